@@ -1,0 +1,92 @@
+#pragma once
+// The little-endian byte reader and writer shared by every file format.
+// The reader never reads past its buffer: reading beyond the end yields
+// zeros and marks the reader short, so a truncated file is read as far as it
+// goes without touching uninitialised memory.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/Text.h"
+
+namespace qel {
+
+class ByteReader {
+public:
+    explicit ByteReader(const std::vector<std::uint8_t>& data) : data_(data) {}
+
+    size_t position() const { return pos_; }
+    size_t size() const { return data_.size(); }
+    bool atEnd() const { return pos_ >= data_.size(); }
+    // True once any read went past the end of the data.
+    bool shortRead() const { return short_; }
+    // True when `n` more bytes are available.
+    bool has(size_t n) const { return pos_ + n <= data_.size(); }
+    void seek(size_t p) { pos_ = p; }
+    void skip(size_t n) { pos_ += n; }
+
+    std::uint8_t u8() {
+        if (pos_ >= data_.size()) {
+            short_ = true;
+            ++pos_;
+            return 0;
+        }
+        return data_[pos_++];
+    }
+    std::int8_t s8() { return static_cast<std::int8_t>(u8()); }
+    std::int16_t s16() {
+        std::uint16_t lo = u8();
+        std::uint16_t hi = u8();
+        return static_cast<std::int16_t>(lo | (hi << 8));
+    }
+    std::int32_t s32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(u8()) << (8 * i);
+        return static_cast<std::int32_t>(v);
+    }
+    template <size_t N>
+    std::array<std::uint8_t, N> bytes() {
+        std::array<std::uint8_t, N> a{};
+        for (auto& b : a) b = u8();
+        return a;
+    }
+    // A 256-byte text field; bytes past the end of the data read as 0.
+    Text text() {
+        Text t;
+        t.bytes = bytes<256>();
+        return t;
+    }
+
+private:
+    const std::vector<std::uint8_t>& data_;
+    size_t pos_ = 0;
+    bool short_ = false;
+};
+
+class ByteWriter {
+public:
+    void u8(std::uint8_t v) { data_.push_back(v); }
+    void s8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
+    void s16(std::int16_t v) {
+        u8(static_cast<std::uint8_t>(v & 0xFF));
+        u8(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
+    }
+    void s32(std::int32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+    }
+    template <size_t N>
+    void bytes(const std::array<std::uint8_t, N>& a) {
+        data_.insert(data_.end(), a.begin(), a.end());
+    }
+    void text(const Text& t) { bytes(t.bytes); }
+    void zeros(size_t n) { data_.insert(data_.end(), n, 0); }
+
+    const std::vector<std::uint8_t>& data() const { return data_; }
+    std::vector<std::uint8_t>& data() { return data_; }
+
+private:
+    std::vector<std::uint8_t> data_;
+};
+
+}  // namespace qel

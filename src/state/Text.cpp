@@ -1,0 +1,90 @@
+#include "state/Text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+namespace qel {
+namespace {
+
+// One conversion through iconv. Returns false when the input holds a
+// sequence the target code page cannot represent.
+bool convert(const char* to, const char* from, std::string_view in, std::string& out,
+             bool replaceInvalid) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.clear();
+    std::vector<char> buf(in.size() * 4 + 16);
+    char* inp = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        char* outp = buf.data();
+        size_t outLeft = buf.size();
+        size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            if (!replaceInvalid) {
+                ok = false;
+                break;
+            }
+            // Skip one undecodable byte and mark it.
+            out += "\xEF\xBF\xBD";
+            ++inp;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+std::optional<std::string> utf8ToSjis(std::string_view utf8) {
+    std::string out;
+    if (!convert("CP932", "UTF-8", utf8, out, false)) return std::nullopt;
+    return out;
+}
+
+std::string sjisToUtf8(std::string_view sjis) {
+    std::string out;
+    convert("UTF-8", "CP932", sjis, out, true);
+    return out;
+}
+
+void Text::setSjis(std::string_view raw) {
+    size_t n = 0;
+    // Cut at 255 bytes without splitting a double-byte character.
+    while (n < raw.size()) {
+        size_t step = isLeadByte(static_cast<unsigned char>(raw[n])) ? 2 : 1;
+        if (n + step > 255 || n + step > raw.size()) break;
+        n += step;
+    }
+    bytes[0] = static_cast<std::uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) bytes[1 + i] = static_cast<std::uint8_t>(raw[i]);
+}
+
+std::string Text::toUtf8() const { return sjisToUtf8(sjis()); }
+
+bool Text::setUtf8(std::string_view utf8) {
+    auto s = utf8ToSjis(utf8);
+    if (!s || s->size() > 255) return false;
+    setSjis(*s);
+    return true;
+}
+
+Text Text::fromUtf8(std::string_view utf8) {
+    Text t;
+    if (!t.setUtf8(utf8))
+        throw std::invalid_argument("text cannot be stored in Shift-JIS within 255 bytes: " +
+                                    std::string(utf8));
+    return t;
+}
+
+}  // namespace qel
