@@ -10,7 +10,14 @@ namespace qel::data {
 int runDump(const std::vector<std::string>& args);
 void printDumpHelp();
 
-// Further subcommands (compile, decompile, check) are declared here and
-// listed in the command table of main.cpp.
+// compile SRC DIR: readable campaign sources -> the data files of the game.
+int runCompile(const std::vector<std::string>& args);
+void printCompileHelp();
+// decompile DIR SRC: the data files of a campaign folder -> readable sources.
+int runDecompile(const std::vector<std::string>& args);
+void printDecompileHelp();
+// check DIR: one line per problem and exit 1; "OK" and exit 0 when none.
+int runCheck(const std::vector<std::string>& args);
+void printCheckHelp();
 
 }  // namespace qel::data

@@ -1,0 +1,658 @@
+#include "CampaignSource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <toml.hpp>
+
+namespace qel::campaign {
+
+const char* const kSlotKeys[kSlots] = {"flagship", "fleet1",   "fleet2",   "fleet3",   "fleet4",
+                                       "battery1", "battery2", "battery3", "battery4", "battery5"};
+
+namespace {
+
+const char* const kSideKeys[kSides] = {"own", "enemy"};
+
+// ---------------------------------------------------------------- reading sources
+
+std::string where(const toml::value& v) {
+    auto loc = v.location();
+    return loc.file_name() + ":" + std::to_string(loc.line()) + ": ";
+}
+
+[[noreturn]] void fail(const toml::value& v, const std::string& msg) { throw SourceError(where(v) + msg); }
+
+// Keys a table may hold; anything else is a typing mistake worth reporting.
+void onlyKeys(const toml::value& t, std::initializer_list<const char*> keys) {
+    for (const auto& [k, v] : t.as_table()) {
+        bool known = false;
+        for (const char* key : keys) known = known || k == key;
+        if (!known) fail(v, "unknown key '" + k + "'");
+    }
+}
+
+const toml::value* child(const toml::value& t, const std::string& key) {
+    if (!t.is_table() || !t.contains(key)) return nullptr;
+    return &t.at(key);
+}
+
+long long getInt(const toml::value& t, const std::string& key, long long lo, long long hi,
+                 long long fallback) {
+    const toml::value* v = child(t, key);
+    if (!v) return fallback;
+    if (!v->is_integer()) fail(*v, "'" + key + "' must be an integer");
+    long long n = v->as_integer();
+    if (n < lo || n > hi)
+        fail(*v, "'" + key + "' = " + std::to_string(n) + " is outside " + std::to_string(lo) + ".." +
+                     std::to_string(hi));
+    return n;
+}
+
+// A switch: true/false, or a byte value as it stands in the file.
+std::uint8_t getFlag(const toml::value& t, const std::string& key) {
+    const toml::value* v = child(t, key);
+    if (!v) return 0;
+    if (v->is_boolean()) return v->as_boolean() ? 1 : 0;
+    return static_cast<std::uint8_t>(getInt(t, key, 0, 255, 0));
+}
+
+Text toText(const std::string& utf8, const toml::value& v, const std::string& what, int lineOffset = 0) {
+    auto sjis = utf8ToSjis(utf8);
+    auto loc = v.location();
+    std::string at = loc.file_name() + ":" + std::to_string(loc.line() + static_cast<unsigned>(lineOffset)) + ": ";
+    if (!sjis) throw SourceError(at + what + ": a character has no Shift-JIS (CP932) form: " + utf8);
+    if (sjis->size() > 255)
+        throw SourceError(at + what + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, at most 255");
+    Text t;
+    t.setSjis(*sjis);
+    return t;
+}
+
+Text getText(const toml::value& t, const std::string& key) {
+    const toml::value* v = child(t, key);
+    if (!v) return Text{};
+    if (!v->is_string()) fail(*v, "'" + key + "' must be a string");
+    return toText(v->as_string().str, *v, key);
+}
+
+toml::value parseFile(const fs::path& p) {
+    try {
+        return toml::parse(p.string());
+    } catch (const toml::syntax_error& e) {
+        throw SourceError(std::string(e.what()));
+    } catch (const std::runtime_error& e) {
+        throw SourceError(p.string() + ":0: " + e.what());
+    }
+}
+
+// Reserved words carried by a record, as a table "word number = value".
+template <size_t N>
+void getReserved(const toml::value& t, std::array<std::int16_t, N>& words, std::initializer_list<int> named) {
+    const toml::value* r = child(t, "reserved");
+    if (!r) return;
+    if (!r->is_table()) fail(*r, "'reserved' must be a table of word number = value");
+    for (const auto& [k, v] : r->as_table()) {
+        int idx = -1;
+        try {
+            idx = std::stoi(k);
+        } catch (...) {
+        }
+        bool isNamed = std::find(named.begin(), named.end(), idx) != named.end();
+        if (idx < 0 || idx >= static_cast<int>(N) || isNamed) fail(v, "'" + k + "' is not a reserved word");
+        if (!v.is_integer() || v.as_integer() < -32768 || v.as_integer() > 32767) fail(v, "word value -32768..32767");
+        words[static_cast<size_t>(idx)] = static_cast<std::int16_t>(v.as_integer());
+    }
+}
+
+const std::initializer_list<int> kShipTypeNamed = {1, 2, 3, 4, 5};
+const std::initializer_list<int> kCommanderNamed = {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
+
+void loadShipType(const toml::value& t, ShipType& s) {
+    onlyKeys(t, {"name", "attack", "defence", "mobility", "durability", "turn_rate", "reserved"});
+    s.name = getText(t, "name");
+    s.attack() = static_cast<std::int16_t>(getInt(t, "attack", -32768, 32767, 0));
+    s.defence() = static_cast<std::int16_t>(getInt(t, "defence", -32768, 32767, 0));
+    s.mobility() = static_cast<std::int16_t>(getInt(t, "mobility", -32768, 32767, 0));
+    s.durability() = static_cast<std::int16_t>(getInt(t, "durability", -32768, 32767, 0));
+    s.turnRate() = static_cast<std::int16_t>(getInt(t, "turn_rate", -32768, 32767, 0));
+    getReserved(t, s.w, kShipTypeNamed);
+}
+
+void loadCommander(const toml::value& t, CommanderRecord& c) {
+    onlyKeys(t, {"name", "portrait", "attack", "defence", "mobility", "leadership", "status", "unit_slot",
+                 "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
+    auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(t, key, -32768, 32767, 0)); };
+    c.name = getText(t, "name");
+    c.portrait = w("portrait");
+    c.attack() = w("attack");
+    c.defence() = w("defence");
+    c.mobility() = w("mobility");
+    c.leadership() = w("leadership");
+    c.status() = w("status");
+    c.unitSlot() = w("unit_slot");
+    c.fleetSlot() = w("fleet_slot");
+    c.leadershipGain() = w("leadership_gain");
+    c.attackGain() = w("attack_gain");
+    c.defenceGain() = w("defence_gain");
+    c.mobilityGain() = w("mobility_gain");
+    getReserved(t, c.w, kCommanderNamed);
+}
+
+// Tables keyed by entry number: [ship_types.3], [commanders.own.12].
+template <typename F>
+void forNumbered(const toml::value& t, int lo, int hi, F f) {
+    if (!t.is_table()) fail(t, "expected a table of numbered entries");
+    for (const auto& [k, v] : t.as_table()) {
+        int n = -1;
+        try {
+            size_t used = 0;
+            n = std::stoi(k, &used);
+            if (used != k.size()) n = -1;
+        } catch (...) {
+        }
+        if (n < lo || n > hi) fail(v, "entry '" + k + "' must be a number " + std::to_string(lo) + ".." + std::to_string(hi));
+        if (!v.is_table()) fail(v, "entry '" + k + "' must be a table");
+        f(n, v);
+    }
+}
+
+ScriptRecords loadScript(const toml::value& v, const std::string& what) {
+    ScriptRecords records;
+    if (v.is_string()) {
+        // One record per line; blank lines are skipped (an empty record would end the script).
+        const std::string& s = v.as_string().str;
+        std::istringstream in(s);
+        std::string line;
+        int lineNo = 1;  // the text starts on the line after the opening quotes
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) records.push_back(toText(line, v, what, lineNo));
+            ++lineNo;
+        }
+    } else if (v.is_array()) {
+        for (const auto& e : v.as_array()) {
+            if (!e.is_string()) fail(e, what + ": every record must be a string");
+            if (e.as_string().str.empty()) fail(e, what + ": an empty record would end the script");
+            records.push_back(toText(e.as_string().str, e, what));
+        }
+    } else {
+        fail(v, what + " must be a multi-line string or an array of strings");
+    }
+    return records;
+}
+
+TerrainData loadTerrain(const toml::value& v) {
+    if (!v.is_string()) fail(v, "terrain must be a multi-line string of 21 rows of 21 digits");
+    std::istringstream in(v.as_string().str);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto a = line.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        rows.push_back(line);
+    }
+    if (rows.size() != kMapCells) fail(v, "terrain needs 21 rows, found " + std::to_string(rows.size()));
+    TerrainData t{};
+    for (int j = 0; j < kMapCells; ++j) {
+        const std::string& r = rows[static_cast<size_t>(j)];
+        if (r.size() != kMapCells) fail(v, "terrain row " + std::to_string(j + 1) + " needs 21 cells");
+        for (int i = 0; i < kMapCells; ++i) {
+            char c = r[static_cast<size_t>(i)];
+            int kind = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : -1;
+            if (kind < 0) fail(v, std::string("terrain row ") + std::to_string(j + 1) + ": '" + c + "' is not a kind");
+            // Row j is y, column i is x: the picture looks like the map.
+            t[static_cast<size_t>(i * kMapCells + j)] = static_cast<std::uint8_t>(kind);
+        }
+    }
+    return t;
+}
+
+void loadSide(const toml::value& t, StageFileData& s, int side) {
+    onlyKeys(t, {"flagship", "all_fleets", "batteries", "on_clock", "time_limit", "fleet_ship_type",
+                 "battery_ship_type", "units"});
+    s.winByFlagship[side] = getFlag(t, "flagship");
+    s.winByAllFleets[side] = getFlag(t, "all_fleets");
+    s.winByTime[side] = getFlag(t, "on_clock");
+    s.timeLimit[side] = static_cast<std::int32_t>(getInt(t, "time_limit", INT32_MIN, INT32_MAX, 0));
+    s.fleetShipType[side] = static_cast<std::int16_t>(getInt(t, "fleet_ship_type", -32768, 32767, 0));
+    s.batteryShipType[side] = static_cast<std::int16_t>(getInt(t, "battery_ship_type", -32768, 32767, 0));
+    if (const toml::value* b = child(t, "batteries")) {
+        if (b->is_array()) {
+            // Battery numbers 1..5 of the other side.
+            for (const auto& e : b->as_array()) {
+                if (!e.is_integer() || e.as_integer() < 1 || e.as_integer() > 5)
+                    fail(e, "battery numbers are 1..5");
+                s.winByBattery[side][static_cast<size_t>(e.as_integer() - 1)] = 1;
+            }
+        } else if (b->is_table()) {
+            // Raw switches: { 1 = 1, 3 = 2 } (values other than 0 and 1 as they stand in the file).
+            forNumbered(*b, 1, 5, [&](int, const toml::value&) {});
+        } else {
+            fail(*b, "'batteries' must be a list of battery numbers 1..5");
+        }
+    }
+    if (const toml::value* u = child(t, "units")) {
+        if (!u->is_table()) fail(*u, "'units' must be a table");
+        for (const auto& [k, v] : u->as_table()) {
+            int slot = -1;
+            for (int i = 0; i < kSlots; ++i)
+                if (k == kSlotKeys[i]) slot = i;
+            if (slot < 0) fail(v, "unknown unit slot '" + k + "' (flagship, fleet1..fleet4, battery1..battery5)");
+            if (!v.is_table()) fail(v, "unit '" + k + "' must be a table");
+            onlyKeys(v, {"x", "y", "ships", "heading", "commander", "in_use"});
+            StageUnitEntry& e = s.units[side][static_cast<size_t>(slot)];
+            auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0)); };
+            e.x = w("x");
+            e.y = w("y");
+            e.shipCount = w("ships");
+            e.heading = w("heading");
+            e.commander = w("commander");
+            e.inUse = 1;
+            if (const toml::value* iu = child(v, "in_use")) {
+                e.inUse = iu->is_boolean() ? (iu->as_boolean() ? 1 : 0) : w("in_use");
+            }
+        }
+    }
+}
+
+OperationSource loadOperation(const fs::path& p) {
+    toml::value root = parseFile(p);
+    onlyKeys(root, {"music", "text2", "terrain", "briefing", "epilogue", "own", "enemy"});
+    OperationSource op;
+    op.stage.music = getText(root, "music");
+    op.stage.text2 = getText(root, "text2");
+    if (const toml::value* t = child(root, "terrain")) op.terrain = loadTerrain(*t);
+    if (const toml::value* b = child(root, "briefing")) op.briefing = loadScript(*b, "briefing");
+    if (const toml::value* e = child(root, "epilogue")) op.epilogue = loadScript(*e, "epilogue");
+    for (int side = 0; side < kSides; ++side) {
+        if (const toml::value* s = child(root, kSideKeys[side])) {
+            if (!s->is_table()) fail(*s, std::string("'") + kSideKeys[side] + "' must be a table");
+            loadSide(*s, op.stage, side);
+        }
+    }
+    // The raw battery switch form is read here, where the side's table is at hand.
+    for (int side = 0; side < kSides; ++side) {
+        const toml::value* s = child(root, kSideKeys[side]);
+        const toml::value* b = s ? child(*s, "batteries") : nullptr;
+        if (b && b->is_table()) {
+            for (const auto& [k, v] : b->as_table()) {
+                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255) fail(v, "switch value 0..255");
+                op.stage.winByBattery[side][static_cast<size_t>(std::stoi(k) - 1)] =
+                    static_cast<std::uint8_t>(v.as_integer());
+            }
+        }
+    }
+    return op;
+}
+
+ScenarioSource loadScenario(const fs::path& dir, int number) {
+    ScenarioSource sc;
+    sc.number = number;
+    fs::path main = dir / "scenario.toml";
+    if (fs::exists(main)) {
+        toml::value root = parseFile(main);
+        onlyKeys(root, {"title", "description", "ship_types", "commanders"});
+        if (const toml::value* t = child(root, "title")) {
+            ScenarioInfo info;
+            info.title = getText(root, "title");
+            if (const toml::value* d = child(root, "description")) {
+                if (!d->is_array()) fail(*d, "'description' must be an array of lines");
+                const auto& lines = d->as_array();
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    const toml::value& line = lines[i];
+                    if (!line.is_string()) fail(line, "description lines must be strings");
+                    // An empty line ends the description; it may only close it.
+                    if (line.as_string().str.empty() && i + 1 != lines.size())
+                        fail(line, "an empty description line would end the description here");
+                    info.description.push_back(toText(line.as_string().str, line, "description"));
+                }
+            }
+            (void)t;
+            sc.info = info;
+        }
+        if (child(root, "ship_types") || child(root, "commanders")) {
+            UnitFileData u;
+            if (const toml::value* st = child(root, "ship_types"))
+                forNumbered(*st, 1, kShipTypes, [&](int n, const toml::value& v) {
+                    loadShipType(v, u.shipTypes[static_cast<size_t>(n)]);
+                });
+            if (const toml::value* cm = child(root, "commanders")) {
+                onlyKeys(*cm, {"own", "enemy"});
+                for (int side = 0; side < kSides; ++side)
+                    if (const toml::value* r = child(*cm, kSideKeys[side]))
+                        forNumbered(*r, 1, kRosterSize, [&](int n, const toml::value& v) {
+                            loadCommander(v, u.rosters[static_cast<size_t>(side)][static_cast<size_t>(n)]);
+                        });
+            }
+            sc.units = u;
+        }
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name == "scenario.toml") continue;
+        auto k = parseNumberedName(name.size() > 5 && name.ends_with(".toml") ? name.substr(0, name.size() - 5) + ".dat" : "",
+                                   "operation", 1);
+        if (!k) {
+            if (e.path().extension() == ".toml")
+                throw SourceError(e.path().string() + ":0: not a scenario.toml or operation<k>.toml file");
+            continue;
+        }
+        int op = (*k)[0];
+        if (op < 1 || op > 99) throw SourceError(e.path().string() + ":0: operation numbers are 1..99");
+        sc.operations[op] = loadOperation(e.path());
+    }
+    return sc;
+}
+
+// ---------------------------------------------------------------- writing sources
+
+std::string quote(const std::string& s) {
+    std::string o = "\"";
+    for (unsigned char c : s) {
+        if (c == '"') o += "\\\"";
+        else if (c == '\\') o += "\\\\";
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", c);
+            o += buf;
+        } else o += static_cast<char>(c);
+    }
+    return o + "\"";
+}
+
+std::string utf8Of(const Text& t) { return t.toUtf8(); }
+
+void note(Diagnostics& diag, const std::string& file, const std::string& field, const Text& t) {
+    // Only the text itself is kept; bytes behind the length are not carried by the sources.
+    for (size_t i = static_cast<size_t>(t.length()) + 1; i < t.bytes.size(); ++i) {
+        if (t.bytes[i] != 0) {
+            diag.warn(file, field, "bytes behind the text are not kept by the sources");
+            break;
+        }
+    }
+    if (utf8ToSjis(t.toUtf8()).value_or("") != std::string(t.sjis()))
+        diag.warn(file, field, "text is not valid Shift-JIS; the sources keep it as U+FFFD");
+}
+
+template <size_t N>
+void putReserved(std::ostream& o, const std::array<std::int16_t, N>& w, std::initializer_list<int> named) {
+    std::string items;
+    for (size_t i = 0; i < N; ++i) {
+        if (std::find(named.begin(), named.end(), static_cast<int>(i)) != named.end() || w[i] == 0) continue;
+        items += (items.empty() ? "" : ", ") + std::to_string(i) + " = " + std::to_string(w[i]);
+    }
+    if (!items.empty()) o << "reserved = { " << items << " }\n";
+}
+
+bool isEmpty(const ShipType& s) { return s.name.empty() && std::all_of(s.w.begin(), s.w.end(), [](auto v) { return v == 0; }); }
+bool isEmpty(const CommanderRecord& c) {
+    return c.name.empty() && c.portrait == 0 && std::all_of(c.w.begin(), c.w.end(), [](auto v) { return v == 0; });
+}
+
+void putScript(std::ostream& o, const char* key, const ScriptRecords& rec) {
+    bool literal = true;
+    for (const Text& t : rec) {
+        std::string s = t.toUtf8();
+        if (s.empty() || s.find('\n') != std::string::npos || s.find('\r') != std::string::npos ||
+            s.find("'''") != std::string::npos || s.back() == '\'')
+            literal = false;
+    }
+    if (literal) {
+        o << key << " = '''\n";
+        for (const Text& t : rec) o << t.toUtf8() << "\n";
+        o << "'''\n";
+    } else {
+        o << key << " = [\n";
+        for (const Text& t : rec) o << "  " << quote(t.toUtf8()) << ",\n";
+        o << "]\n";
+    }
+}
+
+std::string terrainPicture(const TerrainData& t) {
+    std::string s;
+    for (int j = 0; j < kMapCells; ++j) {
+        for (int i = 0; i < kMapCells; ++i) {
+            int v = t[static_cast<size_t>(i * kMapCells + j)];
+            if (v > 35) throw std::runtime_error("terrain kind " + std::to_string(v) + " cannot be written as a picture");
+            s += static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+std::string flag(std::uint8_t v) { return v == 0 ? "false" : v == 1 ? "true" : std::to_string(v); }
+
+void writeText(const fs::path& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << s;
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> parseNumberedName(const std::string& name, const std::string& prefix, int parts) {
+    if (!name.starts_with(prefix) || !name.ends_with(".dat")) return std::nullopt;
+    std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    std::vector<int> out;
+    std::string cur;
+    for (size_t i = 0; i <= mid.size(); ++i) {
+        if (i == mid.size() || mid[i] == '_') {
+            // Decimal without leading zeros, as the game builds the names.
+            if (cur.empty() || cur.size() > 3 || (cur.size() > 1 && cur[0] == '0')) return std::nullopt;
+            out.push_back(std::stoi(cur));
+            cur.clear();
+        } else if (mid[i] >= '0' && mid[i] <= '9') {
+            cur += mid[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (static_cast<int>(out.size()) != parts) return std::nullopt;
+    return out;
+}
+
+Campaign loadSource(const fs::path& srcDir) {
+    Campaign c;
+    if (!fs::is_directory(srcDir)) throw SourceError(srcDir.string() + ":0: not a folder");
+    for (const auto& e : fs::directory_iterator(srcDir)) {
+        if (!e.is_directory()) continue;
+        std::string name = e.path().filename().string();
+        auto n = parseNumberedName(name + ".dat", "scenario", 1);
+        if (!n) continue;
+        if ((*n)[0] > 99) throw SourceError(e.path().string() + ":0: scenario numbers are 0..99");
+        c[(*n)[0]] = loadScenario(e.path(), (*n)[0]);
+    }
+    if (c.empty()) throw SourceError(srcDir.string() + ":0: no scenario<n> folders");
+    return c;
+}
+
+std::vector<std::string> writeData(const Campaign& c, const fs::path& dir) {
+    fs::create_directories(dir);
+    std::vector<std::string> written;
+    auto put = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::string err;
+        if (!writeFileAtomically(dir / name, bytes, &err)) throw std::runtime_error(name + ": " + err);
+        written.push_back(name);
+    };
+    for (const auto& [n, sc] : c) {
+        if (sc.info) put(scenarioFileName(n), encodeScenarioFile(*sc.info));
+        if (sc.units) put(n == 0 ? std::string(kFallbackUnitFileName) : unitFileName(n), encodeUnitFile(*sc.units));
+        for (const auto& [k, op] : sc.operations) {
+            put(stageFileName(n, k), encodeStageFile(op.stage));
+            if (op.terrain) put(terrainFileName(n, k), encodeTerrainFile(*op.terrain));
+            if (op.briefing) put(scriptFileName(n, k, 1), encodeScriptFile(*op.briefing));
+            if (op.epilogue) put(scriptFileName(n, k, 2), encodeScriptFile(*op.epilogue));
+        }
+    }
+    return written;
+}
+
+Campaign readData(const fs::path& dir, Diagnostics& diag) {
+    Campaign c;
+    auto bytesOf = [&](const fs::path& p) {
+        std::string err;
+        auto b = readFileBytes(p, &err);
+        if (!b) throw std::runtime_error(p.filename().string() + ": " + err);
+        return *b;
+    };
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) {
+        std::string name = p.filename().string();
+        if (auto n = parseNumberedName(name, "c", 1)) {
+            ScenarioSource& sc = c[(*n)[0]];
+            sc.number = (*n)[0];
+            ScenarioInfo info = decodeScenarioFile(bytesOf(p));
+            // The description ends at its first empty line; the sources keep the lines up to
+            // it and the empty line itself (written as a last "").
+            auto end = std::find_if(info.description.begin(), info.description.end(),
+                                    [](const Text& t) { return t.empty(); });
+            if (end != info.description.end()) {
+                if (end + 1 != info.description.end())
+                    diag.warn(name, "description", "lines after the first empty line are not kept");
+                info.description.erase(end + 1, info.description.end());
+            }
+            note(diag, name, "title", info.title);
+            for (const Text& t : info.description) note(diag, name, "description", t);
+            sc.info = info;
+        } else if (auto u = parseNumberedName(name, "un", 1)) {
+            ScenarioSource& sc = c[(*u)[0]];
+            sc.number = (*u)[0];
+            sc.units = decodeUnitFile(bytesOf(p), name, diag);
+            for (int t = 1; t <= kShipTypes; ++t) note(diag, name, "shipTypes[" + std::to_string(t) + "].name", sc.units->shipTypes[static_cast<size_t>(t)].name);
+            for (int s = 0; s < kSides; ++s)
+                for (int i = 1; i <= kRosterSize; ++i)
+                    note(diag, name, "commander[" + std::to_string(s) + "][" + std::to_string(i) + "].name",
+                         sc.units->rosters[static_cast<size_t>(s)][static_cast<size_t>(i)].name);
+        } else if (auto d = parseNumberedName(name, "d", 2)) {
+            ScenarioSource& sc = c[(*d)[0]];
+            sc.number = (*d)[0];
+            OperationSource& op = sc.operations[(*d)[1]];
+            op.stage = decodeStageFile(bytesOf(p), name, diag);
+            note(diag, name, "stageMusic", op.stage.music);
+            note(diag, name, "stageText2", op.stage.text2);
+        }
+    }
+    // Terrain and scripts belong to the operations found above.
+    for (auto& [n, sc] : c) {
+        for (auto& [k, op] : sc.operations) {
+            fs::path m = dir / terrainFileName(n, k);
+            if (fs::exists(m)) op.terrain = decodeTerrainFile(bytesOf(m), m.filename().string(), diag);
+            for (int phase = 1; phase <= 2; ++phase) {
+                fs::path e = dir / scriptFileName(n, k, phase);
+                if (!fs::exists(e)) continue;
+                std::string name = e.filename().string();
+                ScriptRecords rec = decodeScriptFile(bytesOf(e), name, diag);
+                auto end = std::find_if(rec.begin(), rec.end(), [](const Text& t) { return t.empty(); });
+                if (end != rec.end() && end + 1 != rec.end())
+                    diag.warn(name, "records", "records after an empty record are never run and not kept");
+                rec.erase(end, rec.end());
+                for (const Text& t : rec) note(diag, name, "record", t);
+                (phase == 1 ? op.briefing : op.epilogue) = rec;
+            }
+        }
+    }
+    return c;
+}
+
+void writeSource(const Campaign& c, const fs::path& srcDir) {
+    for (const auto& [n, sc] : c) {
+        fs::path dir = srcDir / ("scenario" + std::to_string(n));
+        fs::create_directories(dir);
+        std::ostringstream o;
+        if (sc.info) {
+            o << "title = " << quote(utf8Of(sc.info->title)) << "\n";
+            o << "description = [\n";
+            for (const Text& t : sc.info->description) o << "  " << quote(utf8Of(t)) << ",\n";
+            o << "]\n";
+        }
+        if (sc.units) {
+            const UnitFileData& u = *sc.units;
+            for (int t = 1; t <= kShipTypes; ++t) {
+                const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
+                if (isEmpty(s)) continue;
+                o << "\n[ship_types." << t << "]\n"
+                  << "name = " << quote(utf8Of(s.name)) << "\n"
+                  << "attack = " << s.attack() << "\ndefence = " << s.defence() << "\nmobility = " << s.mobility()
+                  << "\ndurability = " << s.durability() << "\nturn_rate = " << s.turnRate() << "\n";
+                putReserved(o, s.w, kShipTypeNamed);
+            }
+            for (int side = 0; side < kSides; ++side) {
+                for (int i = 1; i <= kRosterSize; ++i) {
+                    const CommanderRecord& cr = u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)];
+                    if (isEmpty(cr)) continue;
+                    o << "\n[commanders." << kSideKeys[side] << "." << i << "]\n"
+                      << "name = " << quote(utf8Of(cr.name)) << "\n"
+                      << "portrait = " << cr.portrait << "\nattack = " << cr.attack() << "\ndefence = " << cr.defence()
+                      << "\nmobility = " << cr.mobility() << "\nleadership = " << cr.leadership()
+                      << "\nstatus = " << cr.status() << "\n";
+                    auto opt = [&](const char* key, std::int16_t v) {
+                        if (v != 0) o << key << " = " << v << "\n";
+                    };
+                    opt("unit_slot", cr.unitSlot());
+                    opt("fleet_slot", cr.fleetSlot());
+                    opt("leadership_gain", cr.leadershipGain());
+                    opt("attack_gain", cr.attackGain());
+                    opt("defence_gain", cr.defenceGain());
+                    opt("mobility_gain", cr.mobilityGain());
+                    putReserved(o, cr.w, kCommanderNamed);
+                }
+            }
+        }
+        if (sc.info || sc.units) writeText(dir / "scenario.toml", o.str());
+
+        for (const auto& [k, op] : sc.operations) {
+            std::ostringstream s;
+            const StageFileData& st = op.stage;
+            s << "music = " << quote(utf8Of(st.music)) << "\n";
+            if (!st.text2.empty()) s << "text2 = " << quote(utf8Of(st.text2)) << "\n";
+            if (op.terrain) s << "terrain = '''\n" << terrainPicture(*op.terrain) << "'''\n";
+            if (op.briefing) putScript(s, "briefing", *op.briefing);
+            if (op.epilogue) putScript(s, "epilogue", *op.epilogue);
+            for (int side = 0; side < kSides; ++side) {
+                s << "\n[" << kSideKeys[side] << "]\n"
+                  << "flagship = " << flag(st.winByFlagship[side]) << "\n"
+                  << "all_fleets = " << flag(st.winByAllFleets[side]) << "\n";
+                const auto& wb = st.winByBattery[side];
+                if (std::all_of(wb.begin(), wb.end(), [](auto v) { return v <= 1; })) {
+                    s << "batteries = [";
+                    bool first = true;
+                    for (int b = 0; b < kBatteries; ++b)
+                        if (wb[static_cast<size_t>(b)]) {
+                            s << (first ? "" : ", ") << b + 1;
+                            first = false;
+                        }
+                    s << "]\n";
+                } else {
+                    s << "batteries = {";
+                    for (int b = 0; b < kBatteries; ++b) s << (b ? ", " : " ") << b + 1 << " = " << int(wb[static_cast<size_t>(b)]);
+                    s << " }\n";
+                }
+                s << "on_clock = " << flag(st.winByTime[side]) << "\n"
+                  << "time_limit = " << st.timeLimit[side] << "\n"
+                  << "fleet_ship_type = " << st.fleetShipType[side] << "\n"
+                  << "battery_ship_type = " << st.batteryShipType[side] << "\n";
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const StageUnitEntry& e = st.units[static_cast<size_t>(side)][static_cast<size_t>(slot)];
+                    if (e.inUse == 0 && e.x == 0 && e.y == 0 && e.shipCount == 0 && e.heading == 0 && e.commander == 0)
+                        continue;
+                    s << "units." << kSlotKeys[slot] << " = { x = " << e.x << ", y = " << e.y
+                      << ", ships = " << e.shipCount << ", heading = " << e.heading << ", commander = " << e.commander;
+                    if (e.inUse != 1) s << ", in_use = " << (e.inUse == 0 ? "false" : std::to_string(e.inUse));
+                    s << " }\n";
+                }
+            }
+            writeText(dir / ("operation" + std::to_string(k) + ".toml"), s.str());
+        }
+    }
+}
+
+}  // namespace qel::campaign

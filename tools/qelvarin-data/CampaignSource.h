@@ -1,0 +1,62 @@
+#pragma once
+// A whole campaign as the authoring tools see it: per scenario its title,
+// description, ship types and rosters, and per operation its stage data,
+// terrain and the two scripts. It is loaded from the readable TOML sources
+// (one folder "scenario<n>" per scenario holding scenario.toml and
+// operation<k>.toml) or from a compiled campaign folder, and written to
+// either. Compiling a decompiled campaign gives the same bytes.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "state/Files.h"
+
+namespace qel::campaign {
+
+namespace fs = std::filesystem;
+
+// An error in a source file; the message starts with "file:line: ".
+struct SourceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct OperationSource {
+    StageFileData stage;
+    std::optional<TerrainData> terrain;     // no terrain file when absent
+    std::optional<ScriptRecords> briefing;  // phase 1; no file when absent
+    std::optional<ScriptRecords> epilogue;  // phase 2
+};
+
+struct ScenarioSource {
+    int number = 0;
+    std::optional<ScenarioInfo> info;  // c<n>.dat; absent for a folder that only holds units
+    std::optional<UnitFileData> units;  // un<n>.dat
+    std::map<int, OperationSource> operations;
+};
+
+using Campaign = std::map<int, ScenarioSource>;
+
+// Names of the unit slots in the sources, slot 0..9.
+extern const char* const kSlotKeys[kSlots];
+
+// Reads every "scenario<n>" folder below srcDir. Throws SourceError.
+Campaign loadSource(const fs::path& srcDir);
+// Writes every file of the campaign into dir (created when missing).
+// Returns the names of the files written. Throws std::runtime_error.
+std::vector<std::string> writeData(const Campaign& c, const fs::path& dir);
+// Reads every campaign file of a compiled folder. Things the sources cannot
+// hold (bytes behind a text's length, records after an empty script record)
+// are reported in diag.
+Campaign readData(const fs::path& dir, Diagnostics& diag);
+// Writes the readable sources below srcDir. Throws std::runtime_error.
+void writeSource(const Campaign& c, const fs::path& srcDir);
+
+// Parses the decimal number a file name carries: "d12_3.dat" with prefix
+// "d" gives {12, 3}; nullopt when the name does not fit the pattern.
+std::optional<std::vector<int>> parseNumberedName(const std::string& name, const std::string& prefix,
+                                                  int parts);
+
+}  // namespace qel::campaign

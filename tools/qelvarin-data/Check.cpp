@@ -1,0 +1,452 @@
+// check DIR: reads every file of a compiled campaign folder and reports each
+// problem on one line as "file: field: message".
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "Commands.h"
+#include "CampaignSource.h"
+#include "state/ByteIO.h"
+
+namespace qel::campaign {
+
+namespace {
+
+class Checker {
+public:
+    explicit Checker(fs::path dir) : dir_(std::move(dir)) {}
+
+    std::vector<std::string> problems;
+
+    void run() {
+        std::set<int> scenarios;
+        std::map<int, std::set<int>> stages;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string name = e.path().filename().string();
+            if (auto n = parseNumberedName(name, "c", 1)) scenarios.insert((*n)[0]);
+            if (auto d = parseNumberedName(name, "d", 2)) {
+                scenarios.insert((*d)[0]);
+                stages[(*d)[0]].insert((*d)[1]);
+            }
+        }
+        if (scenarios.empty()) add(dir_.string(), "-", "no scenario or stage files");
+        for (int n : scenarios) checkScenario(n, stages[n]);
+        checkIcons();
+    }
+
+private:
+    fs::path dir_;
+    std::set<std::string> musicChecked_;
+
+    void add(const std::string& file, const std::string& field, const std::string& msg) {
+        problems.push_back(file + ": " + field + ": " + msg);
+    }
+
+    std::optional<std::vector<std::uint8_t>> bytes(const std::string& name) {
+        if (!fs::exists(dir_ / name)) return std::nullopt;
+        std::string err;
+        auto b = readFileBytes(dir_ / name, &err);
+        if (!b) add(name, "-", "cannot read: " + err);
+        return b;
+    }
+
+    void addDiagnostics(const Diagnostics& d) {
+        for (const std::string& w : d.warnings) problems.push_back(w);
+    }
+
+    // A music file named by a stage or a script: a plain name of a file in the folder.
+    void checkMusic(const std::string& file, const std::string& field, const Text& t) {
+        if (t.empty()) return;
+        std::string name = t.toUtf8();
+        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+            name == "..") {
+            add(file, field, "music file '" + name + "' must be a plain file name without folders");
+            return;
+        }
+        if (!fs::exists(dir_ / name)) {
+            add(file, field, "music file '" + name + "' is not in the folder");
+            return;
+        }
+        if (!musicChecked_.insert(name).second) return;
+        auto b = bytes(name);
+        if (b && (b->size() < 14 || std::memcmp(b->data(), "MThd", 4) != 0))
+            add(name, "header", "not a Standard MIDI File");
+    }
+
+    static std::optional<int> decimal(std::string_view s) {
+        if (s.empty() || s.size() > 5) return std::nullopt;
+        int v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    }
+
+    struct ScriptFacts {
+        bool present = false;
+        bool endsCampaign = false;
+    };
+
+    // Checks one script and applies its "&08" to the own roster's availability.
+    ScriptFacts checkScript(int n, int k, int phase, std::array<int, kRosterSize + 1>& status) {
+        ScriptFacts facts;
+        std::string name = scriptFileName(n, k, phase);
+        auto b = bytes(name);
+        if (!b) {
+            add(name, "-", phase == 1 ? "briefing script missing" : "epilogue script missing");
+            return facts;
+        }
+        facts.present = true;
+        if (b->size() % 256 != 0) add(name, "size", "not a whole number of 256-byte records (truncated)");
+        Diagnostics diag;
+        ScriptRecords rec = decodeScriptFile(*b, name, diag);
+        addDiagnostics(diag);
+        for (size_t i = 0; i < rec.size(); ++i) {
+            const Text& t = rec[i];
+            if (t.empty()) break;
+            std::string field = "record " + std::to_string(i + 1);
+            std::string_view s = t.sjis();
+            std::string cmd(s.substr(0, 3));
+            std::string_view arg = s.size() > 3 ? s.substr(3) : std::string_view{};
+            static const std::set<std::string> known = {"&01", "&02", "&03", "&04", "&05", "&06", "&07",
+                                                        "&08", "&10", "&11", "&12", "&14", "&99"};
+            if (!known.count(cmd)) {
+                add(name, field, "unknown script command '" + t.toUtf8() + "'");
+                continue;
+            }
+            if (cmd == "&99") break;
+            if (cmd == "&03") {
+                Text m;
+                m.setSjis(arg);
+                checkMusic(name, field, m);
+            } else if (cmd == "&06") {
+                if (phase == 1) add(name, field, "\"&06\" in a briefing ends the campaign before the operation");
+                facts.endsCampaign = true;
+            } else if (cmd == "&08") {
+                auto v = decimal(arg);
+                if (!v || *v < 1 || *v > kRosterSize)
+                    add(name, field, "\"&08\" needs a commander number 1..20, not '" + std::string(arg) + "'");
+                else
+                    status[static_cast<size_t>(*v)] = 1;
+            } else if (cmd == "&12") {
+                auto v = decimal(arg);
+                if (!v || *v > 255) add(name, field, "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'");
+            }
+        }
+        return facts;
+    }
+
+    void checkScenario(int n, const std::set<int>& ops) {
+        // Scenario file: title and description lines.
+        std::string cName = scenarioFileName(n);
+        if (n < 1 || n > 99) add(cName, "-", "scenario numbers are 1..99");
+        if (auto b = bytes(cName)) {
+            size_t start = 0, lineNo = 1;
+            for (size_t i = 0; i <= b->size(); ++i) {
+                if (i == b->size() || (*b)[i] == '\n') {
+                    size_t len = i - start - ((i > start && (*b)[i - 1] == '\r') ? 1 : 0);
+                    if (len > 255) add(cName, "line " + std::to_string(lineNo), "longer than 255 bytes");
+                    start = i + 1;
+                    ++lineNo;
+                }
+            }
+            ScenarioInfo info = decodeScenarioFile(*b);
+            if (info.title.empty()) add(cName, "title", "empty: the scenario has no name in the new-game dialog");
+        } else {
+            add(cName, "-", "scenario file missing: the scenario cannot be chosen");
+        }
+
+        // Unit file, or the shared fallback.
+        std::string uName = unitFileName(n);
+        if (!fs::exists(dir_ / uName)) uName = kFallbackUnitFileName;
+        UnitFileData units;
+        bool haveUnits = false;
+        if (auto b = bytes(uName)) {
+            if (b->size() != kUnitFileSize)
+                add(uName, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kUnitFileSize));
+            Diagnostics diag;
+            units = decodeUnitFile(*b, uName, diag);
+            addDiagnostics(diag);
+            haveUnits = true;
+            checkUnits(uName, units);
+        } else {
+            add(unitFileName(n), "-", "unit file missing (and no un0.dat)");
+        }
+
+        // Operations in campaign order.
+        if (ops.empty()) {
+            add(cName, "operations", "no stage files d" + std::to_string(n) + "_<k>.dat");
+            return;
+        }
+        int count = std::min(*ops.rbegin(), 20);
+        if (*ops.rbegin() > 20)
+            add(stageFileName(n, *ops.rbegin()), "-", "operations above 20 are never played");
+        std::array<int, kRosterSize + 1> status{};
+        if (haveUnits)
+            for (int i = 1; i <= kRosterSize; ++i) status[static_cast<size_t>(i)] = units.rosters[0][static_cast<size_t>(i)].status();
+        status[1] = 1;  // the player's own commander
+        bool ended = false;
+        for (int k = 1; k <= count; ++k) {
+            if (!ops.count(k)) {
+                add(stageFileName(n, k), "-", "missing: operation " + std::to_string(k) + " of " +
+                                                  std::to_string(count) + " has no stage file");
+                continue;
+            }
+            if (ended) add(stageFileName(n, k), "-", "never played: an earlier epilogue ends the campaign with \"&06\"");
+            checkScript(n, k, 1, status);
+            checkStage(n, k, haveUnits ? &units : nullptr, status);
+            checkTerrain(n, k);
+            ScriptFacts epi = checkScript(n, k, 2, status);
+            if (epi.endsCampaign) ended = true;
+            if (k == count && epi.present && !epi.endsCampaign)
+                add(scriptFileName(n, k, 2), "-", "the last epilogue does not end the campaign with \"&06\"");
+        }
+    }
+
+    void checkUnits(const std::string& file, const UnitFileData& u) {
+        auto range = [&](const std::string& field, int v, int lo, int hi) {
+            if (v < lo || v > hi)
+                add(file, field, std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        };
+        for (int t = 1; t <= kShipTypes; ++t) {
+            const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
+            std::string f = "shipTypes[" + std::to_string(t) + "].";
+            range(f + "attack", s.attack(), 0, 999);
+            range(f + "defence", s.defence(), 0, 999);
+            range(f + "mobility", s.mobility(), 0, 100);
+            range(f + "durability", s.durability(), 0, 32767);
+            range(f + "turnRate", s.turnRate(), 0, 360);
+        }
+        for (int side = 0; side < kSides; ++side) {
+            for (int i = 1; i <= kRosterSize; ++i) {
+                const CommanderRecord& c = u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)];
+                std::string f = "commander[" + std::to_string(side) + "][" + std::to_string(i) + "].";
+                range(f + "attack", c.attack(), 0, 999);
+                range(f + "defence", c.defence(), 0, 999);
+                range(f + "mobility", c.mobility(), 0, 100);
+                range(f + "leadership", c.leadership(), 0, 500);
+                range(f + "status", c.status(), -1, 1);
+            }
+        }
+    }
+
+    void checkTerrain(int n, int k) {
+        std::string name = terrainFileName(n, k);
+        auto b = bytes(name);
+        if (!b) return;  // optional: the previous map stays
+        if (b->size() != kTerrainFileSize)
+            add(name, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kTerrainFileSize));
+        for (size_t i = 0; i < std::min(b->size(), kTerrainFileSize); ++i) {
+            if ((*b)[i] > 4) {
+                add(name, "cell x" + std::to_string(i / kMapCells) + " y" + std::to_string(i % kMapCells),
+                    "terrain kind " + std::to_string((*b)[i]) + " is outside 0..4");
+            }
+        }
+    }
+
+    void checkStage(int n, int k, const UnitFileData* units, const std::array<int, kRosterSize + 1>& status) {
+        std::string name = stageFileName(n, k);
+        auto b = bytes(name);
+        if (!b) return;
+        if (b->size() != kStageFileSize)
+            add(name, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kStageFileSize));
+        // The switches as they stand in the file (the decoder may clamp them).
+        ByteReader r(*b);
+        auto rawSwitch = [&](size_t off, const std::string& field) {
+            r.seek(off);
+            int v = r.u8();
+            if (v > 1) add(name, field, std::to_string(v) + " is not 0 or 1");
+        };
+        for (int s = 0; s < kSides; ++s) {
+            std::string ss = "[" + std::to_string(s) + "]";
+            rawSwitch(0 + static_cast<size_t>(s), "winByFlagship" + ss);
+            rawSwitch(2 + static_cast<size_t>(s), "winByAllFleets" + ss);
+            rawSwitch(4 + static_cast<size_t>(s), "winByTime" + ss);
+            for (int j = 0; j < kBatteries; ++j)
+                rawSwitch(14 + static_cast<size_t>(s * 5 + j), "winByBattery" + ss + "[" + std::to_string(j) + "]");
+        }
+        Diagnostics diag;
+        StageFileData st = decodeStageFile(*b, name, diag);
+        addDiagnostics(diag);
+        checkMusic(name, "stageMusic", st.music);
+
+        auto inPlay = [&](int side, int slot) {
+            return st.units[static_cast<size_t>(side)][static_cast<size_t>(slot)].inUse == 1;
+        };
+        for (int s = 0; s < kSides; ++s) {
+            std::string ss = "[" + std::to_string(s) + "]";
+            if (st.winByTime[s] == 1 && st.timeLimit[s] < 1)
+                add(name, "timeLimit" + ss, "a side on the clock needs a time limit of at least 1");
+            bool fleets = false, batteries = false;
+            for (int slot = 0; slot < kSlots; ++slot) {
+                if (inPlay(s, slot)) (isFleetSlot(slot) ? fleets : batteries) = true;
+            }
+            auto typeOk = [&](const std::string& field, int t) {
+                if (t < 1 || t > kShipTypes) {
+                    add(name, field + ss, "ship type " + std::to_string(t) + " is outside 1..8");
+                } else if (units && units->shipTypes[static_cast<size_t>(t)].durability() < 1) {
+                    add(name, field + ss, "ship type " + std::to_string(t) + " has no durability (empty entry?)");
+                }
+            };
+            if (fleets) typeOk("fleetShipType", st.fleetShipType[s]);
+            if (batteries) typeOk("batteryShipType", st.batteryShipType[s]);
+            if (!fleets && !batteries) add(name, s == 0 ? "own units" : "enemy units", "no unit in play");
+
+            std::map<int, int> fleetOf;  // commander -> fleet slot
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const StageUnitEntry& e = st.units[static_cast<size_t>(s)][static_cast<size_t>(slot)];
+                std::string f = "units" + ss + "[" + std::to_string(slot) + "].";
+                if (e.inUse != 0 && e.inUse != 1) add(name, f + "inUse", std::to_string(e.inUse) + " is not 0 or 1");
+                if (e.inUse != 1) continue;
+                auto range = [&](const std::string& field, int v, int lo, int hi) {
+                    if (v < lo || v > hi)
+                        add(name, f + field,
+                            std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+                };
+                range("x", e.x, 0, 1999);
+                range("y", e.y, 0, 1999);
+                range("shipCount", e.shipCount, 1, kMaxShips);
+                range("heading", e.heading, 0, 359);
+                range("commander", e.commander, 1, kRosterSize);
+                if (e.commander < 1 || e.commander > kRosterSize || !units) continue;
+                const CommanderRecord& c =
+                    units->rosters[static_cast<size_t>(s)][static_cast<size_t>(e.commander)];
+                bool player = s == 0 && e.commander == 1;
+                std::string who = "commander " + std::to_string(e.commander);
+                if (!player && c.leadership() < 1)
+                    add(name, f + "commander", who + " has leadership " + std::to_string(c.leadership()) +
+                                                   " and cannot lead any ship");
+                if (s == 0 && isFleetSlot(slot) && !player && status[static_cast<size_t>(e.commander)] == 0)
+                    add(name, f + "commander", who + " is not available (status 0; no \"&08\" before this "
+                                                     "operation): the fleet stays out of play");
+                if (isFleetSlot(slot)) {
+                    auto [it, fresh] = fleetOf.emplace(e.commander, slot);
+                    if (!fresh)
+                        add(name, f + "commander", who + " already leads the fleet in slot " + std::to_string(it->second));
+                }
+            }
+        }
+        // The own flagship fleet must be in play (and its commander available).
+        const StageUnitEntry& flag = st.units[0][0];
+        if (flag.inUse != 1)
+            add(name, "units[0][0].inUse", "the own flagship fleet is not in play");
+
+        // Every own victory condition must be reachable, and there must be one.
+        bool any = false;
+        if (st.winByFlagship[0] == 1) {
+            any = true;
+            if (!inPlay(1, 0)) add(name, "winByFlagship[0]", "the enemy flagship fleet is not in play");
+        }
+        if (st.winByAllFleets[0] == 1) {
+            any = true;
+            bool f = false;
+            for (int slot = 0; slot < kFleetSlots; ++slot) f = f || inPlay(1, slot);
+            if (!f) add(name, "winByAllFleets[0]", "the enemy has no fleet in play");
+        }
+        for (int s = 0; s < kSides; ++s)
+            for (int j = 0; j < kBatteries; ++j) {
+                if (st.winByBattery[s][static_cast<size_t>(j)] != 1) continue;
+                if (s == 0) any = true;
+                if (!inPlay(1 - s, 5 + j))
+                    add(name, "winByBattery[" + std::to_string(s) + "][" + std::to_string(j) + "]",
+                        std::string(s == 0 ? "enemy" : "own") + " battery " + std::to_string(j + 1) + " is not in play");
+            }
+        if (st.winByTime[1] == 1) any = true;
+        if (!any) add(name, "victory", "the own side has no victory condition: the operation cannot be won");
+    }
+
+    void checkIcons() {
+        auto strip = bytes("rc1.bmp");
+        auto mask = bytes("rc1m.bmp");
+        if (!strip) add("rc1.bmp", "-", "icon strip missing: no unit icons are shown");
+        if (!mask) add("rc1m.bmp", "-", "icon mask missing: no unit icons are shown");
+        auto le = [](const std::vector<std::uint8_t>& b, size_t o, int n) {
+            std::uint32_t v = 0;
+            for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[o + static_cast<size_t>(i)];
+            return v;
+        };
+        if (strip) {
+            const auto& b = *strip;
+            if (b.size() < 1078 || b[0] != 'B' || b[1] != 'M') {
+                add("rc1.bmp", "header", "not a bitmap with a 1078-byte header and colour table");
+            } else {
+                if (le(b, 10, 4) != 1078) add("rc1.bmp", "bfOffBits", "pixel data must start at byte 1078");
+                if (le(b, 14, 4) != 40) add("rc1.bmp", "biSize", "information header must be 40 bytes");
+                if (le(b, 28, 2) != 8) add("rc1.bmp", "biBitCount", "must be an 8-bit bitmap");
+                if (le(b, 30, 4) != 0) add("rc1.bmp", "biCompression", "must be uncompressed");
+                if (static_cast<std::int32_t>(le(b, 18, 4)) < 192 || static_cast<std::int32_t>(le(b, 22, 4)) < 32)
+                    add("rc1.bmp", "size", "must hold six 32 x 32 icons in a row (192 x 32)");
+                std::uint32_t size = le(b, 2, 4);
+                if (size != b.size()) add("rc1.bmp", "bfSize", "does not match the file size");
+                if (size > 1078 && size - 1078 > 32767) add("rc1.bmp", "pixels", "more than 32767 pixel bytes");
+                std::set<std::uint32_t> seen;
+                bool repeated = false;
+                for (int i = 0; i < 256; ++i) {
+                    std::uint32_t c = le(b, 54 + 4 * static_cast<size_t>(i), 3);
+                    if (!seen.insert(c).second) {
+                        repeated = true;
+                    } else if (repeated) {
+                        add("rc1.bmp", "colour table", "entry " + std::to_string(i) + " is a new colour after a repeat");
+                        break;
+                    }
+                }
+            }
+        }
+        if (mask) {
+            const auto& b = *mask;
+            if (b.size() < 62 || b[0] != 'B' || b[1] != 'M') {
+                add("rc1m.bmp", "header", "not a bitmap");
+            } else {
+                if (le(b, 28, 2) != 1) add("rc1m.bmp", "biBitCount", "the mask must be monochrome (1 bit)");
+                if (strip && strip->size() >= 26 && (le(b, 18, 4) != le(*strip, 18, 4) || le(b, 22, 4) != le(*strip, 22, 4)))
+                    add("rc1m.bmp", "size", "must have the size of rc1.bmp");
+            }
+        }
+    }
+};
+
+}  // namespace
+
+}  // namespace qel::campaign
+
+namespace qel::data {
+
+using qel::campaign::Checker;
+
+void printCheckHelp() {
+    std::printf(
+        "Usage: qelvarin-data check DIR\n\n"
+        "Reads every file of the campaign folder DIR and prints one line per problem as\n"
+        "\"file: field: message\": values out of range, unknown script commands, missing scripts,\n"
+        "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
+        "not in play, commanders who cannot lead, unreachable victory conditions, a broken icon\n"
+        "strip. Exit status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
+}
+
+int runCheck(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::cerr << "usage: qelvarin-data check DIR\n";
+        return 2;
+    }
+    if (!fs::is_directory(args[0])) {
+        std::cout << args[0] << ": -: not a folder\n";
+        return 1;
+    }
+    Checker ch(args[0]);
+    try {
+        ch.run();
+    } catch (const std::exception& e) {
+        ch.problems.push_back(std::string("-: -: ") + e.what());
+    }
+    for (const std::string& p : ch.problems) std::cout << p << "\n";
+    if (!ch.problems.empty()) return 1;
+    std::cout << "OK\n";
+    return 0;
+}
+
+}  // namespace qel::data
