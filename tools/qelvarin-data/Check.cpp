@@ -215,7 +215,7 @@ private:
         };
         for (int t = 1; t <= kShipTypes; ++t) {
             const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
-            std::string f = "shipTypes[" + std::to_string(t) + "].";
+            std::string f = "shipType[" + std::to_string(t) + "].";
             range(f + "attack", s.attack(), 0, 999);
             range(f + "defence", s.defence(), 0, 999);
             range(f + "mobility", s.mobility(), 0, 100);
@@ -225,7 +225,7 @@ private:
         for (int side = 0; side < kSides; ++side) {
             for (int i = 1; i <= kRosterSize; ++i) {
                 const CommanderRecord& c = u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)];
-                std::string f = "commander[" + std::to_string(side) + "][" + std::to_string(i) + "].";
+                std::string f = "roster[" + std::to_string(side) + "][" + std::to_string(i) + "].";
                 range(f + "attack", c.attack(), 0, 999);
                 range(f + "defence", c.defence(), 0, 999);
                 range(f + "mobility", c.mobility(), 0, 100);
@@ -300,7 +300,7 @@ private:
             std::map<int, int> fleetOf;  // commander -> fleet slot
             for (int slot = 0; slot < kSlots; ++slot) {
                 const StageUnitEntry& e = st.units[static_cast<size_t>(s)][static_cast<size_t>(slot)];
-                std::string f = "units" + ss + "[" + std::to_string(slot) + "].";
+                std::string f = "unit" + ss + "[" + std::to_string(slot) + "].";
                 if (e.inUse != 0 && e.inUse != 1) add(name, f + "inUse", std::to_string(e.inUse) + " is not 0 or 1");
                 if (e.inUse != 1) continue;
                 auto range = [&](const std::string& field, int v, int lo, int hi) {
@@ -334,7 +334,7 @@ private:
         // The own flagship fleet must be in play (and its commander available).
         const StageUnitEntry& flag = st.units[0][0];
         if (flag.inUse != 1)
-            add(name, "units[0][0].inUse", "the own flagship fleet is not in play");
+            add(name, "unit[0][0].inUse", "the own flagship fleet is not in play");
 
         // Every own victory condition must be reachable, and there must be one.
         bool any = false;
