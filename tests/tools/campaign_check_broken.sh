@@ -82,12 +82,16 @@ src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' 
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
 src_case "&08 with a bad number" scenario1/operation4.toml 's/^&084$/\&0825/' \
     '^e1_4_1\.dat: record [0-9]+: "&08" needs a commander number'
+src_case "two texts in a row" scenario1/operation1.toml '/^&02作戦目標/{n;d}' \
+    '^e1_1_1\.dat: record [0-9]+: replaces the text of record'
 src_case "&12 with a bad scene" scenario1/operation1.toml 's/^&121$/\&12up/' \
     '^e1_1_1\.dat: record [0-9]+: "&12" needs a scene number'
 src_case "victory battery not in play" scenario1/operation2.toml 's/^batteries = \[2\]$/batteries = [4]/' \
     '^d1_2\.dat: winByBattery\[0\]\[3\]: enemy battery 4 is not in play'
 src_case "no own victory condition" scenario1/operation1.toml '0,/^flagship = true$/s//flagship = false/' \
     '^d1_1\.dat: victory: the own side has no victory condition'
+src_case "victory text would promise all fleets" scenario1/operation1.toml '/^\[enemy\]$/,$s/^flagship = true$/flagship = false/' \
+    '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text'
 src_case "clock without a time limit" scenario1/operation3.toml 's/^time_limit = 900$/time_limit = 0/' \
     '^d1_3\.dat: timeLimit\[1\]:'
 src_case "music named by a stage is absent" scenario1/operation3.toml 's/^music = "battle1.mid"$/music = "march.mid"/' \

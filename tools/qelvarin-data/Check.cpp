@@ -106,6 +106,7 @@ private:
         Diagnostics diag;
         ScriptRecords rec = decodeScriptFile(*b, name, diag);
         addDiagnostics(diag);
+        std::string previous;
         for (size_t i = 0; i < rec.size(); ++i) {
             const Text& t = rec[i];
             if (t.empty()) break;
@@ -120,6 +121,12 @@ private:
                 continue;
             }
             if (cmd == "&99") break;
+            // The text box holds one "&02" line: a second one right after it replaces the
+            // first before the player can read it.
+            if (cmd == "&02" && previous == "&02")
+                add(name, field, "replaces the text of record " + std::to_string(i) +
+                                     " at once (put \"&01\" between them)");
+            previous = cmd;
             if (cmd == "&03") {
                 Text m;
                 m.setSjis(arg);
@@ -357,6 +364,14 @@ private:
                         std::string(s == 0 ? "enemy" : "own") + " battery " + std::to_string(j + 1) + " is not in play");
             }
         if (st.winByTime[1] == 1) any = true;
+        // The opening dialog describes a side without the flagship condition as having to
+        // destroy all enemy fleets; the stage should then really have that condition.
+        for (int s = 0; s < kSides; ++s) {
+            if (st.winByFlagship[s] == 0 && st.winByAllFleets[s] == 0 && (s == 1 || any))
+                add(name, "winByAllFleets[" + std::to_string(s) + "]",
+                    "0, but the victory text shown to the player will say \"全敵艦隊を撃破する\" "
+                    "(set the flagship or the all-fleets condition)");
+        }
         if (!any) add(name, "victory", "the own side has no victory condition: the operation cannot be won");
     }
 
