@@ -82,8 +82,8 @@ src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' 
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
 src_case "&08 with a bad number" scenario1/operation4.toml 's/^&084$/\&0825/' \
     '^e1_4_1\.dat: record [0-9]+: "&08" needs a commander number'
-src_case "two texts in a row" scenario1/operation1.toml '/^&02作戦目標/{n;d}' \
-    '^e1_1_1\.dat: record [0-9]+: replaces the text of record'
+src_case "two texts in a row" scenario1/operation3.toml '/^&02作戦目標/{n;d}' \
+    '^e1_3_1\.dat: record [0-9]+: replaces the text of record'
 src_case "&12 with a bad scene" scenario1/operation1.toml 's/^&121$/\&12up/' \
     '^e1_1_1\.dat: record [0-9]+: "&12" needs a scene number'
 src_case "victory battery not in play" scenario1/operation2.toml 's/^batteries = \[2\]$/batteries = [4]/' \
