@@ -76,7 +76,7 @@ src_case "&06 in an early epilogue" scenario1/operation2.toml 's/^&99$/\&06\n\&9
     '^d1_3\.dat: .*never played'
 src_case "own flagship not in play" scenario1/operation1.toml '/^units.flagship = { x = 1000, y = 1700/d' \
     '^d1_1\.dat: unit\[0\]\[0\]\.inUse: the own flagship fleet is not in play'
-src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オットー・ライム"/,/^leadership/s/^leadership = 80/leadership = 0/' \
+src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オットー・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
     '^d1_1\.dat: unit\[1\]\[1\]\.commander: commander 3 has leadership 0'
 src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' \
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
@@ -92,7 +92,7 @@ src_case "no own victory condition" scenario1/operation1.toml '0,/^flagship = tr
     '^d1_1\.dat: victory: the own side has no victory condition'
 src_case "victory text would promise all fleets" scenario1/operation1.toml '/^\[enemy\]$/,$s/^flagship = true$/flagship = false/' \
     '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text'
-src_case "clock without a time limit" scenario1/operation3.toml 's/^time_limit = 900$/time_limit = 0/' \
+src_case "clock without a time limit" scenario1/operation3.toml 's/^time_limit = 600$/time_limit = 0/' \
     '^d1_3\.dat: timeLimit\[1\]:'
 src_case "music named by a stage is absent" scenario1/operation3.toml 's/^music = "battle1.mid"$/music = "march.mid"/' \
     "^d1_3\\.dat: stageMusic: music file 'march\\.mid' is not in the folder"
