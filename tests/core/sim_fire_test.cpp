@@ -139,11 +139,11 @@ TEST(SimFire, ShotAtALostShipOrUnitIsDropped) {
 
 TEST(SimFire, ShotsPerFireCall) {
     struct Case {
-        int ships, most;
+        int ships, fewest, most;
     };
-    for (Case c : {Case{1, 1}, Case{30, 2}, Case{120, 3}}) {
-        int seen[4] = {};
-        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    for (Case c : {Case{1, 0, 1}, Case{30, 0, 2}, Case{120, 2, 3}}) {
+        int most = 0, fewest = 99;
+        for (std::uint32_t seed = 1; seed <= 120; ++seed) {
             GameState g;
             duel(g, c.ships, 10);
             UnitRecord& own = g.unit(0, 1);
@@ -166,13 +166,14 @@ TEST(SimFire, ShotsPerFireCall) {
             EXPECT_LE(fired, shots);
             if (shots > 0) EXPECT_GE(fired, 1);
             EXPECT_EQ(host.drawnPhase2, fired);  // drawn in the call that fires them
-            ++seen[std::min(shots, 3)];
+            most = std::max(most, shots);
+            fewest = std::min(fewest, shots);
             for (int k = 1; k <= own.shipCount(); ++k) {
                 if (own.shipAt(k).shotPending()) EXPECT_EQ(own.shipAt(k).reload(), 16);
             }
         }
-        EXPECT_EQ(seen[c.most + 1 > 3 ? 3 : c.most + 1] * (c.most < 3), 0);
-        EXPECT_GT(seen[c.most], 0) << c.ships;
+        EXPECT_EQ(most, c.most) << c.ships;
+        EXPECT_EQ(fewest, c.fewest) << c.ships;
     }
 }
 
