@@ -115,7 +115,8 @@ void BM_SimulationStep(benchmark::State& state) {
     state.counters["plainPass_us"] = pass * 1e6;
     state.counters["ratio"] = steps > 0 ? (total / static_cast<double>(steps)) / pass : 0;
     state.counters["ships"] = g->fleetShips[0] + g->fleetShips[1];
-    state.counters["shotsPerStep"] = steps > 0 ? static_cast<double>(host.shotsDrawn) / static_cast<double>(steps) : 0;
+    state.counters["shotsPerStep"] =
+        steps > 0 ? static_cast<double>(host.shotsDrawn) / static_cast<double>(steps) : 0;
 }
 BENCHMARK(BM_SimulationStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -61,11 +61,11 @@ TEST(SimCommand, EngagesTheNearestEnemyAheadWithinRange) {
     struct Case {
         int enemyY, oldTarget, engaged;
     };
-    for (Case c : {Case{1200, -1, 0},   // 200 ahead: engaged
-                   Case{1300, 0, -1},   // 300 ahead: nothing, whatever the previous target
-                   Case{800, 0, 0},     // 200 behind: the previous target is kept
-                   Case{800, -1, -1},   //   but none is taken up
-                   Case{700, 0, -1}}) { // 300 behind: out of range, dropped
+    for (Case c : {Case{1200, -1, 0},    // 200 ahead: engaged
+                   Case{1300, 0, -1},    // 300 ahead: nothing, whatever the previous target
+                   Case{800, 0, 0},      // 200 behind: the previous target is kept
+                   Case{800, -1, -1},    //   but none is taken up
+                   Case{700, 0, -1}}) {  // 300 behind: out of range, dropped
         GameState g;
         commanded(g, {{1, 0, 1000, c.enemyY, 10, 0}});
         g.unit(0, 1).target() = static_cast<std::int16_t>(c.oldTarget);
@@ -84,7 +84,9 @@ TEST(SimCommand, FallsBackToItsBatteryOnlyWhenTheEnemyIsOnTheClock) {
         EXPECT_EQ(u.target(), -1);
         const bool nearBattery = std::abs(u.destX() - 300) <= 28 && std::abs(u.destY() - 300) <= 28;
         EXPECT_EQ(nearBattery, onClock == 1);
-        if (onClock == 1) EXPECT_EQ(u.orderedHeading(), degreesRounded(bearingTo(-700, -700)));
+        if (onClock == 1) {
+            EXPECT_EQ(u.orderedHeading(), degreesRounded(bearingTo(-700, -700)));
+        }
         EXPECT_EQ(g.courseCooldown[0][1], 5);
     }
 }

@@ -30,10 +30,10 @@ TEST(SimScoring, PointsTable) {
     struct Case {
         int ownShips, ownBatteries, enemyShips, enemyBatteries, ownLeft, enemyLeft, points;
     };
-    for (Case c : {Case{100, 0, 100, 0, 80, 0, 80}, Case{100, 0, 100, 0, 80, 20, 60},
-                   Case{100, 0, 200, 1, 100, 0, 300}, Case{100, 0, 100, 0, 20, 60, -40},
-                   Case{1, 0, 2500, 5, 1, 0, 32767}, Case{2500, 5, 1, 0, 0, 1, -32767},
-                   Case{0, 0, 100, 0, 0, 0, 0}}) {
+    for (Case c :
+         {Case{100, 0, 100, 0, 80, 0, 80}, Case{100, 0, 100, 0, 80, 20, 60},
+          Case{100, 0, 200, 1, 100, 0, 300}, Case{100, 0, 100, 0, 20, 60, -40},
+          Case{1, 0, 2500, 5, 1, 0, 32767}, Case{2500, 5, 1, 0, 0, 1, -32767}, Case{0, 0, 100, 0, 0, 0, 0}}) {
         GameState g;
         forces(g, c.ownShips, c.ownBatteries, c.enemyShips, c.enemyBatteries, c.ownLeft, c.enemyLeft);
         EXPECT_EQ(scoreOperation(g), c.points) << c.ownShips << " vs " << c.enemyShips;

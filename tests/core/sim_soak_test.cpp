@@ -14,7 +14,8 @@ namespace {
 // The invariants every simulation step must keep; returns the first broken
 // one, or an empty string. wasInUse holds the units in play at the previous
 // check, so that a target lost in this step is still accepted.
-std::string brokenInvariant(const GameState& g, const std::array<std::array<bool, kSlots>, kSides>& wasInUse) {
+std::string brokenInvariant(const GameState& g,
+                            const std::array<std::array<bool, kSlots>, kSides>& wasInUse) {
     for (int s = 0; s < kSides; ++s) {
         int fleetShips = 0;
         for (int j = 0; j < kSlots; ++j) {
@@ -27,17 +28,21 @@ std::string brokenInvariant(const GameState& g, const std::array<std::array<bool
             std::array<bool, kMaxShips + 1> listed{};
             for (int k = 1; k <= n; ++k) {
                 const int i = u.order[static_cast<size_t>(k)];
-                if (i < 1 || i > kMaxShips || listed[static_cast<size_t>(i)]) return where + "order entry " + std::to_string(i);
+                if (i < 1 || i > kMaxShips || listed[static_cast<size_t>(i)])
+                    return where + "order entry " + std::to_string(i);
                 listed[static_cast<size_t>(i)] = true;
             }
             for (int i = 0; i <= kMaxShips; ++i) {
                 const ShipRecord& sh = u.ships[static_cast<size_t>(i)];
-                if (sh.alive() != (listed[static_cast<size_t>(i)] ? 1 : 0)) return where + "alive flag of ship " + std::to_string(i);
+                if (sh.alive() != (listed[static_cast<size_t>(i)] ? 1 : 0))
+                    return where + "alive flag of ship " + std::to_string(i);
                 if (!listed[static_cast<size_t>(i)]) continue;
                 if (sh.durability() > sh.maxDurability()) return where + "durability above maximum";
-                if (sh.heading() < 0 || sh.heading() > 359) return where + "ship heading " + std::to_string(sh.heading());
+                if (sh.heading() < 0 || sh.heading() > 359)
+                    return where + "ship heading " + std::to_string(sh.heading());
             }
-            if (u.disorder() < 0 || u.disorder() > 60) return where + "disorder " + std::to_string(u.disorder());
+            if (u.disorder() < 0 || u.disorder() > 60)
+                return where + "disorder " + std::to_string(u.disorder());
             if (u.heading() < 0 || u.heading() > 359) return where + "heading " + std::to_string(u.heading());
             if (isFleetSlot(j) && (u.x() < 0 || u.x() > kFieldSize || u.y() < 0 || u.y() > kFieldSize)) {
                 return where + "centre off the field";
@@ -45,12 +50,14 @@ std::string brokenInvariant(const GameState& g, const std::array<std::array<bool
             const int t = u.target();
             if (t != -1) {
                 if (t < 0 || t >= kSlots) return where + "target " + std::to_string(t);
-                if (g.unit(1 - s, t).inUse() != 1 && !wasInUse[static_cast<size_t>(1 - s)][static_cast<size_t>(t)]) {
+                if (g.unit(1 - s, t).inUse() != 1 &&
+                    !wasInUse[static_cast<size_t>(1 - s)][static_cast<size_t>(t)]) {
                     return where + "target long gone " + std::to_string(t);
                 }
             }
         }
-        if (fleetShips != g.fleetShips[static_cast<size_t>(s)]) return "fleetShips of side " + std::to_string(s);
+        if (fleetShips != g.fleetShips[static_cast<size_t>(s)])
+            return "fleetShips of side " + std::to_string(s);
     }
     return {};
 }
