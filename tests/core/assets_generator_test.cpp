@@ -28,21 +28,30 @@ std::string readText(const fs::path& p) {
     if (!in) throw std::runtime_error("cannot read " + p.string());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-std::uint32_t le16(const std::vector<std::uint8_t>& b, size_t o) { return b[o] | (b[o + 1] << 8); }
-std::uint32_t le32(const std::vector<std::uint8_t>& b, size_t o) { return le16(b, o) | (le16(b, o + 2) << 16); }
+std::uint32_t le16(const std::vector<std::uint8_t>& b, size_t o) {
+    return b[o] | (b[o + 1] << 8);
+}
+std::uint32_t le32(const std::vector<std::uint8_t>& b, size_t o) {
+    return le16(b, o) | (le16(b, o + 2) << 16);
+}
 std::uint32_t be32(const std::vector<std::uint8_t>& b, size_t o) {
     return (std::uint32_t{b[o]} << 24) | (b[o + 1] << 16) | (b[o + 2] << 8) | b[o + 3];
 }
-std::uint32_t be16(const std::vector<std::uint8_t>& b, size_t o) { return (b[o] << 8) | b[o + 1]; }
+std::uint32_t be16(const std::vector<std::uint8_t>& b, size_t o) {
+    return (b[o] << 8) | b[o + 1];
+}
 
-IconArt bundledArt() { return parseIconArt(readText(kCampaignDir / "art" / "icons.txt"), "icons.txt"); }
+IconArt bundledArt() {
+    return parseIconArt(readText(kCampaignDir / "art" / "icons.txt"), "icons.txt");
+}
 
 // One row of the strip in top-down order (the file stores rows bottom-up).
 const std::uint8_t* stripRow(const std::vector<std::uint8_t>& bmp, int y) {
     return bmp.data() + kStripPixelOffset + static_cast<size_t>(kStripHeight - 1 - y) * kStripWidth;
 }
 bool maskWhite(const std::vector<std::uint8_t>& mask, int x, int y) {
-    const std::uint8_t* row = mask.data() + kMaskPixelOffset + static_cast<size_t>(kStripHeight - 1 - y) * kMaskRowBytes;
+    const std::uint8_t* row =
+        mask.data() + kMaskPixelOffset + static_cast<size_t>(kStripHeight - 1 - y) * kMaskRowBytes;
     return (row[x / 8] >> (7 - x % 8)) & 1;
 }
 
@@ -53,14 +62,14 @@ TEST(IconStrip, HeaderFieldsAndSize) {
     ASSERT_EQ(bmp.size(), 7222u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(le32(bmp, 2), 7222u);    // file size
-    EXPECT_EQ(le32(bmp, 10), 1078u);   // pixel data offset
-    EXPECT_EQ(le32(bmp, 14), 40u);     // information header
-    EXPECT_EQ(le32(bmp, 18), 192u);    // six 32-pixel icons in a row
+    EXPECT_EQ(le32(bmp, 2), 7222u);   // file size
+    EXPECT_EQ(le32(bmp, 10), 1078u);  // pixel data offset
+    EXPECT_EQ(le32(bmp, 14), 40u);    // information header
+    EXPECT_EQ(le32(bmp, 18), 192u);   // six 32-pixel icons in a row
     EXPECT_EQ(le32(bmp, 22), 32u);
-    EXPECT_EQ(le16(bmp, 26), 1u);      // planes
-    EXPECT_EQ(le16(bmp, 28), 8u);      // bits per pixel
-    EXPECT_EQ(le32(bmp, 30), 0u);      // uncompressed
+    EXPECT_EQ(le16(bmp, 26), 1u);  // planes
+    EXPECT_EQ(le16(bmp, 28), 8u);  // bits per pixel
+    EXPECT_EQ(le32(bmp, 30), 0u);  // uncompressed
     EXPECT_EQ(le32(bmp, 34), 6144u);
     EXPECT_LE(le32(bmp, 2) - le32(bmp, 10), 32767u);
 }
@@ -117,8 +126,10 @@ TEST(IconStrip, MaskMatchesTheStripAndEachIconIsDrawn) {
                 bool white = maskWhite(mask, x, y);
                 bool transparentInArt = art.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.';
                 ASSERT_EQ(white, transparentInArt) << x << "," << y;
-                if (white) ASSERT_EQ(stripRow(bmp, y)[x], 0) << "strip must be black under white mask";
-                else ++opaque;
+                if (white)
+                    ASSERT_EQ(stripRow(bmp, y)[x], 0) << "strip must be black under white mask";
+                else
+                    ++opaque;
             }
         }
         EXPECT_GT(opaque, 100) << "icon " << icon << " is nearly empty";
@@ -186,8 +197,10 @@ TrackInfo walkTrack(const std::vector<std::uint8_t>& f, size_t start, size_t len
             } else {
                 std::uint8_t d1 = f.at(p), d2 = f.at(p + 1);
                 p += 2;
-                if (kind == 0x90 && d2 > 0) ++sounding[ch][d1];
-                else if (kind == 0x80 || kind == 0x90) --sounding[ch][d1];
+                if (kind == 0x90 && d2 > 0)
+                    ++sounding[ch][d1];
+                else if (kind == 0x80 || kind == 0x90)
+                    --sounding[ch][d1];
             }
         }
     }
@@ -218,7 +231,8 @@ TEST(Music, EveryBundledSongIsAValidLoopingSmf) {
         const std::uint32_t barTicks = static_cast<std::uint32_t>(song.bar) * 120;
         for (std::uint32_t t = 0; t < tracks; ++t) {
             ASSERT_LE(p + 8, f.size());
-            EXPECT_EQ(std::string(f.begin() + static_cast<long>(p), f.begin() + static_cast<long>(p) + 4), "MTrk");
+            EXPECT_EQ(std::string(f.begin() + static_cast<long>(p), f.begin() + static_cast<long>(p) + 4),
+                      "MTrk");
             std::uint32_t len = be32(f, p + 4);
             ASSERT_LE(p + 8 + len, f.size()) << "track " << t << " runs past the file";
             TrackInfo info = walkTrack(f, p + 8, len);

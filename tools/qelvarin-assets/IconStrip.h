@@ -43,11 +43,11 @@ struct Rgb {
 };
 
 struct IconArt {
-    std::vector<std::string> names;               // one per icon, strip order
-    std::vector<std::string> rows;                // kStripHeight rows of kStripWidth characters
-    std::array<bool, 256> declared{};             // characters with a colour
-    std::array<Rgb, 256> colourOf{};              // colour of each declared character
-    std::vector<char> declarationOrder;           // characters in declaration order
+    std::vector<std::string> names;      // one per icon, strip order
+    std::vector<std::string> rows;       // kStripHeight rows of kStripWidth characters
+    std::array<bool, 256> declared{};    // characters with a colour
+    std::array<Rgb, 256> colourOf{};     // colour of each declared character
+    std::vector<char> declarationOrder;  // characters in declaration order
 };
 
 inline IconArt parseIconArt(const std::string& text, const std::string& fileName) {
@@ -88,8 +88,8 @@ inline IconArt parseIconArt(const std::string& text, const std::string& fileName
             auto c = static_cast<std::uint8_t>(ch[0]);
             if (art.declared[c]) fail("colour '" + ch + "' declared twice");
             art.declared[c] = true;
-            art.colourOf[c] = Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                  static_cast<std::uint8_t>(b)};
+            art.colourOf[c] =
+                Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
             art.declarationOrder.push_back(ch[0]);
         } else if (keyword == "icon") {
             std::string name;

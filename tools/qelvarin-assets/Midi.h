@@ -112,11 +112,16 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
                 std::string key;
                 int value = 0;
                 while (words >> key >> value) {
-                    if (key == "channel" && value >= 0 && value <= 15) part.channel = value;
-                    else if (key == "program" && value >= 0 && value <= 127) part.program = value;
-                    else if (key == "velocity" && value >= 1 && value <= 127) part.velocity = value;
-                    else if (key == "volume" && value >= 0 && value <= 127) part.volume = value;
-                    else fail("bad track setting " + key);
+                    if (key == "channel" && value >= 0 && value <= 15)
+                        part.channel = value;
+                    else if (key == "program" && value >= 0 && value <= 127)
+                        part.program = value;
+                    else if (key == "velocity" && value >= 1 && value <= 127)
+                        part.velocity = value;
+                    else if (key == "volume" && value >= 0 && value <= 127)
+                        part.volume = value;
+                    else
+                        fail("bad track setting " + key);
                 }
                 song.parts.push_back(part);
             } else {
@@ -143,10 +148,10 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
                         while (std::getline(ps, p, '+')) {
                             auto note = static_cast<std::uint8_t>(parsePitch(p));
                             auto ch = static_cast<std::uint8_t>(part.channel);
-                            part.events.push_back(
-                                {part.length, 2,
-                                 {static_cast<std::uint8_t>(0x90 | ch), note,
-                                  static_cast<std::uint8_t>(part.velocity)}});
+                            part.events.push_back({part.length,
+                                                   2,
+                                                   {static_cast<std::uint8_t>(0x90 | ch), note,
+                                                    static_cast<std::uint8_t>(part.velocity)}});
                             // Ended slightly before the next note so that repeated notes re-strike.
                             part.events.push_back(
                                 {part.length + dur - 10, 0, {static_cast<std::uint8_t>(0x80 | ch), note, 0}});
@@ -217,9 +222,11 @@ inline std::vector<std::uint8_t> encodeSong(const MidiSong& song) {
     std::vector<MidiEvent> conductor;
     conductor.push_back({0, 1, detail::metaText(0x03, song.name)});
     const std::uint32_t usPerQuarter = 60000000u / static_cast<std::uint32_t>(song.tempo);
-    conductor.push_back({0, 1,
-                         {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(usPerQuarter >> 16),
-                          static_cast<std::uint8_t>(usPerQuarter >> 8), static_cast<std::uint8_t>(usPerQuarter)}});
+    conductor.push_back(
+        {0,
+         1,
+         {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(usPerQuarter >> 16),
+          static_cast<std::uint8_t>(usPerQuarter >> 8), static_cast<std::uint8_t>(usPerQuarter)}});
     conductor.push_back({0, 1, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(song.bar / 4), 2, 24, 8}});
     detail::putTrack(o, conductor, song.length);
 

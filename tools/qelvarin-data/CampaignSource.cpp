@@ -23,7 +23,9 @@ std::string where(const toml::value& v) {
     return loc.file_name() + ":" + std::to_string(loc.line()) + ": ";
 }
 
-[[noreturn]] void fail(const toml::value& v, const std::string& msg) { throw SourceError(where(v) + msg); }
+[[noreturn]] void fail(const toml::value& v, const std::string& msg) {
+    throw SourceError(where(v) + msg);
+}
 
 // Keys a table may hold; anything else is a typing mistake worth reporting.
 void onlyKeys(const toml::value& t, std::initializer_list<const char*> keys) {
@@ -62,10 +64,12 @@ std::uint8_t getFlag(const toml::value& t, const std::string& key) {
 Text toText(const std::string& utf8, const toml::value& v, const std::string& what, int lineOffset = 0) {
     auto sjis = utf8ToSjis(utf8);
     auto loc = v.location();
-    std::string at = loc.file_name() + ":" + std::to_string(loc.line() + static_cast<unsigned>(lineOffset)) + ": ";
+    std::string at =
+        loc.file_name() + ":" + std::to_string(loc.line() + static_cast<unsigned>(lineOffset)) + ": ";
     if (!sjis) throw SourceError(at + what + ": a character has no Shift-JIS (CP932) form: " + utf8);
     if (sjis->size() > 255)
-        throw SourceError(at + what + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, at most 255");
+        throw SourceError(at + what + ": " + std::to_string(sjis->size()) +
+                          " bytes in Shift-JIS, at most 255");
     Text t;
     t.setSjis(*sjis);
     return t;
@@ -102,7 +106,8 @@ void getReserved(const toml::value& t, std::array<std::int16_t, N>& words, std::
         }
         bool isNamed = std::find(named.begin(), named.end(), idx) != named.end();
         if (idx < 0 || idx >= static_cast<int>(N) || isNamed) fail(v, "'" + k + "' is not a reserved word");
-        if (!v.is_integer() || v.as_integer() < -32768 || v.as_integer() > 32767) fail(v, "word value -32768..32767");
+        if (!v.is_integer() || v.as_integer() < -32768 || v.as_integer() > 32767)
+            fail(v, "word value -32768..32767");
         words[static_cast<size_t>(idx)] = static_cast<std::int16_t>(v.as_integer());
     }
 }
@@ -122,8 +127,9 @@ void loadShipType(const toml::value& t, ShipType& s) {
 }
 
 void loadCommander(const toml::value& t, CommanderRecord& c) {
-    onlyKeys(t, {"name", "portrait", "attack", "defence", "mobility", "leadership", "status", "unit_slot",
-                 "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
+    onlyKeys(t,
+             {"name", "portrait", "attack", "defence", "mobility", "leadership", "status", "unit_slot",
+              "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
     auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(t, key, -32768, 32767, 0)); };
     c.name = getText(t, "name");
     c.portrait = w("portrait");
@@ -153,7 +159,8 @@ void forNumbered(const toml::value& t, int lo, int hi, F f) {
             if (used != k.size()) n = -1;
         } catch (...) {
         }
-        if (n < lo || n > hi) fail(v, "entry '" + k + "' must be a number " + std::to_string(lo) + ".." + std::to_string(hi));
+        if (n < lo || n > hi)
+            fail(v, "entry '" + k + "' must be a number " + std::to_string(lo) + ".." + std::to_string(hi));
         if (!v.is_table()) fail(v, "entry '" + k + "' must be a table");
         f(n, v);
     }
@@ -204,7 +211,8 @@ TerrainData loadTerrain(const toml::value& v) {
         for (int i = 0; i < kMapCells; ++i) {
             char c = r[static_cast<size_t>(i)];
             int kind = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : -1;
-            if (kind < 0) fail(v, std::string("terrain row ") + std::to_string(j + 1) + ": '" + c + "' is not a kind");
+            if (kind < 0)
+                fail(v, std::string("terrain row ") + std::to_string(j + 1) + ": '" + c + "' is not a kind");
             // Row j is y, column i is x: the picture looks like the map.
             t[static_cast<size_t>(i * kMapCells + j)] = static_cast<std::uint8_t>(kind);
         }
@@ -242,11 +250,14 @@ void loadSide(const toml::value& t, StageFileData& s, int side) {
             int slot = -1;
             for (int i = 0; i < kSlots; ++i)
                 if (k == kSlotKeys[i]) slot = i;
-            if (slot < 0) fail(v, "unknown unit slot '" + k + "' (flagship, fleet1..fleet4, battery1..battery5)");
+            if (slot < 0)
+                fail(v, "unknown unit slot '" + k + "' (flagship, fleet1..fleet4, battery1..battery5)");
             if (!v.is_table()) fail(v, "unit '" + k + "' must be a table");
             onlyKeys(v, {"x", "y", "ships", "heading", "commander", "in_use"});
             StageUnitEntry& e = s.units[side][static_cast<size_t>(slot)];
-            auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0)); };
+            auto w = [&](const char* key) {
+                return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0));
+            };
             e.x = w("x");
             e.y = w("y");
             e.shipCount = w("ships");
@@ -281,7 +292,8 @@ OperationSource loadOperation(const fs::path& p) {
         const toml::value* b = s ? child(*s, "batteries") : nullptr;
         if (b && b->is_table()) {
             for (const auto& [k, v] : b->as_table()) {
-                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255) fail(v, "switch value 0..255");
+                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255)
+                    fail(v, "switch value 0..255");
                 op.stage.winByBattery[side][static_cast<size_t>(std::stoi(k) - 1)] =
                     static_cast<std::uint8_t>(v.as_integer());
             }
@@ -335,8 +347,9 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
         if (name == "scenario.toml") continue;
-        auto k = parseNumberedName(name.size() > 5 && name.ends_with(".toml") ? name.substr(0, name.size() - 5) + ".dat" : "",
-                                   "operation", 1);
+        auto k = parseNumberedName(
+            name.size() > 5 && name.ends_with(".toml") ? name.substr(0, name.size() - 5) + ".dat" : "",
+            "operation", 1);
         if (!k) {
             if (e.path().extension() == ".toml")
                 throw SourceError(e.path().string() + ":0: not a scenario.toml or operation<k>.toml file");
@@ -354,18 +367,23 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
 std::string quote(const std::string& s) {
     std::string o = "\"";
     for (unsigned char c : s) {
-        if (c == '"') o += "\\\"";
-        else if (c == '\\') o += "\\\\";
+        if (c == '"')
+            o += "\\\"";
+        else if (c == '\\')
+            o += "\\\\";
         else if (c < 0x20 || c == 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04X", c);
             o += buf;
-        } else o += static_cast<char>(c);
+        } else
+            o += static_cast<char>(c);
     }
     return o + "\"";
 }
 
-std::string utf8Of(const Text& t) { return t.toUtf8(); }
+std::string utf8Of(const Text& t) {
+    return t.toUtf8();
+}
 
 void note(Diagnostics& diag, const std::string& file, const std::string& field, const Text& t) {
     // Only the text itself is kept; bytes behind the length are not carried by the sources.
@@ -389,9 +407,12 @@ void putReserved(std::ostream& o, const std::array<std::int16_t, N>& w, std::ini
     if (!items.empty()) o << "reserved = { " << items << " }\n";
 }
 
-bool isEmpty(const ShipType& s) { return s.name.empty() && std::all_of(s.w.begin(), s.w.end(), [](auto v) { return v == 0; }); }
+bool isEmpty(const ShipType& s) {
+    return s.name.empty() && std::all_of(s.w.begin(), s.w.end(), [](auto v) { return v == 0; });
+}
 bool isEmpty(const CommanderRecord& c) {
-    return c.name.empty() && c.portrait == 0 && std::all_of(c.w.begin(), c.w.end(), [](auto v) { return v == 0; });
+    return c.name.empty() && c.portrait == 0 &&
+           std::all_of(c.w.begin(), c.w.end(), [](auto v) { return v == 0; });
 }
 
 void putScript(std::ostream& o, const char* key, const ScriptRecords& rec) {
@@ -418,7 +439,9 @@ std::string terrainPicture(const TerrainData& t) {
     for (int j = 0; j < kMapCells; ++j) {
         for (int i = 0; i < kMapCells; ++i) {
             int v = t[static_cast<size_t>(i * kMapCells + j)];
-            if (v > 35) throw std::runtime_error("terrain kind " + std::to_string(v) + " cannot be written as a picture");
+            if (v > 35)
+                throw std::runtime_error("terrain kind " + std::to_string(v) +
+                                         " cannot be written as a picture");
             s += static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
         }
         s += "\n";
@@ -426,7 +449,9 @@ std::string terrainPicture(const TerrainData& t) {
     return s;
 }
 
-std::string flag(std::uint8_t v) { return v == 0 ? "false" : v == 1 ? "true" : std::to_string(v); }
+std::string flag(std::uint8_t v) {
+    return v == 0 ? "false" : v == 1 ? "true" : std::to_string(v);
+}
 
 void writeText(const fs::path& p, const std::string& s) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -436,7 +461,8 @@ void writeText(const fs::path& p, const std::string& s) {
 
 }  // namespace
 
-std::optional<std::vector<int>> parseNumberedName(const std::string& name, const std::string& prefix, int parts) {
+std::optional<std::vector<int>> parseNumberedName(const std::string& name, const std::string& prefix,
+                                                  int parts) {
     if (!name.starts_with(prefix) || !name.ends_with(".dat")) return std::nullopt;
     std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - 4);
     std::vector<int> out;
@@ -482,7 +508,8 @@ std::vector<std::string> writeData(const Campaign& c, const fs::path& dir) {
     };
     for (const auto& [n, sc] : c) {
         if (sc.info) put(scenarioFileName(n), encodeScenarioFile(*sc.info));
-        if (sc.units) put(n == 0 ? std::string(kFallbackUnitFileName) : unitFileName(n), encodeUnitFile(*sc.units));
+        if (sc.units)
+            put(n == 0 ? std::string(kFallbackUnitFileName) : unitFileName(n), encodeUnitFile(*sc.units));
         for (const auto& [k, op] : sc.operations) {
             put(stageFileName(n, k), encodeStageFile(op.stage));
             if (op.terrain) put(terrainFileName(n, k), encodeTerrainFile(*op.terrain));
@@ -527,7 +554,9 @@ Campaign readData(const fs::path& dir, Diagnostics& diag) {
             ScenarioSource& sc = c[(*u)[0]];
             sc.number = (*u)[0];
             sc.units = decodeUnitFile(bytesOf(p), name, diag);
-            for (int t = 1; t <= kShipTypes; ++t) note(diag, name, "shipTypes[" + std::to_string(t) + "].name", sc.units->shipTypes[static_cast<size_t>(t)].name);
+            for (int t = 1; t <= kShipTypes; ++t)
+                note(diag, name, "shipTypes[" + std::to_string(t) + "].name",
+                     sc.units->shipTypes[static_cast<size_t>(t)].name);
             for (int s = 0; s < kSides; ++s)
                 for (int i = 1; i <= kRosterSize; ++i)
                     note(diag, name, "commander[" + std::to_string(s) + "][" + std::to_string(i) + "].name",
@@ -581,8 +610,9 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                 if (isEmpty(s)) continue;
                 o << "\n[ship_types." << t << "]\n"
                   << "name = " << quote(utf8Of(s.name)) << "\n"
-                  << "attack = " << s.attack() << "\ndefence = " << s.defence() << "\nmobility = " << s.mobility()
-                  << "\ndurability = " << s.durability() << "\nturn_rate = " << s.turnRate() << "\n";
+                  << "attack = " << s.attack() << "\ndefence = " << s.defence()
+                  << "\nmobility = " << s.mobility() << "\ndurability = " << s.durability()
+                  << "\nturn_rate = " << s.turnRate() << "\n";
                 putReserved(o, s.w, kShipTypeNamed);
             }
             for (int side = 0; side < kSides; ++side) {
@@ -591,9 +621,9 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                     if (isEmpty(cr)) continue;
                     o << "\n[commanders." << kSideKeys[side] << "." << i << "]\n"
                       << "name = " << quote(utf8Of(cr.name)) << "\n"
-                      << "portrait = " << cr.portrait << "\nattack = " << cr.attack() << "\ndefence = " << cr.defence()
-                      << "\nmobility = " << cr.mobility() << "\nleadership = " << cr.leadership()
-                      << "\nstatus = " << cr.status() << "\n";
+                      << "portrait = " << cr.portrait << "\nattack = " << cr.attack()
+                      << "\ndefence = " << cr.defence() << "\nmobility = " << cr.mobility()
+                      << "\nleadership = " << cr.leadership() << "\nstatus = " << cr.status() << "\n";
                     auto opt = [&](const char* key, std::int16_t v) {
                         if (v != 0) o << key << " = " << v << "\n";
                     };
@@ -633,7 +663,8 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                     s << "]\n";
                 } else {
                     s << "batteries = {";
-                    for (int b = 0; b < kBatteries; ++b) s << (b ? ", " : " ") << b + 1 << " = " << int(wb[static_cast<size_t>(b)]);
+                    for (int b = 0; b < kBatteries; ++b)
+                        s << (b ? ", " : " ") << b + 1 << " = " << int(wb[static_cast<size_t>(b)]);
                     s << " }\n";
                 }
                 s << "on_clock = " << flag(st.winByTime[side]) << "\n"
@@ -642,11 +673,14 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                   << "battery_ship_type = " << st.batteryShipType[side] << "\n";
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const StageUnitEntry& e = st.units[static_cast<size_t>(side)][static_cast<size_t>(slot)];
-                    if (e.inUse == 0 && e.x == 0 && e.y == 0 && e.shipCount == 0 && e.heading == 0 && e.commander == 0)
+                    if (e.inUse == 0 && e.x == 0 && e.y == 0 && e.shipCount == 0 && e.heading == 0 &&
+                        e.commander == 0)
                         continue;
                     s << "units." << kSlotKeys[slot] << " = { x = " << e.x << ", y = " << e.y
-                      << ", ships = " << e.shipCount << ", heading = " << e.heading << ", commander = " << e.commander;
-                    if (e.inUse != 1) s << ", in_use = " << (e.inUse == 0 ? "false" : std::to_string(e.inUse));
+                      << ", ships = " << e.shipCount << ", heading = " << e.heading
+                      << ", commander = " << e.commander;
+                    if (e.inUse != 1)
+                        s << ", in_use = " << (e.inUse == 0 ? "false" : std::to_string(e.inUse));
                     s << " }\n";
                 }
             }

@@ -32,7 +32,7 @@ struct OperationSource {
 
 struct ScenarioSource {
     int number = 0;
-    std::optional<ScenarioInfo> info;  // c<n>.dat; absent for a folder that only holds units
+    std::optional<ScenarioInfo> info;   // c<n>.dat; absent for a folder that only holds units
     std::optional<UnitFileData> units;  // un<n>.dat
     std::map<int, OperationSource> operations;
 };

@@ -8,8 +8,8 @@
 #include <set>
 #include <tuple>
 
-#include "Commands.h"
 #include "CampaignSource.h"
+#include "Commands.h"
 #include "state/ByteIO.h"
 
 namespace qel::campaign {
@@ -124,25 +124,29 @@ private:
             // The text box holds one "&02" line: a second one right after it replaces the
             // first before the player can read it.
             if (cmd == "&02" && previous == "&02")
-                add(name, field, "replaces the text of record " + std::to_string(i) +
-                                     " at once (put \"&01\" between them)");
+                add(name, field,
+                    "replaces the text of record " + std::to_string(i) +
+                        " at once (put \"&01\" between them)");
             previous = cmd;
             if (cmd == "&03") {
                 Text m;
                 m.setSjis(arg);
                 checkMusic(name, field, m);
             } else if (cmd == "&06") {
-                if (phase == 1) add(name, field, "\"&06\" in a briefing ends the campaign before the operation");
+                if (phase == 1)
+                    add(name, field, "\"&06\" in a briefing ends the campaign before the operation");
                 facts.endsCampaign = true;
             } else if (cmd == "&08") {
                 auto v = decimal(arg);
                 if (!v || *v < 1 || *v > kRosterSize)
-                    add(name, field, "\"&08\" needs a commander number 1..20, not '" + std::string(arg) + "'");
+                    add(name, field,
+                        "\"&08\" needs a commander number 1..20, not '" + std::string(arg) + "'");
                 else
                     status[static_cast<size_t>(*v)] = 1;
             } else if (cmd == "&12") {
                 auto v = decimal(arg);
-                if (!v || *v > 255) add(name, field, "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'");
+                if (!v || *v > 255)
+                    add(name, field, "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'");
             }
         }
         return facts;
@@ -163,7 +167,8 @@ private:
                 }
             }
             ScenarioInfo info = decodeScenarioFile(*b);
-            if (info.title.empty()) add(cName, "title", "empty: the scenario has no name in the new-game dialog");
+            if (info.title.empty())
+                add(cName, "title", "empty: the scenario has no name in the new-game dialog");
         } else {
             add(cName, "-", "scenario file missing: the scenario cannot be chosen");
         }
@@ -175,7 +180,8 @@ private:
         bool haveUnits = false;
         if (auto b = bytes(uName)) {
             if (b->size() != kUnitFileSize)
-                add(uName, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kUnitFileSize));
+                add(uName, "size",
+                    std::to_string(b->size()) + " bytes, expected " + std::to_string(kUnitFileSize));
             Diagnostics diag;
             units = decodeUnitFile(*b, uName, diag);
             addDiagnostics(diag);
@@ -195,16 +201,20 @@ private:
             add(stageFileName(n, *ops.rbegin()), "-", "operations above 20 are never played");
         std::array<int, kRosterSize + 1> status{};
         if (haveUnits)
-            for (int i = 1; i <= kRosterSize; ++i) status[static_cast<size_t>(i)] = units.rosters[0][static_cast<size_t>(i)].status();
+            for (int i = 1; i <= kRosterSize; ++i)
+                status[static_cast<size_t>(i)] = units.rosters[0][static_cast<size_t>(i)].status();
         status[1] = 1;  // the player's own commander
         bool ended = false;
         for (int k = 1; k <= count; ++k) {
             if (!ops.count(k)) {
-                add(stageFileName(n, k), "-", "missing: operation " + std::to_string(k) + " of " +
-                                                  std::to_string(count) + " has no stage file");
+                add(stageFileName(n, k), "-",
+                    "missing: operation " + std::to_string(k) + " of " + std::to_string(count) +
+                        " has no stage file");
                 continue;
             }
-            if (ended) add(stageFileName(n, k), "-", "never played: an earlier epilogue ends the campaign with \"&06\"");
+            if (ended)
+                add(stageFileName(n, k), "-",
+                    "never played: an earlier epilogue ends the campaign with \"&06\"");
             checkScript(n, k, 1, status);
             checkStage(n, k, haveUnits ? &units : nullptr, status);
             checkTerrain(n, k);
@@ -218,7 +228,8 @@ private:
     void checkUnits(const std::string& file, const UnitFileData& u) {
         auto range = [&](const std::string& field, int v, int lo, int hi) {
             if (v < lo || v > hi)
-                add(file, field, std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+                add(file, field,
+                    std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
         };
         for (int t = 1; t <= kShipTypes; ++t) {
             const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
@@ -247,7 +258,8 @@ private:
         auto b = bytes(name);
         if (!b) return;  // optional: the previous map stays
         if (b->size() != kTerrainFileSize)
-            add(name, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kTerrainFileSize));
+            add(name, "size",
+                std::to_string(b->size()) + " bytes, expected " + std::to_string(kTerrainFileSize));
         for (size_t i = 0; i < std::min(b->size(), kTerrainFileSize); ++i) {
             if ((*b)[i] > 4) {
                 add(name, "cell x" + std::to_string(i / kMapCells) + " y" + std::to_string(i % kMapCells),
@@ -261,7 +273,8 @@ private:
         auto b = bytes(name);
         if (!b) return;
         if (b->size() != kStageFileSize)
-            add(name, "size", std::to_string(b->size()) + " bytes, expected " + std::to_string(kStageFileSize));
+            add(name, "size",
+                std::to_string(b->size()) + " bytes, expected " + std::to_string(kStageFileSize));
         // The switches as they stand in the file (the decoder may clamp them).
         ByteReader r(*b);
         auto rawSwitch = [&](size_t off, const std::string& field) {
@@ -275,7 +288,8 @@ private:
             rawSwitch(2 + static_cast<size_t>(s), "winByAllFleets" + ss);
             rawSwitch(4 + static_cast<size_t>(s), "winByTime" + ss);
             for (int j = 0; j < kBatteries; ++j)
-                rawSwitch(14 + static_cast<size_t>(s * 5 + j), "winByBattery" + ss + "[" + std::to_string(j) + "]");
+                rawSwitch(14 + static_cast<size_t>(s * 5 + j),
+                          "winByBattery" + ss + "[" + std::to_string(j) + "]");
         }
         Diagnostics diag;
         StageFileData st = decodeStageFile(*b, name, diag);
@@ -297,7 +311,8 @@ private:
                 if (t < 1 || t > kShipTypes) {
                     add(name, field + ss, "ship type " + std::to_string(t) + " is outside 1..8");
                 } else if (units && units->shipTypes[static_cast<size_t>(t)].durability() < 1) {
-                    add(name, field + ss, "ship type " + std::to_string(t) + " has no durability (empty entry?)");
+                    add(name, field + ss,
+                        "ship type " + std::to_string(t) + " has no durability (empty entry?)");
                 }
             };
             if (fleets) typeOk("fleetShipType", st.fleetShipType[s]);
@@ -308,12 +323,14 @@ private:
             for (int slot = 0; slot < kSlots; ++slot) {
                 const StageUnitEntry& e = st.units[static_cast<size_t>(s)][static_cast<size_t>(slot)];
                 std::string f = "unit" + ss + "[" + std::to_string(slot) + "].";
-                if (e.inUse != 0 && e.inUse != 1) add(name, f + "inUse", std::to_string(e.inUse) + " is not 0 or 1");
+                if (e.inUse != 0 && e.inUse != 1)
+                    add(name, f + "inUse", std::to_string(e.inUse) + " is not 0 or 1");
                 if (e.inUse != 1) continue;
                 auto range = [&](const std::string& field, int v, int lo, int hi) {
                     if (v < lo || v > hi)
                         add(name, f + field,
-                            std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+                            std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
+                                std::to_string(hi));
                 };
                 range("x", e.x, 0, 1999);
                 range("y", e.y, 0, 1999);
@@ -326,22 +343,25 @@ private:
                 bool player = s == 0 && e.commander == 1;
                 std::string who = "commander " + std::to_string(e.commander);
                 if (!player && c.leadership() < 1)
-                    add(name, f + "commander", who + " has leadership " + std::to_string(c.leadership()) +
-                                                   " and cannot lead any ship");
+                    add(name, f + "commander",
+                        who + " has leadership " + std::to_string(c.leadership()) +
+                            " and cannot lead any ship");
                 if (s == 0 && isFleetSlot(slot) && !player && status[static_cast<size_t>(e.commander)] == 0)
-                    add(name, f + "commander", who + " is not available (status 0; no \"&08\" before this "
-                                                     "operation): the fleet stays out of play");
+                    add(name, f + "commander",
+                        who +
+                            " is not available (status 0; no \"&08\" before this "
+                            "operation): the fleet stays out of play");
                 if (isFleetSlot(slot)) {
                     auto [it, fresh] = fleetOf.emplace(e.commander, slot);
                     if (!fresh)
-                        add(name, f + "commander", who + " already leads the fleet in slot " + std::to_string(it->second));
+                        add(name, f + "commander",
+                            who + " already leads the fleet in slot " + std::to_string(it->second));
                 }
             }
         }
         // The own flagship fleet must be in play (and its commander available).
         const StageUnitEntry& flag = st.units[0][0];
-        if (flag.inUse != 1)
-            add(name, "unit[0][0].inUse", "the own flagship fleet is not in play");
+        if (flag.inUse != 1) add(name, "unit[0][0].inUse", "the own flagship fleet is not in play");
 
         // Every own victory condition must be reachable, and there must be one.
         bool any = false;
@@ -361,7 +381,8 @@ private:
                 if (s == 0) any = true;
                 if (!inPlay(1 - s, 5 + j))
                     add(name, "winByBattery[" + std::to_string(s) + "][" + std::to_string(j) + "]",
-                        std::string(s == 0 ? "enemy" : "own") + " battery " + std::to_string(j + 1) + " is not in play");
+                        std::string(s == 0 ? "enemy" : "own") + " battery " + std::to_string(j + 1) +
+                            " is not in play");
             }
         if (st.winByTime[1] == 1) any = true;
         // The opening dialog describes a side without the flagship condition as having to
@@ -394,11 +415,13 @@ private:
                 if (le(b, 14, 4) != 40) add("rc1.bmp", "biSize", "information header must be 40 bytes");
                 if (le(b, 28, 2) != 8) add("rc1.bmp", "biBitCount", "must be an 8-bit bitmap");
                 if (le(b, 30, 4) != 0) add("rc1.bmp", "biCompression", "must be uncompressed");
-                if (static_cast<std::int32_t>(le(b, 18, 4)) < 192 || static_cast<std::int32_t>(le(b, 22, 4)) < 32)
+                if (static_cast<std::int32_t>(le(b, 18, 4)) < 192 ||
+                    static_cast<std::int32_t>(le(b, 22, 4)) < 32)
                     add("rc1.bmp", "size", "must hold six 32 x 32 icons in a row (192 x 32)");
                 std::uint32_t size = le(b, 2, 4);
                 if (size != b.size()) add("rc1.bmp", "bfSize", "does not match the file size");
-                if (size > 1078 && size - 1078 > 32767) add("rc1.bmp", "pixels", "more than 32767 pixel bytes");
+                if (size > 1078 && size - 1078 > 32767)
+                    add("rc1.bmp", "pixels", "more than 32767 pixel bytes");
                 std::set<std::uint32_t> seen;
                 bool repeated = false;
                 for (int i = 0; i < 256; ++i) {
@@ -406,7 +429,8 @@ private:
                     if (!seen.insert(c).second) {
                         repeated = true;
                     } else if (repeated) {
-                        add("rc1.bmp", "colour table", "entry " + std::to_string(i) + " is a new colour after a repeat");
+                        add("rc1.bmp", "colour table",
+                            "entry " + std::to_string(i) + " is a new colour after a repeat");
                         break;
                     }
                 }
@@ -418,7 +442,8 @@ private:
                 add("rc1m.bmp", "header", "not a bitmap");
             } else {
                 if (le(b, 28, 2) != 1) add("rc1m.bmp", "biBitCount", "the mask must be monochrome (1 bit)");
-                if (strip && strip->size() >= 26 && (le(b, 18, 4) != le(*strip, 18, 4) || le(b, 22, 4) != le(*strip, 22, 4)))
+                if (strip && strip->size() >= 26 &&
+                    (le(b, 18, 4) != le(*strip, 18, 4) || le(b, 22, 4) != le(*strip, 22, 4)))
                     add("rc1m.bmp", "size", "must have the size of rc1.bmp");
             }
         }

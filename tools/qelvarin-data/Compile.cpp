@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "Commands.h"
 #include "CampaignSource.h"
+#include "Commands.h"
 
 namespace qel::data {
 
@@ -17,8 +17,8 @@ int runCompile(const std::vector<std::string>& args) {
     try {
         Campaign c = loadSource(args[0]);
         auto written = writeData(c, args[1]);
-        std::cout << "compiled " << c.size() << " scenario(s), " << written.size() << " files into " << args[1]
-                  << "\n";
+        std::cout << "compiled " << c.size() << " scenario(s), " << written.size() << " files into "
+                  << args[1] << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
