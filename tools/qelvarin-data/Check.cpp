@@ -16,6 +16,15 @@ namespace qel::campaign {
 
 namespace {
 
+// The first characters of a record as a one-line text for a message.
+std::string printable(const std::string& sjis) {
+    Text t;
+    t.setSjis(sjis);
+    std::string out;
+    for (char c : t.toUtf8()) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out;
+}
+
 class Checker {
 public:
     explicit Checker(fs::path dir) : dir_(std::move(dir)) {}
@@ -117,7 +126,7 @@ private:
             static const std::set<std::string> known = {"&01", "&02", "&03", "&04", "&05", "&06", "&07",
                                                         "&08", "&10", "&11", "&12", "&14", "&99"};
             if (!known.count(cmd)) {
-                add(name, field, "unknown script command '" + t.toUtf8() + "'");
+                add(name, field, "unknown script command '" + printable(cmd) + "'");
                 continue;
             }
             if (cmd == "&99") break;
