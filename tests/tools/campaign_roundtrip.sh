@@ -58,7 +58,46 @@ if [ -d "$SRC/tests/data/sample" ]; then
     same_data "$SRC/tests/data/sample" "$TMP/sample"
 fi
 
-# 6. Source errors name the file and the line; a character CP932 cannot hold is refused.
+# 6. Values the bundled campaign does not use survive the round trip too:
+#    a raw switch value, reserved words, an unused unit entry with data.
+cp -r "$TMP/a" "$TMP/odd"
+poke() {
+    local file=$1 off=$2
+    shift 2
+    for b in "$@"; do
+        printf "\\x$b" | dd of="$TMP/odd/$file" bs=1 seek="$off" conv=notrunc status=none
+        off=$((off + 1))
+    done
+}
+poke d1_1.dat 14 02            # winByBattery[0][0] = 2
+poke d1_1.dat 592 05 00        # own fleet 4 (not in play): x = 5
+poke un1.dat 256 07 00         # ship type 1, reserved word 0
+poke un1.dat 2490 03 00        # own commander 1, reserved word 4
+"$DATA" decompile "$TMP/odd" "$TMP/odd-src" > /dev/null
+grep -q '^batteries = { 1 = 2' "$TMP/odd-src/scenario1/operation1.toml" || fail "raw switch not kept"
+grep -q 'in_use = false' "$TMP/odd-src/scenario1/operation1.toml" || fail "unused unit entry not kept"
+grep -q '^reserved = { 0 = 7 }' "$TMP/odd-src/scenario1/scenario.toml" || fail "reserved word not kept"
+"$DATA" compile "$TMP/odd-src" "$TMP/odd-b" > /dev/null
+same_data "$TMP/odd" "$TMP/odd-b"
+
+# 7. A scenario without its own unit file uses the shared un0.dat, written
+#    from a folder scenario0 that holds only ship types and commanders.
+mkdir -p "$TMP/fallback/scenario0" "$TMP/fallback/scenario3"
+sed -e '/^title = /d' -e '/^description = \[/,/^\]/d' "$SRC/campaign/scenario2/scenario.toml" \
+    > "$TMP/fallback/scenario0/scenario.toml"
+sed -n -e '/^title = /p' -e '/^description = \[/,/^\]/p' "$SRC/campaign/scenario2/scenario.toml" \
+    > "$TMP/fallback/scenario3/scenario.toml"
+cp "$SRC/campaign/scenario2/operation1.toml" "$TMP/fallback/scenario3/"
+"$DATA" compile "$TMP/fallback" "$TMP/fb" > /dev/null
+[ -f "$TMP/fb/un0.dat" ] && [ ! -f "$TMP/fb/un3.dat" ] && [ -f "$TMP/fb/c3.dat" ] || fail "fallback files: $(ls "$TMP/fb")"
+[ ! -f "$TMP/fb/c0.dat" ] || fail "a units-only folder must not make a scenario file"
+"$ASSETS" all "$SRC/campaign" "$TMP/fb"
+out=$("$DATA" check "$TMP/fb") || fail "check with un0.dat: $out"
+"$DATA" decompile "$TMP/fb" "$TMP/fb-src" > /dev/null
+"$DATA" compile "$TMP/fb-src" "$TMP/fb2" > /dev/null
+same_data "$TMP/fb" "$TMP/fb2"
+
+# 8. Source errors name the file and the line; a character CP932 cannot hold is refused.
 cp -r "$SRC/campaign" "$TMP/bad"
 sed -i 's/^&02自由星系同盟暦/\&02自由星系同盟暦😀/' "$TMP/bad/scenario1/operation1.toml"
 if "$DATA" compile "$TMP/bad" "$TMP/bad-out" 2> "$TMP/err"; then fail "emoji accepted"; fi

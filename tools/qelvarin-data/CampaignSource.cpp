@@ -239,7 +239,13 @@ void loadSide(const toml::value& t, StageFileData& s, int side) {
             }
         } else if (b->is_table()) {
             // Raw switches: { 1 = 1, 3 = 2 } (values other than 0 and 1 as they stand in the file).
-            forNumbered(*b, 1, 5, [&](int, const toml::value&) {});
+            for (const auto& [k, v] : b->as_table()) {
+                if (k.size() != 1 || k[0] < '1' || k[0] > '5') fail(v, "battery numbers are 1..5");
+                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255)
+                    fail(v, "switch value 0..255");
+                s.winByBattery[side][static_cast<size_t>(k[0] - '1')] =
+                    static_cast<std::uint8_t>(v.as_integer());
+            }
         } else {
             fail(*b, "'batteries' must be a list of battery numbers 1..5");
         }
@@ -284,19 +290,6 @@ OperationSource loadOperation(const fs::path& p) {
         if (const toml::value* s = child(root, kSideKeys[side])) {
             if (!s->is_table()) fail(*s, std::string("'") + kSideKeys[side] + "' must be a table");
             loadSide(*s, op.stage, side);
-        }
-    }
-    // The raw battery switch form is read here, where the side's table is at hand.
-    for (int side = 0; side < kSides; ++side) {
-        const toml::value* s = child(root, kSideKeys[side]);
-        const toml::value* b = s ? child(*s, "batteries") : nullptr;
-        if (b && b->is_table()) {
-            for (const auto& [k, v] : b->as_table()) {
-                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255)
-                    fail(v, "switch value 0..255");
-                op.stage.winByBattery[side][static_cast<size_t>(std::stoi(k) - 1)] =
-                    static_cast<std::uint8_t>(v.as_integer());
-            }
         }
     }
     return op;
