@@ -97,7 +97,19 @@ out=$("$DATA" check "$TMP/fb") || fail "check with un0.dat: $out"
 "$DATA" compile "$TMP/fb-src" "$TMP/fb2" > /dev/null
 same_data "$TMP/fb" "$TMP/fb2"
 
-# 8. Source errors name the file and the line; a character CP932 cannot hold is refused.
+# 8. Compiling again into the same folder removes the files of operations no
+#    longer in the sources, and nothing else.
+cp "$TMP/a/d1_5.dat" "$TMP/a/d1_9.dat"
+cp "$TMP/a/e1_5_1.dat" "$TMP/a/e1_9_1.dat"
+cp "$TMP/a/d1_5.dat" "$TMP/a/d7_1.dat"
+printf '100\r\n1\r\n' > "$TMP/a/s91.dat"
+"$DATA" compile "$SRC/campaign" "$TMP/a" > "$TMP/recompile.txt"
+[ ! -e "$TMP/a/d1_9.dat" ] && [ ! -e "$TMP/a/e1_9_1.dat" ] || fail "stale operation files kept"
+[ -e "$TMP/a/d7_1.dat" ] && [ -e "$TMP/a/s91.dat" ] || fail "files of other scenarios or settings removed"
+grep -q "removed d1_9.dat" "$TMP/recompile.txt" || fail "removal not reported"
+rm "$TMP/a/d7_1.dat" "$TMP/a/s91.dat"
+
+# 9. Source errors name the file and the line; a character CP932 cannot hold is refused.
 cp -r "$SRC/campaign" "$TMP/bad"
 sed -i 's/^&02自由星系同盟暦/\&02自由星系同盟暦😀/' "$TMP/bad/scenario1/operation1.toml"
 if "$DATA" compile "$TMP/bad" "$TMP/bad-out" 2> "$TMP/err"; then fail "emoji accepted"; fi

@@ -513,6 +513,28 @@ std::vector<std::string> writeData(const Campaign& c, const fs::path& dir) {
     return written;
 }
 
+std::vector<std::string> removeStaleData(const Campaign& c, const fs::path& dir,
+                                         const std::vector<std::string>& written) {
+    std::vector<std::string> removed;
+    std::vector<fs::path> candidates;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) candidates.push_back(e.path());
+    for (const fs::path& p : candidates) {
+        std::string name = p.filename().string();
+        if (std::find(written.begin(), written.end(), name) != written.end()) continue;
+        std::optional<std::vector<int>> n;
+        for (auto [prefix, parts] : {std::pair{"c", 1}, {"un", 1}, {"d", 2}, {"m", 2}, {"e", 3}}) {
+            if (!n) n = parseNumberedName(name, prefix, parts);
+        }
+        // Only files of the scenarios just compiled: other scenarios, saves, scores and
+        // settings in the folder are left alone.
+        if (!n || !c.count((*n)[0])) continue;
+        fs::remove(p);
+        removed.push_back(name);
+    }
+    return removed;
+}
+
 Campaign readData(const fs::path& dir, Diagnostics& diag) {
     Campaign c;
     auto bytesOf = [&](const fs::path& p) {

@@ -47,6 +47,11 @@ Campaign loadSource(const fs::path& srcDir);
 // Writes every file of the campaign into dir (created when missing).
 // Returns the names of the files written. Throws std::runtime_error.
 std::vector<std::string> writeData(const Campaign& c, const fs::path& dir);
+// Removes the campaign files in dir of the scenarios in c that writeData did
+// not write (an operation deleted from the sources must not stay playable).
+// Returns the names removed.
+std::vector<std::string> removeStaleData(const Campaign& c, const fs::path& dir,
+                                         const std::vector<std::string>& written);
 // Reads every campaign file of a compiled folder. Things the sources cannot
 // hold (bytes behind a text's length, records after an empty script record)
 // are reported in diag.

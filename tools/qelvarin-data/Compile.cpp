@@ -17,6 +17,8 @@ int runCompile(const std::vector<std::string>& args) {
     try {
         Campaign c = loadSource(args[0]);
         auto written = writeData(c, args[1]);
+        for (const std::string& name : removeStaleData(c, args[1], written))
+            std::cout << "removed " << name << " (no longer in the sources)\n";
         std::cout << "compiled " << c.size() << " scenario(s), " << written.size() << " files into "
                   << args[1] << "\n";
         return 0;
