@@ -271,11 +271,8 @@ void countDownReloads(GameState& g) {
             if (u.inUse() != 1) continue;
             const int n = u.shipCount();
             for (int k = 1; k <= n; ++k) {
-                ShipRecord& sh = u.shipAt(k);
-                if (sh.reload() > 0)
-                    sh.reload() = static_cast<std::int16_t>(sh.reload() - 1);
-                else
-                    sh.reload() = 0;
+                std::int16_t& r = u.shipAt(k).reload();
+                r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
             }
         }
     }

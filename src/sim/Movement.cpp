@@ -15,6 +15,37 @@ bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta) {
     return d <= halfArc || (kTwoPi - halfArc <= d && d <= kTwoPi);
 }
 
+namespace {
+
+// Direction vectors of the whole-degree headings: heading h points along
+// (-sin h, cos h).
+struct HeadingTable {
+    double ax[360], ay[360];
+    HeadingTable() {
+        for (int h = 0; h < 360; ++h) {
+            ax[h] = -std::sin(radiansOf(h));
+            ay[h] = std::cos(radiansOf(h));
+        }
+    }
+};
+const HeadingTable kHeadings;
+
+}  // namespace
+
+// For the fleets' forward arc of 120 degrees the test is full speed within 60
+// degrees of the heading, that is a cosine of the angle of at least 0.5.
+// Clear cases are decided by the cosine alone; within a hair of the edge, and
+// for any other heading or arc, the bearing-based test decides.
+bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy) {
+    if (forwardArcDeg == 120 && headingDeg >= 0 && headingDeg < 360) {
+        const double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+        const double c = (kHeadings.ax[headingDeg] * dx + kHeadings.ay[headingDeg] * dy) / dist;
+        if (c > 0.5 + 1e-9) return true;
+        if (c < 0.5 - 1e-9) return false;
+    }
+    return isFullSpeed(headingDeg, forwardArcDeg, bearingTo(dx, dy));
+}
+
 int turnStep(int heading, int wanted, int rate) {
     int diff = wanted - heading;
     if (diff == 0) return heading;
@@ -146,8 +177,7 @@ void moveShips(GameState& g) {
                 int dx = sh.stationX() - sh.x();
                 int dy = sh.stationY() - sh.y();
                 if (dx != 0 || dy != 0) {
-                    double beta = bearingTo(dx, dy);
-                    double v = isFullSpeed(sh.heading(), arc, beta) ? sh.speed() : sh.halfSpeed();
+                    double v = isFullSpeedToward(sh.heading(), arc, dx, dy) ? sh.speed() : sh.halfSpeed();
                     double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
                     double stepX = v * dx / dist;
                     double stepY = v * dy / dist;
