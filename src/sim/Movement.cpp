@@ -15,22 +15,6 @@ bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta) {
     return d <= halfArc || (kTwoPi - halfArc <= d && d <= kTwoPi);
 }
 
-namespace {
-
-// Direction vectors of the whole-degree headings: heading h points along
-// (-sin h, cos h).
-struct HeadingTable {
-    double ax[360], ay[360];
-    HeadingTable() {
-        for (int h = 0; h < 360; ++h) {
-            ax[h] = -std::sin(radiansOf(h));
-            ay[h] = std::cos(radiansOf(h));
-        }
-    }
-};
-const HeadingTable kHeadings;
-
-}  // namespace
 
 // For the fleets' forward arc of 120 degrees the test is full speed within 60
 // degrees of the heading, that is a cosine of the angle of at least 0.5.
@@ -39,7 +23,8 @@ const HeadingTable kHeadings;
 bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy) {
     if (forwardArcDeg == 120 && headingDeg >= 0 && headingDeg < 360) {
         const double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-        const double c = (kHeadings.ax[headingDeg] * dx + kHeadings.ay[headingDeg] * dy) / dist;
+        const HeadingVector& a = headingVector(headingDeg);
+        const double c = (a.x * dx + a.y * dy) / dist;
         if (c > 0.5 + 1e-9) return true;
         if (c < 0.5 - 1e-9) return false;
     }

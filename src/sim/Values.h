@@ -26,6 +26,12 @@ inline double radiansOf(int degrees) {
     return degrees * kPi / 180.0;
 }
 
+// Direction of a whole-degree heading 0..359 on the map: (-sin h, cos h).
+struct HeadingVector {
+    double x, y;
+};
+const HeadingVector& headingVector(int degrees);
+
 // Quadrant-correct arctangent of a / b, in [0, 2*pi).
 double angleOf(double a, double b);
 // Bearing of the map vector (dx, dy): 0 along +y, growing toward -x; [0, 2*pi).
