@@ -28,7 +28,7 @@ bool inFiringArc(int slot, int headingDeg, double beta) {
 bool inFiringArcToward(int slot, int headingDeg, double dx, double dy) {
     if (isBatterySlot(slot)) return true;
     if (headingDeg >= 0 && headingDeg < 360) {
-        const HeadingVector& a = headingVector(headingDeg);
+        const HeadingVector& a = kHeadingVectors[static_cast<size_t>(headingDeg)];
         const double c = a.x * dx + a.y * dy;
         const double edge = 1e-9 * distanceOf(dx, dy);
         if (c > edge) return true;
@@ -284,7 +284,7 @@ void countDownReloads(GameState& g) {
             const int n = u.shipCount();
             for (int k = 1; k <= n; ++k) {
                 std::int16_t& r = u.shipAt(k).reload();
-                r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
+                if (r != 0) r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
             }
         }
     }

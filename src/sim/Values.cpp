@@ -24,15 +24,6 @@ const FormationFactors& factorsOf(int formation) {
 
 }  // namespace
 
-const HeadingVector& headingVector(int degrees) {
-    static const auto table = [] {
-        std::array<HeadingVector, 360> t{};
-        for (int h = 0; h < 360; ++h) t[static_cast<size_t>(h)] = {-std::sin(radiansOf(h)), std::cos(radiansOf(h))};
-        return t;
-    }();
-    return table[static_cast<size_t>(degrees)];
-}
-
 double angleOf(double a, double b) {
     if (b == 0) return a >= 0 ? kPi / 2 : 3 * kPi / 2;
     double t = std::fabs(std::atan(a / b));
