@@ -141,8 +141,9 @@ int runDump(const std::vector<std::string>& args) {
         out.update(tools::toJson(*g, ships));
     } else if (type == "score") {
         if (bytes->size() != kScoreFileSize)
-            diag.warn(name, "size",
-                      std::to_string(bytes->size()) + " bytes, a score file has " + std::to_string(kScoreFileSize));
+            diag.warn(
+                name, "size",
+                std::to_string(bytes->size()) + " bytes, a score file has " + std::to_string(kScoreFileSize));
         out["entries"] = tools::toJson(decodeScoreFile(*bytes));
     } else if (type == "settings") {
         out.update(tools::toJson(decodeSettings(std::string(bytes->begin(), bytes->end()), diag)));
