@@ -222,7 +222,8 @@ struct GameState {
 
     // --- per-unit tables of the simulation and display ---
     PerSide<std::array<std::uint8_t, kFleetSlots>> rebuildFormation{};
-    PerSide<std::array<std::uint8_t, kFleetSlots>> rebuildThreshold{};
+    // Held in 16 bits: two thirds of a 500-ship fleet (333) does not fit a byte.
+    PerSide<std::array<std::int16_t, kFleetSlots>> rebuildThreshold{};
     PerSide<std::array<std::uint8_t, kFleetSlots>> formationCooldown{};
     PerSide<std::array<std::uint8_t, kFleetSlots>> courseCooldown{};
     PerSide<std::array<std::uint8_t, kBatteries + 1>> batteryHit{};  // index 1..5

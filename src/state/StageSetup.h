@@ -21,6 +21,12 @@ void placeStations(GameState& g, int side, int slot);
 // Centres the view on the own flagship fleet, clamped to the field.
 void centreViewOnFlagship(GameState& g);
 
+// The state half of an operation's start after the stage files have been
+// read into the state: steps from the commanders' reset through the view
+// (leadership cap, commanders, equipment, formations, stations, counters,
+// flags, view centred on the own flagship fleet).
+void finishStageSetUp(GameState& g, int viewWidth, int viewHeight);
+
 // The state half of an operation's start: reset, stage files, leadership cap,
 // commanders, equipment, formations, stations, counters, flags and the view
 // of a viewWidth x viewHeight map view. Returns false when the stage file is

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "state/GameState.h"
+#include "state/StageSetup.h"
+
+using namespace qel;
+
+namespace {
+
+// A fleet of n ships at (x, y) with heading h, in formation f, led by
+// commander 1 of its side.
+void makeFleet(GameState& g, int side, int slot, int n, int x, int y, int h, int f = 0) {
+    UnitRecord& u = g.unit(side, slot);
+    u.inUse() = 1;
+    u.shipCount() = static_cast<std::int16_t>(n);
+    u.x() = static_cast<std::int16_t>(x);
+    u.y() = static_cast<std::int16_t>(y);
+    u.heading() = static_cast<std::int16_t>(h);
+    u.formation() = static_cast<std::int16_t>(f);
+    u.commander() = 1;
+}
+
+void giveCommanders(GameState& g, int leadership) {
+    for (int s = 0; s < kSides; ++s)
+        for (int i = 1; i <= kRosterSize; ++i) {
+            CommanderRecord& c = g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)];
+            c.status() = 1;
+            c.leadership() = static_cast<std::int16_t>(leadership);
+            c.attack() = 5;
+            c.defence() = 6;
+            c.mobility() = 4;
+        }
+    for (int t = 1; t <= kShipTypes; ++t) {
+        ShipType& st = g.shipTypes[static_cast<size_t>(t)];
+        st.attack() = 30;
+        st.defence() = 20;
+        st.mobility() = 5;
+        st.durability() = 100;
+        st.turnRate() = 8;
+    }
+    g.fleetShipType = {1, 2};
+    g.batteryShipType = {3, 4};
+}
+
+}  // namespace
+
+TEST(Formation, NormalNineShipsSerpentine) {
+    GameState g;
+    makeFleet(g, 0, 1, 9, 1000, 1000, 0);
+    layoutFormation(g, 0, 1);
+    const UnitRecord& u = g.unit(0, 1);
+    const int expectX[9] = {-11, -5, 1, 7, 7, 1, -5, -11, -5};
+    const int expectY[9] = {9, 9, 9, 9, 3, 3, 3, 3, -3};
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(u.shipAt(i).offsetX(), expectX[i - 1]) << "ship " << i;
+        EXPECT_EQ(u.shipAt(i).offsetY(), expectY[i - 1]) << "ship " << i;
+        EXPECT_EQ(u.shipAt(i).relativeHeading(), 0);
+    }
+    EXPECT_EQ(g.rebuildThreshold[0][1], 6);
+}
+
+TEST(Formation, SingleShipAndSpacings) {
+    GameState g;
+    makeFleet(g, 0, 0, 1, 500, 500, 0);
+    layoutFormation(g, 0, 0);
+    EXPECT_EQ(g.unit(0, 0).shipAt(1).offsetX(), -6);
+    EXPECT_EQ(g.unit(0, 0).shipAt(1).offsetY(), 3);
+
+    // Close formation halves only the across spacing.
+    makeFleet(g, 0, 1, 9, 1000, 1000, 0, 1);
+    layoutFormation(g, 0, 1);
+    EXPECT_EQ(g.unit(0, 1).shipAt(2).offsetX() - g.unit(0, 1).shipAt(1).offsetX(), 3);
+    EXPECT_EQ(g.unit(0, 1).shipAt(1).offsetY() - g.unit(0, 1).shipAt(5).offsetY(), 6);
+
+    // Spread formation: every row index is visited twice, staggered by half a column.
+    makeFleet(g, 0, 2, 16, 1000, 1000, 0, 2);  // m = 5, c = 5, r = 2
+    layoutFormation(g, 0, 2);
+    const UnitRecord& s = g.unit(0, 2);
+    EXPECT_EQ(s.shipAt(1).offsetY(), s.shipAt(6).offsetY());
+    EXPECT_EQ(s.shipAt(6).offsetX() - s.shipAt(5).offsetX(), 6);  // half of 12
+    EXPECT_EQ(s.shipAt(1).offsetY() - s.shipAt(11).offsetY(), 8);
+}
+
+TEST(Formation, EncirclementArcAroundBattery) {
+    GameState g;
+    makeFleet(g, 0, 1, 20, 1000, 1000, 0, 2);
+    g.unit(0, 1).autoHeading() = 1;
+    g.unit(0, 1).target() = 5;
+    UnitRecord& b = g.unit(1, 5);
+    b.inUse() = 1;
+    b.shipCount() = 30;
+    b.x() = 1000;
+    b.y() = 1040;  // 40 away: the radius is raised to 70, plus 30 div 3
+    layoutFormation(g, 0, 1);
+    const UnitRecord& u = g.unit(0, 1);
+    const double R = 80;
+    for (int i = 1; i <= 20; ++i) {
+        const ShipRecord& sh = u.shipAt(i);
+        // Every ship stands on a ring centred R ahead and faces its centre.
+        const double dx = sh.offsetX(), dy = sh.offsetY() - R;
+        const double dist = std::sqrt(dx * dx + dy * dy);
+        EXPECT_GE(dist, R - 8 * 2 - 1.0);
+        EXPECT_LE(dist, R + 1.0);
+        EXPECT_GE(sh.relativeHeading(), 0);
+        EXPECT_LE(sh.relativeHeading(), 360);
+    }
+    // Against a fleet in normal formation there is no arc.
+    b.inUse() = 0;
+    makeFleet(g, 1, 2, 10, 1000, 1200, 180, 0);
+    g.unit(0, 1).target() = 2;
+    layoutFormation(g, 0, 1);
+    EXPECT_EQ(u.shipAt(1).relativeHeading(), 0);
+    // A close-formation fleet smaller than 1.5 times our count is encircled.
+    g.unit(1, 2).formation() = 1;
+    layoutFormation(g, 0, 1);
+    bool anyTurned = false;
+    for (int i = 1; i <= 20; ++i) anyTurned |= u.shipAt(i).relativeHeading() != 0;
+    EXPECT_TRUE(anyTurned);
+}
+
+TEST(Formation, StationsTurnWithHeading) {
+    GameState g;
+    makeFleet(g, 0, 0, 1, 1000, 1000, 90);
+    UnitRecord& u = g.unit(0, 0);
+    u.shipAt(1).offsetX() = 0;
+    u.shipAt(1).offsetY() = 10;  // ten ahead; heading 90 faces -x
+    u.shipAt(1).relativeHeading() = 20;
+    placeStations(g, 0, 0);
+    EXPECT_EQ(u.shipAt(1).stationX(), 990);
+    EXPECT_EQ(u.shipAt(1).stationY(), 1000);
+    EXPECT_EQ(u.shipAt(1).stationHeading(), 110);
+    u.heading() = 350;
+    placeStations(g, 0, 0);
+    EXPECT_EQ(u.shipAt(1).stationHeading(), 10);
+}
+
+TEST(StageSetUp, CapsEquipsPlacesAndCounts) {
+    GameState g;
+    giveCommanders(g, 120);
+    g.roster[0][3].status() = 0;  // this own commander is not available
+    makeFleet(g, 0, 0, 150, 300, 200, 0);
+    makeFleet(g, 0, 1, 40, 400, 400, 0);
+    g.unit(0, 1).commander() = 3;
+    makeFleet(g, 0, 2, 30, 500, 500, 0);
+    g.unit(0, 2).commander() = 2;
+    makeFleet(g, 1, 0, 200, 1500, 1500, 180);
+    g.unit(1, 0).commander() = 3;  // the enemy has no availability check
+    UnitRecord& bat = g.unit(1, 7);
+    bat.inUse() = 1;
+    bat.shipCount() = 5;
+    bat.x() = 1700;
+    bat.y() = 1700;
+    bat.commander() = 4;
+    g.random.seed = 42;
+
+    finishStageSetUp(g, 640, 480);
+
+    EXPECT_EQ(g.unit(0, 0).shipCount(), 120);  // capped by leadership
+    EXPECT_EQ(g.unit(0, 1).inUse(), 0);        // commander not available
+    EXPECT_EQ(g.unit(1, 0).shipCount(), 120);
+    EXPECT_EQ(g.initialFleetShips[0], 150);
+    EXPECT_EQ(g.fleetShips[1], 120);
+    EXPECT_EQ(g.initialBatteries[1], 1);
+    EXPECT_EQ(g.unit(1, 7).formation(), 2);
+    EXPECT_EQ(g.unit(0, 0).direct(), 1);
+    EXPECT_EQ(g.unit(0, 2).direct(), 0);
+    EXPECT_EQ(g.roster[0][1].unitSlot(), 0);
+    EXPECT_EQ(g.roster[0][2].unitSlot(), 2);
+    EXPECT_EQ(g.roster[0][2].fleetSlot(), 2);
+    EXPECT_EQ(g.rebuildThreshold[0][0], 60);
+
+    const UnitRecord& f = g.unit(0, 0);
+    EXPECT_EQ(f.speed(), 9);
+    EXPECT_EQ(f.halfSpeed(), 4);
+    EXPECT_EQ(f.turnRate(), 10);
+    EXPECT_EQ(f.forwardArc(), 120);
+    std::set<int> seen;
+    for (int k = 1; k <= f.shipCount(); ++k) {
+        const ShipRecord& s = f.shipAt(k);
+        EXPECT_EQ(s.alive(), 1);
+        EXPECT_EQ(s.attack(), 35);
+        EXPECT_EQ(s.defence(), 26);
+        EXPECT_EQ(s.speed(), 11);
+        EXPECT_EQ(s.turnRate(), 12);
+        EXPECT_EQ(s.durability(), 100);
+        EXPECT_EQ(s.x(), s.stationX());
+        EXPECT_TRUE(s.jitterX() >= -1 && s.jitterX() <= 1);
+        seen.insert(f.order[static_cast<size_t>(k)]);
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), 120);
+    EXPECT_EQ(f.ships[121].alive(), 0);
+    EXPECT_EQ(f.ships[121].heading(), 0);
+
+    // The view is centred on the flagship and clamped at the field's edge.
+    EXPECT_EQ(g.viewX, 0);
+    EXPECT_EQ(g.viewY, 0);
+    EXPECT_EQ(g.outcome, -1);
+}
+
+TEST(StageSetUp, ViewClampsAtFarEdge) {
+    GameState g;
+    giveCommanders(g, 120);
+    makeFleet(g, 0, 0, 10, 1900, 1950, 0);
+    finishStageSetUp(g, 640, 480);
+    EXPECT_EQ(g.viewX, 1360);
+    EXPECT_EQ(g.viewY, 1520);
+}
+
+TEST(StageSetUp, PlayerCommanderFromPoints) {
+    GameState g;
+    setPlayerCommander(g, Text::fromUtf8("司令官"), 4, 0, 0, 0);
+    EXPECT_EQ(g.roster[0][1].leadership(), 140);
+    EXPECT_EQ(g.roster[0][1].attack(), 4);
+    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 4, 0, 0);
+    EXPECT_EQ(g.roster[0][1].leadership(), 120);
+    EXPECT_EQ(g.roster[0][1].attack(), 12);
+    EXPECT_EQ(g.roster[0][1].status(), 1);
+    EXPECT_EQ(g.roster[0][1].unitSlot(), -1);
+}
