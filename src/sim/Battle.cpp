@@ -1,0 +1,23 @@
+#include "sim/Battle.h"
+
+#include "sim/Simulation.h"
+
+namespace qel {
+
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps) {
+    OperationRun run;
+    while (!host.closed && run.steps < maxSimSteps) {
+        ++run.steps;
+        for (int t = 0; t < 3 && !host.closed; ++t) {
+            const bool undecided = g.outcome == -1;
+            SimulationTick(g, host);
+            if (undecided && g.outcome != -1) run.decidedAt = g.operationTime;
+        }
+    }
+    if (g.outcome != -1) {
+        run.outcome = g.ownWins == 1 ? OperationOutcome::OwnWon : OperationOutcome::EnemyWon;
+    }
+    return run;
+}
+
+}  // namespace qel

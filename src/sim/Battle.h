@@ -1,0 +1,25 @@
+#pragma once
+// Runs an operation without a window: ticks until the operation has been
+// closed or a step limit is reached.
+#include <cstdint>
+#include <optional>
+
+#include "sim/HeadlessHost.h"
+#include "state/GameState.h"
+
+namespace qel {
+
+enum class OperationOutcome { Undecided, OwnWon, EnemyWon };
+
+struct OperationRun {
+    OperationOutcome outcome = OperationOutcome::Undecided;
+    // operationTime of the judging call that decided the operation.
+    std::optional<std::int32_t> decidedAt;
+    long steps = 0;  // simulation steps run (three ticks each)
+};
+
+// Ticks until host.closed or maxSimSteps simulation steps have passed. The
+// outcome is the verdict once the operation is decided (closed or not).
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps);
+
+}  // namespace qel

@@ -1,0 +1,181 @@
+#include "sim/Movement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "sim/Values.h"
+
+namespace qel {
+
+bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta) {
+    double h = radiansOf(headingDeg);
+    double halfArc = radiansOf(forwardArcDeg) / 2;
+    double d = std::fabs(h - beta);
+    return d <= halfArc || (kTwoPi - halfArc <= d && d <= kTwoPi);
+}
+
+int turnStep(int heading, int wanted, int rate) {
+    int diff = wanted - heading;
+    if (diff == 0) return heading;
+    int ad = std::abs(diff);
+    int t;
+    // A turn rate above 180 could otherwise take the long way: the shorter
+    // turn is tested first when the difference exceeds half a circle.
+    if (ad <= rate && ad <= 180) {
+        t = ad;
+    } else if (ad >= 360 - rate) {
+        t = std::abs(360 - ad);
+    } else {
+        t = rate;
+    }
+    if (diff < 0) t = -t;
+    if (ad > 180) t = -t;
+    int h = heading + t;
+    if (h >= 360) h -= 360;
+    if (h < 0) h += 360;
+    return h;
+}
+
+int terrainKindAt(const GameState& g, int x, int y) {
+    int cx = std::clamp(x, 0, kFieldSize) / 100;
+    int cy = std::clamp(y, 0, kFieldSize) / 100;
+    return g.stageMap[static_cast<size_t>(cx * kMapCells + cy)];
+}
+
+void moveUnits(GameState& g) {
+    struct Old {
+        bool inUse;
+        int x, y;
+    };
+    Old old[kSides][kFleetSlots];
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            const UnitRecord& u = g.unit(s, j);
+            old[s][j] = {u.inUse() == 1, u.x(), u.y()};
+        }
+    }
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
+            if (u.inUse() != 1) continue;
+            int dx = u.destX() - u.x();
+            int dy = u.destY() - u.y();
+            if (dx != 0 || dy != 0) {
+                double beta = bearingTo(dx, dy);
+                double v = speedValue(g, s, j, isFullSpeed(u.heading(), u.forwardArc(), beta));
+                int kind = terrainKindAt(g, u.x(), u.y());
+                if (kind == 3) {
+                    v = v / 1.5;
+                } else if (kind == 4) {
+                    v = v / 2.0;
+                }
+                if (u.shipCount() > 0) v = v * (1 - static_cast<double>(u.stragglers()) / u.shipCount());
+                if (v <= 1.5) v = 1.5;
+                double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                double stepX = v * dx / dist;
+                double stepY = v * dy / dist;
+                // Crowding: a step that closes in on another fleet inside its
+                // crowding radius is slowed and raises the disorder.
+                for (int s2 = 0; s2 < kSides; ++s2) {
+                    for (int j2 = 0; j2 < kFleetSlots; ++j2) {
+                        if (s2 == s && j2 == j) continue;
+                        if (!old[s2][j2].inUse) continue;
+                        const UnitRecord& o = g.unit(s2, j2);
+                        double ox = old[s2][j2].x - old[s][j].x;
+                        double oy = old[s2][j2].y - old[s][j].y;
+                        double d0 = std::sqrt(ox * ox + oy * oy);
+                        double r = (std::sqrt(static_cast<double>(o.shipCount())) + 1) *
+                                   (o.formation() == 1 ? 4 : 6);
+                        if (d0 < r) {
+                            double nx = old[s][j].x + stepX - old[s2][j2].x;
+                            double ny = old[s][j].y + stepY - old[s2][j2].y;
+                            double d1 = std::sqrt(nx * nx + ny * ny);
+                            if (d0 > d1) {
+                                raiseDisorder(g, s, j, kCrowding);
+                                double k = 2.6 - 1.6 * d0 / r;
+                                stepX = stepX / k;
+                                stepY = stepY / k;
+                            }
+                        }
+                    }
+                }
+                if (std::fabs(stepX) >= std::abs(dx)) stepX = dx;
+                if (std::fabs(stepY) >= std::abs(dy)) stepY = dy;
+                int nx = u.x() + roundToInt(stepX);
+                int ny = u.y() + roundToInt(stepY);
+                u.x() = static_cast<std::int16_t>(std::clamp(nx, 0, kFieldSize));
+                u.y() = static_cast<std::int16_t>(std::clamp(ny, 0, kFieldSize));
+            }
+            int r = u.turnRate();
+            int kind = terrainKindAt(g, u.x(), u.y());
+            if (kind == 3) {
+                r -= 2;
+            } else if (kind == 4) {
+                r -= 5;
+            }
+            switch (u.formation()) {
+                case 0: r = (r * 3) / 4; break;
+                case 1: r = r / 2; break;
+                case 2: r = (r / 2) - 2; break;
+                default: break;
+            }
+            if (r <= 1) r = 1;
+            u.heading() = static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), r));
+        }
+    }
+}
+
+void moveShips(GameState& g) {
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
+            if (u.inUse() != 1) continue;
+            int stragglers = 0;
+            const int arc = u.forwardArc();
+            const int n = u.shipCount();
+            for (int k = 1; k <= n; ++k) {
+                ShipRecord& sh = u.shipAt(k);
+                int dx = sh.stationX() - sh.x();
+                int dy = sh.stationY() - sh.y();
+                if (dx != 0 || dy != 0) {
+                    double beta = bearingTo(dx, dy);
+                    double v = isFullSpeed(sh.heading(), arc, beta) ? sh.speed() : sh.halfSpeed();
+                    double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                    double stepX = v * dx / dist;
+                    double stepY = v * dy / dist;
+                    int arrivals = 0;
+                    if (std::fabs(stepX) >= std::abs(dx)) {
+                        stepX = dx;
+                        ++arrivals;
+                    }
+                    if (std::fabs(stepY) >= std::abs(dy)) {
+                        stepY = dy;
+                        ++arrivals;
+                    }
+                    if (arrivals < 2) ++stragglers;
+                    sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
+                    sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
+                    if (g.random.next(100) < 30) {
+                        sh.jitterX() = static_cast<std::int16_t>(g.random.next(3) - 1);
+                        sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
+                    }
+                }
+                sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
+            }
+            u.stragglers() = static_cast<std::int16_t>(stragglers);
+        }
+    }
+}
+
+void recoverDisorder(GameState& g) {
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
+            if (u.inUse() != 1 || u.disorder() == 0) continue;
+            u.disorder() = static_cast<std::int16_t>(std::max(u.disorder() - 3, 0));
+        }
+    }
+}
+
+}  // namespace qel

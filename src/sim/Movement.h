@@ -1,0 +1,21 @@
+#pragma once
+// Fleet movement and formation keeping: fleet centres steer toward their
+// course points and turn, ships follow their formation stations.
+#include "state/GameState.h"
+
+namespace qel {
+
+// Whether a body heading headingDeg moves at full speed toward bearing beta
+// (radians), given its forward arc in degrees.
+bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta);
+// One turn step from heading toward wanted at turn rate r; the new heading.
+int turnStep(int heading, int wanted, int rate);
+// Terrain kind of the cell holding (x, y), for points of 0..2000 on both axes
+// (values outside are taken at the nearest edge).
+int terrainKindAt(const GameState& g, int x, int y);
+
+void moveUnits(GameState& g);
+void moveShips(GameState& g);
+void recoverDisorder(GameState& g);
+
+}  // namespace qel

@@ -1,0 +1,36 @@
+#pragma once
+// Effective unit values and the bearing rule shared by the simulation, the
+// heading compass, the ability bars and the command panel.
+#include <cmath>
+
+#include "state/GameState.h"
+
+namespace qel {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// Round to the nearest integer, halves to the even neighbour.
+inline double roundHalfEven(double v) { return std::nearbyint(v); }
+inline int roundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Radians to whole degrees, rounded halves to even (may give 360).
+inline int degreesRounded(double radians) { return roundToInt(radians * 180.0 / kPi); }
+inline double radiansOf(int degrees) { return degrees * kPi / 180.0; }
+
+// Quadrant-correct arctangent of a / b, in [0, 2*pi).
+double angleOf(double a, double b);
+// Bearing of the map vector (dx, dy): 0 along +y, growing toward -x; [0, 2*pi).
+double bearingTo(double dx, double dy);
+
+// Attack of the live ship at list position k (1..shipCount).
+double attackValue(const GameState& g, int side, int slot, int k);
+// Defence of the ship with index shipIndex in the unit's ships.
+double defenceValue(const GameState& g, int side, int slot, int shipIndex);
+// The unit's full or reduced speed after formation and disorder.
+double speedValue(const GameState& g, int side, int slot, bool full);
+
+enum DisorderKind { kFormationChange = 1, kCrowding = 2 };
+void raiseDisorder(GameState& g, int side, int slot, int kind);
+
+}  // namespace qel

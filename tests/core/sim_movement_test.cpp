@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/Movement.h"
+#include "sim/Values.h"
+#include "sim_fixture.h"
+
+using namespace qel;
+using namespace qel::testing;
+
+TEST(SimMovement, TurnStep) {
+    struct Case {
+        int heading, wanted, rate, result;
+    };
+    for (Case c : {
+             Case{0, 0, 10, 0},       // nothing to do
+             Case{0, 5, 10, 5},       // within the rate: straight there
+             Case{0, 40, 10, 10},     // one rate step
+             Case{40, 0, 10, 30},     // negative difference
+             Case{10, 360, 10, 0},    // 350 degrees: 10 the other way
+             Case{350, 0, 10, 0},     // diff -350: the short way is +10, through 360
+             Case{350, 0, 5, 355},    //   and part of it
+             Case{0, 180, 10, 10},    // exactly 180 goes with the sign of the difference
+             Case{180, 0, 10, 170},   //   and back
+             Case{0, 350, 30, 350},   // short way within the rate
+             Case{0, 300, 300, 300},  // a rate beyond half a circle still turns the short way
+             Case{0, 360, 10, 0},     // 360 and 0 are the same direction
+         }) {
+        EXPECT_EQ(turnStep(c.heading, c.wanted, c.rate), c.result)
+            << c.heading << "->" << c.wanted << " r" << c.rate;
+    }
+}
+
+TEST(SimMovement, FullSpeedTest) {
+    // Forward arc 120: full speed within 60 degrees either side of the heading.
+    EXPECT_TRUE(isFullSpeed(0, 120, radiansOf(60)));
+    EXPECT_FALSE(isFullSpeed(0, 120, radiansOf(61)));
+    EXPECT_TRUE(isFullSpeed(0, 120, radiansOf(300)));
+    EXPECT_FALSE(isFullSpeed(0, 120, radiansOf(299)));
+    EXPECT_TRUE(isFullSpeed(350, 120, radiansOf(20)));
+    EXPECT_FALSE(isFullSpeed(180, 120, 0.0));
+}
+
+namespace {
+
+// One own fleet alone on the field with all its ships on station.
+void loneFleet(GameState& g, int ships) {
+    setUpBattle(g, {{0, 1, 1000, 1000, ships, 0}, {1, 5, 100, 100, 1, 0}}, 5u, false);
+    UnitRecord& u = g.unit(0, 1);
+    u.speed() = 8;
+    u.halfSpeed() = 4;
+    u.formation() = 0;
+}
+
+}  // namespace
+
+TEST(SimMovement, FleetSpeedFollowsStragglersWithAFloor) {
+    GameState g;
+    loneFleet(g, 10);
+    UnitRecord& u = g.unit(0, 1);
+    u.destX() = 1000;
+    u.destY() = 1100;  // straight ahead (heading 0 = +y)
+    moveUnits(g);
+    EXPECT_EQ(u.y(), 1008);  // 8 / 1.0, all ships on station
+    u.stragglers() = 5;
+    moveUnits(g);
+    EXPECT_EQ(u.y(), 1012);  // half of them still moving: 4
+    u.stragglers() = 10;
+    moveUnits(g);
+    EXPECT_EQ(u.y(), 1014);  // 1.5 rounds to 2
+    u.stragglers() = 0;
+    u.destY() = static_cast<std::int16_t>(u.y() + 1);
+    moveUnits(g);
+    EXPECT_EQ(u.y(), u.destY());  // clamped to the remaining distance
+    moveUnits(g);
+    EXPECT_EQ(u.y(), u.destY());
+    // Terrain kind 4 halves the speed.
+    g.stageMap[static_cast<size_t>(10 * kMapCells + 10)] = 4;
+    u.destY() = 1200;
+    const int y = u.y();
+    moveUnits(g);
+    EXPECT_EQ(u.y(), y + 4);
+}
+
+TEST(SimMovement, CourseBeyondTheEdgeStopsAtTheEdge) {
+    GameState g;
+    loneFleet(g, 10);
+    UnitRecord& u = g.unit(0, 1);
+    u.x() = 1997;
+    u.y() = 3;
+    u.destX() = 2100;
+    u.destY() = 3;
+    u.heading() = 270;  // facing +x
+    u.orderedHeading() = 270;
+    moveUnits(g);
+    EXPECT_EQ(u.x(), 2000);
+    u.x() = 1;
+    u.destX() = -50;
+    u.heading() = 90;
+    u.orderedHeading() = 90;
+    moveUnits(g);
+    EXPECT_EQ(u.x(), 0);
+}
+
+TEST(SimMovement, FleetTurnRateByFormationAndTerrain) {
+    struct Case {
+        int formation, terrain, turned;
+    };
+    for (Case c : {Case{0, 0, 7}, Case{1, 0, 5}, Case{2, 0, 3}, Case{2, 4, 1}, Case{2, 3, 2}, Case{0, 4, 3}}) {
+        GameState g;
+        loneFleet(g, 10);
+        UnitRecord& u = g.unit(0, 1);
+        u.turnRate() = 10;
+        u.formation() = static_cast<std::int16_t>(c.formation);
+        u.heading() = 0;
+        u.orderedHeading() = 90;
+        g.stageMap[static_cast<size_t>(10 * kMapCells + 10)] = static_cast<std::uint8_t>(c.terrain);
+        moveUnits(g);
+        EXPECT_EQ(u.heading(), c.turned) << c.formation << " " << c.terrain;
+        EXPECT_EQ(u.x(), 1000);  // no course: it only turns
+    }
+}
+
+TEST(SimMovement, CrowdingSlowsOnlyAClosingStep) {
+    GameState g;
+    setUpBattle(g, {{0, 1, 1000, 1000, 100, 0}, {0, 2, 1000, 1050, 100, 0}, {1, 5, 100, 100, 1, 0}}, 5u, false);
+    UnitRecord& a = g.unit(0, 1);
+    UnitRecord& b = g.unit(0, 2);
+    for (UnitRecord* u : {&a, &b}) {
+        u->speed() = 8;
+        u->formation() = 0;
+        u->stragglers() = 0;
+        u->disorder() = 0;
+    }
+    // b sits 50 ahead, inside a's crowding radius (sqrt(100) + 1) * 6 = 66.
+    a.destX() = 1000;
+    a.destY() = 1400;
+    b.destX() = 1000;
+    b.destY() = 1050;
+    moveUnits(g);
+    // k = 2.6 - 1.6 * 50 / 66: step 8 / k = 4.96 -> 5.
+    const double k = 2.6 - 1.6 * 50 / 66.0;
+    EXPECT_EQ(a.y(), 1000 + roundToInt(8 / k));
+    EXPECT_EQ(a.disorder(), 2);
+    EXPECT_EQ(b.disorder(), 0);
+    // Moving away is not slowed.
+    a.y() = 1000;
+    a.destY() = 600;
+    a.heading() = 180;
+    a.orderedHeading() = 180;
+    a.disorder() = 0;
+    moveUnits(g);
+    EXPECT_EQ(a.y(), 992);
+    EXPECT_EQ(a.disorder(), 0);
+}
+
+TEST(SimMovement, ShipsFollowStationsAndCountStragglers) {
+    GameState g;
+    loneFleet(g, 4);
+    UnitRecord& u = g.unit(0, 1);
+    // Ship 1 far from its station, ship 2 one unit off, 3 and 4 on station.
+    ShipRecord& s1 = u.shipAt(1);
+    ShipRecord& s2 = u.shipAt(2);
+    ShipRecord& s3 = u.shipAt(3);
+    s1.x() = static_cast<std::int16_t>(s1.stationX() - 50);
+    s2.y() = static_cast<std::int16_t>(s2.stationY() - 1);
+    s3.heading() = 100;
+    s3.stationHeading() = 0;
+    const int j3x = s3.jitterX(), j3y = s3.jitterY();
+    moveShips(g);
+    EXPECT_EQ(u.stragglers(), 1);
+    EXPECT_EQ(s1.x(), s1.stationX() - 50 + s1.halfSpeed());  // behind its heading's arc: reduced speed
+    EXPECT_EQ(s2.y(), s2.stationY());
+    EXPECT_EQ(s3.jitterX(), j3x);
+    EXPECT_EQ(s3.jitterY(), j3y);
+    EXPECT_EQ(s3.heading(), 100 - s3.turnRate());
+}
+
+TEST(SimMovement, DisorderRecovers) {
+    GameState g;
+    loneFleet(g, 4);
+    g.unit(0, 1).disorder() = 5;
+    recoverDisorder(g);
+    EXPECT_EQ(g.unit(0, 1).disorder(), 2);
+    recoverDisorder(g);
+    EXPECT_EQ(g.unit(0, 1).disorder(), 0);
+}
