@@ -111,9 +111,10 @@ std::vector<std::uint8_t> encodeSaveFile(const GameState& g);
 // resets the units and applies it. On failure the state is left untouched
 // and the error names the file and the field.
 bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes,
-                    const std::string& fileName, std::string* error);
+                    const std::string& fileName, std::string* error, Diagnostics* diag = nullptr);
 bool writeSaveFile(const GameState& g, const fs::path& path, std::string* error);
-bool readSaveFile(GameState& g, const fs::path& path, std::string* error);
+// `diag`, when given, receives a warning for every heading wrapped into 0..359.
+bool readSaveFile(GameState& g, const fs::path& path, std::string* error, Diagnostics* diag = nullptr);
 
 // ---- score file (2575 bytes: five entries of 515) ----
 constexpr std::size_t kScoreFileSize = 2575;

@@ -1,0 +1,440 @@
+// The campaign's data files: unit file, terrain file, stage file, scenario
+// text and event scripts. The program only reads them (the encoders serve
+// the tools and the tests). Values that later index memory or bound loops are
+// clamped here, each clamp with a warning naming the file and the field.
+#include <algorithm>
+#include <system_error>
+
+#include "state/ByteIO.h"
+#include "state/Files.h"
+#include "state/FilesCheck.h"
+
+namespace qel {
+
+using filecheck::checkSize;
+using filecheck::clampTo;
+using filecheck::replaceOutside;
+using filecheck::wrapHeading;
+
+namespace {
+
+// Abilities and ship-type values are added together into 16-bit ship words
+// (commander attack + ship-type attack, speeds + 2, ...). Bounding each part
+// keeps every sum far from overflow; real data stays in the tens.
+constexpr int kMaxValue = 1000;
+// Leadership caps a unit's ship count (at most 500) and grows after each
+// won operation; this bound leaves room for a long campaign.
+constexpr int kMaxLeadership = 10000;
+// Time limits count simulation steps; the bound keeps operationTime + 1
+// comfortably inside 32 bits.
+constexpr std::int32_t kMaxTimeLimit = 1000000000;
+
+std::string side(int s) { return filecheck::join({"[", filecheck::num(s), "]"}); }
+
+// The data files of a campaign are small; anything near this size is not one.
+constexpr std::size_t kMaxDataFileBytes = 1u << 20;
+
+}  // namespace
+
+// ---------------------------------------------------------------- unit file
+
+UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+    checkSize(bytes.size(), kUnitFileSize, diag, file);
+    UnitFileData d;
+    ByteReader r(bytes);
+    for (int t = 1; t <= kShipTypes; ++t) {
+        ShipType& st = d.shipTypes[static_cast<size_t>(t)];
+        st.name = r.text();
+        for (auto& w : st.w) w = r.s16();
+        const std::string f = "shipType[" + std::to_string(t) + "].";
+        // Ship values feed 16-bit ship words and speeds: 0..1000.
+        st.attack() = static_cast<std::int16_t>(clampTo(st.attack(), 0, kMaxValue, diag, file, f + "attack"));
+        st.defence() = static_cast<std::int16_t>(clampTo(st.defence(), 0, kMaxValue, diag, file, f + "defence"));
+        st.mobility() = static_cast<std::int16_t>(clampTo(st.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
+        st.durability() =
+            static_cast<std::int16_t>(clampTo(st.durability(), 0, kMaxValue, diag, file, f + "durability"));
+        st.turnRate() = static_cast<std::int16_t>(clampTo(st.turnRate(), 0, kMaxValue, diag, file, f + "turnRate"));
+    }
+    for (int s = 0; s < kSides; ++s) {
+        for (int i = 1; i <= kRosterSize; ++i) {
+            CommanderRecord& c = d.rosters[static_cast<size_t>(s)][static_cast<size_t>(i)];
+            c.portrait = r.s16();
+            c.name = r.text();
+            for (auto& w : c.w) w = r.s16();
+            const std::string f = "roster" + side(s) + "[" + std::to_string(i) + "].";
+            // Abilities: 0..1000 (see kMaxValue); leadership 0..10000.
+            c.attack() = static_cast<std::int16_t>(clampTo(c.attack(), 0, kMaxValue, diag, file, f + "attack"));
+            c.defence() = static_cast<std::int16_t>(clampTo(c.defence(), 0, kMaxValue, diag, file, f + "defence"));
+            c.mobility() =
+                static_cast<std::int16_t>(clampTo(c.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
+            c.leadership() =
+                static_cast<std::int16_t>(clampTo(c.leadership(), 0, kMaxLeadership, diag, file, f + "leadership"));
+            // unitSlot names a slot of the unit table: -1 (none) or 0..9; any
+            // other value means "none".
+            c.unitSlot() =
+                static_cast<std::int16_t>(replaceOutside(c.unitSlot(), -1, kSlots - 1, -1, diag, file, f + "unitSlot"));
+            // fleetSlot names a fleet slot 0..4; any other value becomes 0.
+            c.fleetSlot() = static_cast<std::int16_t>(
+                replaceOutside(c.fleetSlot(), 0, kFleetSlots - 1, 0, diag, file, f + "fleetSlot"));
+            // status: 1 available, -1 lost, 0 not available. Anything else is
+            // not 1 and so already meant "not available": it becomes 0.
+            c.status() = static_cast<std::int16_t>(replaceOutside(c.status(), -1, 1, 0, diag, file, f + "status"));
+        }
+    }
+    return d;
+}
+
+std::vector<std::uint8_t> encodeUnitFile(const UnitFileData& d) {
+    ByteWriter w;
+    for (int t = 1; t <= kShipTypes; ++t) {
+        const ShipType& st = d.shipTypes[static_cast<size_t>(t)];
+        w.text(st.name);
+        for (auto v : st.w) w.s16(v);
+    }
+    for (int s = 0; s < kSides; ++s) {
+        for (int i = 1; i <= kRosterSize; ++i) {
+            const CommanderRecord& c = d.rosters[static_cast<size_t>(s)][static_cast<size_t>(i)];
+            w.s16(c.portrait);
+            w.text(c.name);
+            for (auto v : c.w) w.s16(v);
+        }
+    }
+    return std::move(w.data());
+}
+
+bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
+    // The player's own commander survives the read: words 1..20 and the name.
+    CommanderRecord& player = g.roster[0][1];
+    const auto keptWords = player.w;
+    const Text keptName = player.name;
+
+    std::error_code ec;
+    std::string name = unitFileName(g.scenario);
+    if (!fs::exists(dir / name, ec)) name = kFallbackUnitFileName;
+    bool done = false;
+    if (fs::exists(dir / name, ec)) {
+        std::string error;
+        auto bytes = readFileBytes(dir / name, &error, kMaxDataFileBytes);
+        if (!bytes) {
+            diag.warn(name, "file", error);
+        } else {
+            UnitFileData d = decodeUnitFile(*bytes, name, diag);
+            for (int t = 1; t <= kShipTypes; ++t) g.shipTypes[static_cast<size_t>(t)] = d.shipTypes[static_cast<size_t>(t)];
+            for (int s = 0; s < kSides; ++s)
+                for (int i = 1; i <= kRosterSize; ++i)
+                    g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)] =
+                        d.rosters[static_cast<size_t>(s)][static_cast<size_t>(i)];
+            done = true;
+        }
+    }
+    // Word 0 and the portrait come from the file; everything else stays the player's.
+    std::copy(keptWords.begin() + 1, keptWords.end(), player.w.begin() + 1);
+    player.name = keptName;
+    return done;
+}
+
+// ------------------------------------------------------------- terrain file
+
+TerrainData decodeTerrainFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+    checkSize(bytes.size(), kTerrainFileSize, diag, file);
+    TerrainData t{};
+    int bad = 0, firstBad = -1;
+    for (std::size_t i = 0; i < kTerrainFileSize; ++i) {
+        std::uint8_t v = i < bytes.size() ? bytes[i] : 0;
+        // Terrain kinds 0..4 index the movement and colour tables; an unknown
+        // kind becomes open space (0). One warning covers the whole grid.
+        if (v > 4) {
+            if (bad++ == 0) firstBad = static_cast<int>(i);
+            v = 0;
+        }
+        t[i] = v;
+    }
+    if (bad > 0)
+        diag.warn(file, "cell[" + std::to_string(firstBad) + "]",
+                  std::to_string(bad) + " cell(s) hold a terrain kind outside 0..4; they become 0");
+    return t;
+}
+
+std::vector<std::uint8_t> encodeTerrainFile(const TerrainData& data) { return {data.begin(), data.end()}; }
+
+// --------------------------------------------------------------- stage file
+
+StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+    checkSize(bytes.size(), kStageFileSize, diag, file);
+    StageFileData d;
+    ByteReader r(bytes);
+    for (int s = 0; s < kSides; ++s) d.winByFlagship[static_cast<size_t>(s)] = r.u8();
+    for (int s = 0; s < kSides; ++s) d.winByAllFleets[static_cast<size_t>(s)] = r.u8();
+    for (int s = 0; s < kSides; ++s) d.winByTime[static_cast<size_t>(s)] = r.u8();
+    for (int s = 0; s < kSides; ++s) {
+        std::int32_t v = r.s32();
+        // Time limits: 0..1e9 simulation steps (see kMaxTimeLimit).
+        if (v < 0 || v > kMaxTimeLimit) {
+            std::int32_t c = v < 0 ? 0 : kMaxTimeLimit;
+            diag.warn(file, "timeLimit" + side(s),
+                      std::to_string(v) + " is outside 0.." + std::to_string(kMaxTimeLimit) + ", clamped to " +
+                          std::to_string(c));
+            v = c;
+        }
+        d.timeLimit[static_cast<size_t>(s)] = v;
+    }
+    for (int s = 0; s < kSides; ++s)
+        for (auto& b : d.winByBattery[static_cast<size_t>(s)]) b = r.u8();
+    d.music = r.text();
+    d.text2 = r.text();
+    for (int s = 0; s < kSides; ++s) d.fleetShipType[static_cast<size_t>(s)] = r.s16();
+    for (int s = 0; s < kSides; ++s) d.batteryShipType[static_cast<size_t>(s)] = r.s16();
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kSlots; ++j) {
+            StageUnitEntry& e = d.units[static_cast<size_t>(s)][static_cast<size_t>(j)];
+            e.x = r.s16();
+            e.y = r.s16();
+            e.shipCount = r.s16();
+            e.heading = r.s16();
+            e.inUse = r.s16();
+            e.commander = r.s16();
+        }
+    }
+
+    // Unit entries. A unit's ship count bounds the loops over its ships and
+    // its commander indexes the roster, so both are bounded for every entry;
+    // positions and headings only matter for units that take part.
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kSlots; ++j) {
+            StageUnitEntry& e = d.units[static_cast<size_t>(s)][static_cast<size_t>(j)];
+            const std::string f = "unit" + side(s) + "[" + std::to_string(j) + "].";
+            // inUse is a flag; any value but 0 and 1 leaves the unit out (0).
+            e.inUse = static_cast<std::int16_t>(replaceOutside(e.inUse, 0, 1, 0, diag, file, f + "inUse"));
+            // Ship counts: 0..500 (the ship list holds 500).
+            e.shipCount = static_cast<std::int16_t>(clampTo(e.shipCount, 0, kMaxShips, diag, file, f + "shipCount"));
+            if (e.inUse == 1) {
+                // A unit in play needs a roster entry 1..20 and at least one
+                // ship; without them it is left out of play.
+                if (e.commander < 1 || e.commander > kRosterSize) {
+                    diag.warn(file, f + "commander",
+                              std::to_string(e.commander) + " is outside 1..20; the unit is left out of play");
+                    e.inUse = 0;
+                    e.commander = 0;
+                } else if (e.shipCount == 0) {
+                    diag.warn(file, f + "shipCount", "a unit in play has no ships; it is left out of play");
+                    e.inUse = 0;
+                }
+            }
+            if (e.inUse == 1) {
+                // Positions lie on the 2000 x 2000 field: 0..1999.
+                e.x = static_cast<std::int16_t>(clampTo(e.x, 0, kFieldSize - 1, diag, file, f + "x"));
+                e.y = static_cast<std::int16_t>(clampTo(e.y, 0, kFieldSize - 1, diag, file, f + "y"));
+                e.heading = static_cast<std::int16_t>(wrapHeading(e.heading, diag, file, f + "heading"));
+            } else {
+                // Out of play the entry plays no part, but its commander word
+                // still lands in the unit record: keep it a valid index 0..20.
+                e.commander =
+                    static_cast<std::int16_t>(replaceOutside(e.commander, 0, kRosterSize, 0, diag, file, f + "commander"));
+            }
+        }
+    }
+
+    // Ship types index the ship-type table 0..8; a side with fleets (or
+    // batteries) in play needs a real type 1..8, otherwise type 1 is used.
+    for (int s = 0; s < kSides; ++s) {
+        bool fleets = false, batteries = false;
+        for (int j = 0; j < kSlots; ++j) {
+            if (d.units[static_cast<size_t>(s)][static_cast<size_t>(j)].inUse != 1) continue;
+            (isFleetSlot(j) ? fleets : batteries) = true;
+        }
+        auto fix = [&](std::int16_t& type, bool needed, const std::string& field) {
+            if (needed)
+                type = static_cast<std::int16_t>(replaceOutside(type, 1, kShipTypes, 1, diag, file, field));
+            else
+                type = static_cast<std::int16_t>(replaceOutside(type, 0, kShipTypes, 0, diag, file, field));
+        };
+        fix(d.fleetShipType[static_cast<size_t>(s)], fleets, "fleetShipType" + side(s));
+        fix(d.batteryShipType[static_cast<size_t>(s)], batteries, "batteryShipType" + side(s));
+    }
+    return d;
+}
+
+std::vector<std::uint8_t> encodeStageFile(const StageFileData& d) {
+    ByteWriter w;
+    for (auto v : d.winByFlagship) w.u8(v);
+    for (auto v : d.winByAllFleets) w.u8(v);
+    for (auto v : d.winByTime) w.u8(v);
+    for (auto v : d.timeLimit) w.s32(v);
+    for (const auto& sideFlags : d.winByBattery) w.bytes(sideFlags);
+    w.text(d.music);
+    w.text(d.text2);
+    for (auto v : d.fleetShipType) w.s16(v);
+    for (auto v : d.batteryShipType) w.s16(v);
+    for (const auto& sideUnits : d.units) {
+        for (const auto& e : sideUnits) {
+            w.s16(e.x);
+            w.s16(e.y);
+            w.s16(e.shipCount);
+            w.s16(e.heading);
+            w.s16(e.inUse);
+            w.s16(e.commander);
+        }
+    }
+    return std::move(w.data());
+}
+
+bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
+    std::error_code ec;
+    // 1. The terrain file is optional; without it stageMap stays as it is.
+    const std::string terrainName = terrainFileName(g.scenario, g.operation);
+    if (fs::exists(dir / terrainName, ec)) {
+        std::string error;
+        auto bytes = readFileBytes(dir / terrainName, &error, kMaxDataFileBytes);
+        if (!bytes)
+            diag.warn(terrainName, "file", error);
+        else
+            g.stageMap = decodeTerrainFile(*bytes, terrainName, diag);
+    }
+    // 2. Without a stage file nothing else changes.
+    const std::string stageName = stageFileName(g.scenario, g.operation);
+    if (!fs::exists(dir / stageName, ec)) return false;
+    std::string error;
+    auto bytes = readFileBytes(dir / stageName, &error, kMaxDataFileBytes);
+    if (!bytes) {
+        diag.warn(stageName, "file", error);
+        return false;
+    }
+    const StageFileData d = decodeStageFile(*bytes, stageName, diag);
+    // 3. Victory conditions and time limits; their progress and the clock restart.
+    g.winByFlagship = d.winByFlagship;
+    g.winByAllFleets = d.winByAllFleets;
+    g.winByTime = d.winByTime;
+    g.timeLimit = d.timeLimit;
+    g.winByBattery = d.winByBattery;
+    g.flagshipDestroyed = {0, 0};
+    g.batteryTargetDestroyed = {0, 0};
+    g.allFleetsDestroyed = {0, 0};
+    g.operationTime = 0;
+    // 4. Music, second text, ship types.
+    g.stageMusic = d.music;
+    g.stageText2 = d.text2;
+    g.fleetShipType = d.fleetShipType;
+    g.batteryShipType = d.batteryShipType;
+    // 5. The six words of every unit entry.
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kSlots; ++j) {
+            const StageUnitEntry& e = d.units[static_cast<size_t>(s)][static_cast<size_t>(j)];
+            UnitRecord& u = g.unit(s, j);
+            u.x() = e.x;
+            u.y() = e.y;
+            u.shipCount() = e.shipCount;
+            u.heading() = e.heading;
+            u.inUse() = e.inUse;
+            u.commander() = e.commander;
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ scenario file
+
+namespace {
+
+// Splits a text file into lines. Lines end with CR LF (a lone LF or CR is
+// accepted too); a Ctrl-Z byte ends the text as in old DOS files. Each line
+// is cut to 255 bytes; `longLines` counts the lines that were cut.
+std::vector<Text> splitLines(const std::vector<std::uint8_t>& bytes, bool* endsWithBreak, int* longLines) {
+    std::vector<Text> lines;
+    std::string cur;
+    bool open = false;
+    *endsWithBreak = false;
+    auto flush = [&] {
+        Text t;
+        t.setSjis(cur);
+        if (cur.size() > 255) ++*longLines;
+        lines.push_back(t);
+        cur.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = static_cast<char>(bytes[i]);
+        if (c == '\x1A') break;
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            flush();
+            open = false;
+            continue;
+        }
+        cur.push_back(c);
+        open = true;
+    }
+    if (open) flush();
+    *endsWithBreak = !open;
+    return lines;
+}
+
+ScenarioInfo scenarioFromLines(const std::vector<Text>& lines) {
+    ScenarioInfo info;
+    if (lines.empty()) return info;
+    info.title = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        info.description.push_back(lines[i]);
+        if (lines[i].empty()) break;  // the description ends at the first empty line
+    }
+    return info;
+}
+
+}  // namespace
+
+ScenarioInfo decodeScenarioFile(const std::vector<std::uint8_t>& bytes) {
+    bool endsWithBreak = false;
+    int longLines = 0;
+    return scenarioFromLines(splitLines(bytes, &endsWithBreak, &longLines));
+}
+
+std::optional<ScenarioInfo> readScenarioFile(const fs::path& path, Diagnostics& diag) {
+    const std::string file = path.filename().string();
+    std::string error;
+    auto bytes = readFileBytes(path, &error, kMaxDataFileBytes);
+    if (!bytes) {
+        diag.warn(file, "file", error);
+        return std::nullopt;
+    }
+    bool endsWithBreak = false;
+    int longLines = 0;
+    auto lines = splitLines(*bytes, &endsWithBreak, &longLines);
+    if (longLines > 0)
+        diag.warn(file, "lines", std::to_string(longLines) + " line(s) longer than 255 bytes were cut");
+    return scenarioFromLines(lines);
+}
+
+std::vector<std::uint8_t> encodeScenarioFile(const ScenarioInfo& info) {
+    std::vector<std::uint8_t> out;
+    auto line = [&](const Text& t) {
+        auto s = t.sjis();
+        out.insert(out.end(), s.begin(), s.end());
+        out.push_back('\r');
+        out.push_back('\n');
+    };
+    line(info.title);
+    for (const auto& t : info.description) line(t);
+    return out;
+}
+
+// -------------------------------------------------------------- event script
+
+ScriptRecords decodeScriptFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+    ScriptRecords records;
+    // readFileBytes bounds the file, so the record count is bounded too.
+    const std::size_t count = (bytes.size() + 255) / 256;
+    records.reserve(count);
+    ByteReader r(bytes);
+    for (std::size_t i = 0; i < count; ++i) records.push_back(r.text());
+    if (bytes.size() % 256 != 0)
+        diag.warn(file, "record[" + std::to_string(count - 1) + "]",
+                  "the last record is short (" + std::to_string(bytes.size() % 256) +
+                      " of 256 bytes); the missing part reads as zeros");
+    return records;
+}
+
+std::vector<std::uint8_t> encodeScriptFile(const ScriptRecords& records) {
+    ByteWriter w;
+    for (const auto& t : records) w.text(t);
+    return std::move(w.data());
+}
+
+}  // namespace qel
