@@ -13,6 +13,7 @@
 #include "app/CoreBridge.h"
 #include "platform/Platform.h"
 #include "state/Files.h"
+#include "sim/Scoring.h"
 #include "state/StageSetup.h"
 #include "view/Drawing.h"
 
@@ -62,6 +63,12 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     panel->PaintBox7->image = pal_.Bitmap(3);
     PaintBox1->image = pal_.Bitmap(1);
     pal_.buildPalette(gameDir_);
+    {
+        Diagnostics diag;
+        const Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
+        g_->gameSpeed = static_cast<std::int16_t>(settings.gameSpeed);
+        g_->bgmEnabled = settings.bgmEnabled ? 1 : 0;
+    }
 
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
@@ -462,8 +469,18 @@ void TForm1::setStatusText(const std::string& utf8) { Panel13->setText(QString::
 std::uint32_t TForm1::tickCount() { return platform::tickCount(); }
 void TForm1::beep() { platform::beep(); }
 
-void TForm1::showOperationResult(GameState&, bool won) {
-    platform::showMessage(this, QStringLiteral("作戦終了"), won ? QStringLiteral("作戦成功") : QStringLiteral("作戦失敗"));
+// A plain result: the loss rates and, for a won operation, its points (the
+// scoring also grows the commanders' abilities, as the headless runs do).
+void TForm1::showOperationResult(GameState& g, bool won) {
+    const auto losses = lossRates(g);
+    QString text = won ? QStringLiteral("作戦成功") : QStringLiteral("作戦失敗");
+    if (won) text += QStringLiteral("\n\n勝利ポイント %1").arg(scoreOperation(g));
+    text += QStringLiteral("\n\n自軍損害率  艦艇 %1%  砲台 %2%\n敵軍損害率  艦艇 %3%  砲台 %4%")
+                .arg(losses[0])
+                .arg(losses[1])
+                .arg(losses[2])
+                .arg(losses[3]);
+    platform::showMessage(this, QStringLiteral("作戦終了"), text);
 }
 
 void TForm1::operationClosed(GameState& g, bool) {

@@ -100,6 +100,7 @@ bool MediaPlayer::open(const QString& path) {
 
 void MediaPlayer::play() {
     if (!open_) return;
+    ++plays_;
     if (!player_) return;  // silent
     if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
         // Rewind: a finished player is replaced by a fresh one on the same file.

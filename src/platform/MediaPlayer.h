@@ -31,6 +31,8 @@ public:
     void play();
     void close();
     bool silent() const { return silent_; }
+    // Play requests on an open file, sounding or silent.
+    int plays() const { return plays_; }
 
     std::function<void(bool success)> onNotify;
 
@@ -49,6 +51,7 @@ private:
     bool silent_ = false;
     bool open_ = false;
     bool playing_ = false;
+    int plays_ = 0;
     QString fileName_;
     QTimer poll_;
 };

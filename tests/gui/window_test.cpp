@@ -2,7 +2,9 @@
 // radar drag, screens, menus, music names, layout and dialog placement.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -461,6 +463,41 @@ TEST(Window, MusicNamesStayInsideTheGameFolder) {
     w.g().currentMusic = Text::fromUtf8("missing.mid");
     w.form->bgm();
     EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+}
+
+TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
+    Window w;
+    fs::copy_file(w.dir() / "c1.dat", w.dir() / "tune.mid");  // any file: the player is silent here
+    GameState& g = w.g();
+    g.currentMusic = Text::fromUtf8("tune.mid");
+    w.form->bgm();
+    ASSERT_TRUE(w.form->MediaPlayer1.isOpen());
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 1);
+    w.form->MediaPlayer1Notify(true);  // played to its end: again
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    w.form->MediaPlayer1Notify(false);
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    g.bgmEnabled = 0;
+    w.form->MediaPlayer1Notify(true);
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    w.form->bgm();  // music off closes the device
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    g.bgmEnabled = 1;
+    w.form->bgm();
+    EXPECT_TRUE(w.form->MediaPlayer1.isOpen());
+    g.currentMusic = Text{};
+    w.form->bgm();
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+}
+
+TEST(Window, HelpWithoutAManualSaysSo) {
+    Window w;
+    const bool haveManual = QFileInfo(QCoreApplication::applicationDirPath() + "/manual/index.html").isFile();
+    w.form->KH2Click();
+    if (!haveManual) {
+        ASSERT_EQ(w.dialogs.size(), 1);
+        EXPECT_EQ(w.dialogs[0], QStringLiteral("ヘルプ"));
+    }
 }
 
 TEST(Window, DialogPlacement) {
