@@ -16,6 +16,7 @@
 #include "sim/Scoring.h"
 #include "state/StageSetup.h"
 #include "view/Drawing.h"
+#include "view/Icons.h"
 
 namespace qel {
 
@@ -59,6 +60,9 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     for (int i = 6; i <= 8; ++i) make(i, 71, 7);
     make(9, 220, 40);
     make(10, 220, 40);
+    info->PaintBox8->image = pal_.Bitmap(6);
+    info->PaintBox9->image = pal_.Bitmap(7);
+    info->PaintBox10->image = pal_.Bitmap(8);
     panel->PaintBox6->image = pal_.Bitmap(2);
     panel->PaintBox7->image = pal_.Bitmap(3);
     PaintBox1->image = pal_.Bitmap(1);
@@ -124,9 +128,7 @@ void TForm1::buildBattleScreen() {
     Panel4 = frame(Panel1, "Panel4");
     Panel4->setFrameShape(QFrame::Panel);
     Panel4->setFrameShadow(QFrame::Raised);
-    infoText = new QLabel(Panel4);
-    infoText->setGeometry(8, 4, 600, kInfoPanelHeight - 8);
-    infoText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info = std::make_unique<ui::InfoPanel>(Panel4);
     Panel4->hide();
     Panel16 = frame(Panel1, "Panel16");
     Panel7 = frame(Panel16, "Panel7");
@@ -165,6 +167,9 @@ void TForm1::create_panel(int kind) {
         g_->infoPage = 0;
         panel->detailedMapInfo = 0;
         Panel4->hide();
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->hide();
         pal_.UsePalette();
         pal_.ReleasePalette();
         update();
@@ -412,6 +417,13 @@ void TForm1::rep_sc() {
     pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
+    if (info->Panel9->isVisibleTo(Panel1)) {
+        const int tag = info->PaintBox8->tag;
+        if (tag > 0) drawAbilityBars(0, tag - 1);
+        if (tag < 0) drawAbilityBars(1, -tag - 1);
+        info->PaintBox2->update();
+        info->PaintBox3->update();
+    }
 }
 
 void TForm1::AppOnDeactivate() {
@@ -493,25 +505,109 @@ void TForm1::operationClosed(GameState& g, bool) {
 }
 
 void TForm1::refreshInfoPanel(GameState& g) {
-    if (!Panel4->isVisibleTo(Panel1)) return;
     if (g.infoPage == 1) {
-        infoText->setText(QStringLiteral("自艦隊  総艦艇数 %1 / %2\n敵艦隊  総艦艇数 %3 / %4")
-                              .arg(g.fleetShips[0])
-                              .arg(g.initialFleetShips[0])
-                              .arg(g.fleetShips[1])
-                              .arg(g.initialFleetShips[1]));
+        info->Label9->setText(QString::number(g.fleetShips[0]));
+        info->Label10->setText(QString::number(g.fleetShips[1]));
+        const double step = ui::durabilityStep(g, info->image4.width());
+        ui::drawDurabilityChart(g, 0, step, info->image4);
+        ui::drawDurabilityChart(g, 1, step, info->image5);
+        info->Image4->update();
+        info->Image5->update();
     } else if (g.infoPage == 2) {
-        QString text;
-        for (int s = 0; s < kSides; ++s) {
-            text += s == 0 ? QStringLiteral("自軍: ") : QStringLiteral("\n敵軍: ");
-            for (int j = 0; j < kSlots; ++j) {
-                const UnitRecord& u = g.unit(s, j);
+        bool rebuilt = false;
+        if (g.infoListStale == 1) {
+            rebuilt = true;
+            g.infoListStale = 0;
+            info->ListBox1->clear();
+            info->infoUnits.clear();
+            for (int c = 0; c < 2 * kSlots; ++c) {
+                const UnitRecord& u = g.unit(c / kSlots, c % kSlots);
                 if (u.inUse() != 1) continue;
-                text += toQString(u.name) + QStringLiteral(" %1  ").arg(u.shipCount());
+                info->ListBox1->addItem((c >= kSlots ? QStringLiteral("敵") : QString()) + toQString(u.name));
+                info->infoUnits.push_back(c);
             }
+            info->ListBox1->setCurrentRow(0);
         }
-        infoText->setText(text);
+        const int side = g.infoUnit >= kSlots ? 1 : 0, slot = std::clamp<int>(g.infoUnit % kSlots, 0, kSlots - 1);
+        if (g.unit(side, slot).inUse() == 1 && !rebuilt) {
+            showUnitDetails(side, slot, false);
+        } else if (!info->infoUnits.empty()) {
+            g.infoUnit = static_cast<std::int16_t>(info->infoUnits[0]);
+            showUnitDetails(g.infoUnit / kSlots, g.infoUnit % kSlots, true);
+        }
     }
+}
+
+void TForm1::ListBox1Click() {
+    const int row = info->ListBox1->currentRow();
+    if (row < 0 || row >= static_cast<int>(info->infoUnits.size())) return;
+    GameState& g = *g_;
+    g.infoUnit = static_cast<std::int16_t>(info->infoUnits[static_cast<size_t>(row)]);
+    showUnitDetails(g.infoUnit / kSlots, g.infoUnit % kSlots, true);
+}
+
+void TForm1::showUnitDetails(int side, int slot, bool full) {
+    GameState& g = *g_;
+    const UnitRecord& u = g.unit(side, slot);
+    info->Label21->setText((side == 1 ? QStringLiteral("敵") : QString()) + toQString(u.name));
+    if (isFleetSlot(slot)) {
+        info->Label22->setText(QStringLiteral("艦艇数"));
+        info->Label26->setText(QString::number(u.shipCount()));
+    } else {
+        long d = 0;
+        for (int k = 1; k <= std::min<int>(u.shipCount(), kMaxShips); ++k) d += u.shipAt(k).durability();
+        info->Label22->setText(QStringLiteral("耐久度"));
+        info->Label26->setText(QString::number(d > 0 ? d : 0));
+    }
+    drawAbilityBars(side, slot);
+    if (!full) return;
+    const QRgb face = palette().color(QPalette::Button).rgb();
+    const int kind = isFleetSlot(slot) ? 1 : 2;
+    view::drawUnitIcon(side, 0, info->icon2, gameDir_, face);
+    view::drawUnitIcon(side, kind, info->icon3, gameDir_, face);
+    info->PaintBox2->tag = side;
+    info->PaintBox3->tag = side + 16 * kind;
+    info->PaintBox2->update();
+    info->PaintBox3->update();
+    info->Label30->setText(QStringLiteral("司令官 "));
+    info->Label31->setText(QStringLiteral("統率力 "));
+    info->Label34->setText(QStringLiteral("攻撃力 "));
+    info->Label35->setText(QStringLiteral("防御力 "));
+    info->Label36->setText(QStringLiteral("機動力 "));
+    const int ci = std::clamp<int>(u.commander(), 0, kRosterSize);
+    const CommanderRecord& r = g.roster[static_cast<size_t>(side)][static_cast<size_t>(ci)];
+    info->Label33->setText(isFleetSlot(slot) ? QString::number(r.leadership()) : QStringLiteral("0 "));
+    info->Label32->setText(toQString(r.name));
+    info->Label37->setText(QString::number(r.attack()));
+    info->Label38->setText(QString::number(r.defence()));
+    info->Label39->setText(QString::number(r.mobility()));
+}
+
+void TForm1::drawAbilityBars(int side, int slot) {
+    GameState& g = *g_;
+    info->PaintBox8->tag = side == 0 ? slot + 1 : -(slot + 1);
+    const int W = info->PaintBox8->width(), H = info->PaintBox8->height();
+    pal_.UsePalette();
+    view::AbilityValues v;
+    if (g.unit(side, slot).inUse() == 1 && g.unit(side, slot).shipCount() > 0) v = bridge::abilities(g, side, slot);
+    const view::BarLengths l = view::abilityBarLengths(v, W);
+    view::drawAbilityBar(pal_, 1, W, H, l.attack, *pal_.Bitmap(6));
+    view::drawAbilityBar(pal_, 2, W, H, l.defence, *pal_.Bitmap(7));
+    view::drawAbilityBar(pal_, 3, W, H, l.mobility, *pal_.Bitmap(8));
+    if (info->Panel9->isVisibleTo(Panel1)) {
+        info->PaintBox8->update();
+        info->PaintBox9->update();
+        info->PaintBox10->update();
+    }
+    pal_.ReleasePalette();
+    info->Label27->setText(QString::number(l.attack));
+    info->Label28->setText(QString::number(l.defence));
+    info->Label29->setText(QString::number(l.mobility));
+}
+
+void TForm1::showVictoryConditions() {
+    info->Label41->setText(toQString(ui::victoryText(*g_, 0)));
+    info->Label43->setText(toQString(ui::victoryText(*g_, 1)));
 }
 
 // ---------------------------------------------------------------- menus

@@ -17,6 +17,7 @@
 #include "sim/TickHost.h"
 #include "state/GameState.h"
 #include "ui/CommandPanel.h"
+#include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
 
 class QTextBrowser;
@@ -72,6 +73,10 @@ public:
     void PaintBox6MouseMove(QPoint pos);
     void PaintBox6MouseUp();
     void SpeedButton1Click(QObject* sender);
+    void ListBox1Click();
+    void showUnitDetails(int side, int slot, bool full);
+    void drawAbilityBars(int side, int slot);
+    void showVictoryConditions();
     void oneShotRedraw();
     void redrawCompassNow();
     void showStatusMessage(const QString& text);
@@ -110,7 +115,7 @@ public:
     QFrame* Bevel3 = nullptr;
     platform::PaintBox* PaintBox1 = nullptr;  // tactical map
     QFrame* Panel4 = nullptr;   // information panel
-    QLabel* infoText = nullptr;
+    std::unique_ptr<ui::InfoPanel> info;
     QFrame* Panel16 = nullptr;  // bottom bar
     QFrame* Panel7 = nullptr;   // bottom bar buttons
     QFrame* Panel17 = nullptr;  // status area

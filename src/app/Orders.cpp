@@ -24,6 +24,7 @@ void TForm1::connectOrders() {
         connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton7Click(b); });
     for (auto* b : {p.SpeedButton1, p.SpeedButton11, p.SpeedButton12, p.SpeedButton13})
         connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton1Click(b); });
+    connect(info->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(p.SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
     // Fleet organisation needs the split/merge dialog, which is not part of this window yet.
     p.SpeedButton17->setEnabled(false);
@@ -311,32 +312,34 @@ void TForm1::SpeedButton1Click(QObject* sender) {
     ui::CommandPanel& p = *panel;
     if (sender == p.SpeedButton13) {
         g.infoPage = 0;
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->hide();
         Panel4->hide();
         layoutBattleScreen();
         return;
     }
+    if (sender != p.SpeedButton1 && sender != p.SpeedButton11 && sender != p.SpeedButton12) return;
     Panel4->show();
     if (sender == p.SpeedButton1) {
         g.infoPage = 1;
+        refreshInfoPanel(g);
+        info->Panel9->hide();
+        info->Panel10->hide();
+        info->Panel8->show();
     } else if (sender == p.SpeedButton11) {
         g.infoPage = 2;
-        g.infoListStale = 0;
-    } else if (sender == p.SpeedButton12) {
-        g.infoPage = 3;
-        auto cond = [&](int s) {
-            QStringList parts;
-            if (g.winByFlagship[s]) parts << QStringLiteral("敵旗艦艦隊の撃破");
-            if (g.winByAllFleets[s]) parts << QStringLiteral("敵全艦隊の撃破");
-            for (int b = 0; b < kBatteries; ++b)
-                if (g.winByBattery[s][b]) parts << QStringLiteral("敵砲台%1の破壊").arg(b + 1);
-            if (g.winByTime[s]) parts << QStringLiteral("作戦時間 %1 まで持ちこたえる").arg(g.timeLimit[s]);
-            return parts.isEmpty() ? QStringLiteral("なし") : parts.join(QStringLiteral("、"));
-        };
-        infoText->setText(QStringLiteral("自軍  : %1\n敵軍  : %2").arg(cond(0), cond(1)));
+        info->Panel8->hide();
+        info->Panel10->hide();
+        info->Panel9->show();  // before the refresh, so that the bars are shown
+        refreshInfoPanel(g);
     } else {
-        return;
+        g.infoPage = 3;
+        showVictoryConditions();
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->show();
     }
-    refreshInfoPanel(g);
     layoutBattleScreen();
 }
 

@@ -439,7 +439,7 @@ TEST(Window, LayoutClampsTheMapView) {
     w.p().SpeedButton1->click();
     EXPECT_EQ(g.infoPage, 1);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 109 - 8);
-    EXPECT_TRUE(w.form->infoText->text().contains(QStringLiteral("総艦艇数")));
+    EXPECT_EQ(w.form->info->Label9->text(), QString::number(g.fleetShips[0]));
     w.p().SpeedButton13->click();
     EXPECT_EQ(g.infoPage, 0);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
