@@ -12,7 +12,9 @@ namespace {
 constexpr int kEngageRange = 280;
 constexpr double kSearchDistance = 4000;
 
-double distanceOf(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double distanceOf(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // Brings an angle into [0, 2*pi) by adding or subtracting one full turn.
 double wrapOnce(double a) {
@@ -179,7 +181,8 @@ void commandFleet(GameState& g, int s, int j) {
                     }
                     u.destX() = static_cast<std::int16_t>(nu.x() - roundToInt(standOff * std::cos(dir)));
                     u.destY() = static_cast<std::int16_t>(nu.y() - roundToInt(standOff * std::sin(dir)));
-                    u.orderedHeading() = static_cast<std::int16_t>(degreesRounded(threats <= 0 ? beta0 : theta));
+                    u.orderedHeading() =
+                        static_cast<std::int16_t>(degreesRounded(threats <= 0 ? beta0 : theta));
                 } else {
                     standOff = g.random.next(140) + 280;
                     const double away = theta - 3 * kPi / 2;
@@ -293,4 +296,3 @@ void commandFleets(GameState& g) {
 }
 
 }  // namespace qel
-

@@ -18,7 +18,9 @@ bool inFiringArc(int slot, int headingDeg, double beta) {
     return d < kPi / 2 || d > 3 * kPi / 2;
 }
 
-double distanceOf(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double distanceOf(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 }  // namespace
 
@@ -162,8 +164,8 @@ void resolveShots(GameState& g, TickHost& host) {
                 }
                 if (ts > 4) g.batteryHit[static_cast<size_t>(e)][static_cast<size_t>(ts - 4)] = 1;
                 host.drawShot(g, f.x() + f.jitterX() - g.viewX, f.y() + f.jitterY() - g.viewY,
-                              target.x() + target.jitterX() - g.viewX, target.y() + target.jitterY() - g.viewY,
-                              s, ts, f.shotPhase());
+                              target.x() + target.jitterX() - g.viewX,
+                              target.y() + target.jitterY() - g.viewY, s, ts, f.shotPhase());
                 if (f.shotPhase() == 1) {
                     double att = attackValue(g, s, j, k);
                     double def = defenceValue(g, e, ts, ti);
@@ -201,7 +203,8 @@ void removeLostShips(GameState& g) {
                 ShipRecord& sh = u.shipAt(k);
                 if (sh.durability() <= 0) {
                     sh.alive() = 0;
-                    for (int m = k; m < n; ++m) u.order[static_cast<size_t>(m)] = u.order[static_cast<size_t>(m + 1)];
+                    for (int m = k; m < n; ++m)
+                        u.order[static_cast<size_t>(m)] = u.order[static_cast<size_t>(m + 1)];
                     --n;
                     if (isFleetSlot(j)) --g.fleetShips[static_cast<size_t>(s)];
                 } else {
@@ -224,7 +227,8 @@ void removeLostShips(GameState& g) {
             if (j > 4) {
                 --g.batteries[static_cast<size_t>(s)];
                 for (int b = 1; b <= kBatteries; ++b) {
-                    if (g.winByBattery[static_cast<size_t>(e)][static_cast<size_t>(b - 1)] == 1 && j == b + 4) {
+                    if (g.winByBattery[static_cast<size_t>(e)][static_cast<size_t>(b - 1)] == 1 &&
+                        j == b + 4) {
                         g.batteryTargetDestroyed[static_cast<size_t>(e)] = 1;
                     }
                 }
@@ -268,8 +272,10 @@ void countDownReloads(GameState& g) {
             const int n = u.shipCount();
             for (int k = 1; k <= n; ++k) {
                 ShipRecord& sh = u.shipAt(k);
-                if (sh.reload() > 0) sh.reload() = static_cast<std::int16_t>(sh.reload() - 1);
-                else sh.reload() = 0;
+                if (sh.reload() > 0)
+                    sh.reload() = static_cast<std::int16_t>(sh.reload() - 1);
+                else
+                    sh.reload() = 0;
             }
         }
     }

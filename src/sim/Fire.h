@@ -9,7 +9,9 @@ namespace qel {
 class TickHost;
 
 // Weapon range of a slot: fleets 280, batteries 600.
-inline int rangeOf(int slot) { return isBatterySlot(slot) ? kBatteryRange : kFleetRange; }
+inline int rangeOf(int slot) {
+    return isBatterySlot(slot) ? kBatteryRange : kFleetRange;
+}
 
 void chooseTargets(GameState& g);
 // The fire step: new shots of every attacking unit, then resolveShots.

@@ -115,10 +115,17 @@ void moveUnits(GameState& g) {
                 r -= 5;
             }
             switch (u.formation()) {
-                case 0: r = (r * 3) / 4; break;
-                case 1: r = r / 2; break;
-                case 2: r = (r / 2) - 2; break;
-                default: break;
+                case 0:
+                    r = (r * 3) / 4;
+                    break;
+                case 1:
+                    r = r / 2;
+                    break;
+                case 2:
+                    r = (r / 2) - 2;
+                    break;
+                default:
+                    break;
             }
             if (r <= 1) r = 1;
             u.heading() = static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), r));
@@ -161,7 +168,8 @@ void moveShips(GameState& g) {
                         sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
                     }
                 }
-                sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
+                sh.heading() =
+                    static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
             }
             u.stragglers() = static_cast<std::int16_t>(stragglers);
         }

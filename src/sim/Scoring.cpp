@@ -22,8 +22,9 @@ void grow(std::int16_t& value, std::int16_t& gain, int cap) {
 }  // namespace
 
 std::array<int, 4> lossRates(const GameState& g) {
-    return {lossRate(g.initialFleetShips[0], g.fleetShips[0]), lossRate(g.initialBatteries[0], g.batteries[0]),
-            lossRate(g.initialFleetShips[1], g.fleetShips[1]), lossRate(g.initialBatteries[1], g.batteries[1])};
+    return {
+        lossRate(g.initialFleetShips[0], g.fleetShips[0]), lossRate(g.initialBatteries[0], g.batteries[0]),
+        lossRate(g.initialFleetShips[1], g.fleetShips[1]), lossRate(g.initialBatteries[1], g.batteries[1])};
 }
 
 int scoreOperation(GameState& g) {
@@ -33,7 +34,9 @@ int scoreOperation(GameState& g) {
         c.leadershipGain() = c.attackGain() = c.defenceGain() = c.mobilityGain() = 0;
     }
     // Strengths: a battery counts as much as 100 ships (16-bit words).
-    auto strength = [](int batteries, int ships) { return static_cast<std::int16_t>(batteries * 100 + ships); };
+    auto strength = [](int batteries, int ships) {
+        return static_cast<std::int16_t>(batteries * 100 + ships);
+    };
     const std::int64_t a0 = strength(g.initialBatteries[0], g.initialFleetShips[0]);
     const std::int64_t a1 = strength(g.initialBatteries[1], g.initialFleetShips[1]);
     const std::int64_t c0 = strength(g.batteries[0], g.fleetShips[0]);
@@ -47,7 +50,8 @@ int scoreOperation(GameState& g) {
         CommanderRecord& c = own[static_cast<size_t>(j)];
         if (c.status() != 1 && c.status() != -1) continue;
         if (c.status() == 1) {
-            c.leadershipGain() = static_cast<std::int16_t>(std::min((points - 29) / 15 + 1 + g.random.next(3), 10));
+            c.leadershipGain() =
+                static_cast<std::int16_t>(std::min((points - 29) / 15 + 1 + g.random.next(3), 10));
             if (points < 60) {
                 if (g.random.next(100) < 50) {
                     c.attackGain() = 1;

@@ -39,12 +39,12 @@ void runTick(GameState& g, TickHost& host) {
     auto U = [&] { return g.panelRefreshRequest == 1; };
     auto O = [&] { return g.outcome == -1; };
 
-    host.usePalette(g);                                                  // 1
-    if (S() && !P()) ++g.operationTime;                                  // 2
-    if (S() && !P()) commandFleets(g);                                   // 3
-    if (g.tracking != 0 && (S() || R())) followSelectedFleet(g);         // 4
-    if (S() && !P()) moveUnits(g);                                       // 5
-    if (S()) {                                                           // 6
+    host.usePalette(g);                                           // 1
+    if (S() && !P()) ++g.operationTime;                           // 2
+    if (S() && !P()) commandFleets(g);                            // 3
+    if (g.tracking != 0 && (S() || R())) followSelectedFleet(g);  // 4
+    if (S() && !P()) moveUnits(g);                                // 5
+    if (S()) {                                                    // 6
         for (int s = 0; s < kSides; ++s) {
             for (int j = 0; j < kFleetSlots; ++j) {
                 auto& flag = g.rebuildFormation[static_cast<size_t>(s)][static_cast<size_t>(j)];
@@ -53,40 +53,40 @@ void runTick(GameState& g, TickHost& host) {
             }
         }
     }
-    if (S() && !P()) {                                                   // 7
+    if (S() && !P()) {  // 7
         for (int s = 0; s < kSides; ++s) {
             for (int j = 0; j < kFleetSlots; ++j) {
                 if (g.unit(s, j).inUse() == 1) placeStations(g, s, j);
             }
         }
     }
-    if (S() && !P()) moveShips(g);                                       // 8
-    if (S() && !P()) chooseTargets(g);                                   // 9
-    if ((D() && !P()) || R()) host.drawTerrain(g);                       // 10
-    if ((S() && !P()) || R()) host.drawRadar(g);                         // 11
-    if ((D() && !P()) || R()) host.drawShips(g);                         // 12
-    if (D() && O() && !P()) battle(g, host);                             // 13
-    if ((D() && !P()) || R()) {                                          // 14
+    if (S() && !P()) moveShips(g);                  // 8
+    if (S() && !P()) chooseTargets(g);              // 9
+    if ((D() && !P()) || R()) host.drawTerrain(g);  // 10
+    if ((S() && !P()) || R()) host.drawRadar(g);    // 11
+    if ((D() && !P()) || R()) host.drawShips(g);    // 12
+    if (D() && O() && !P()) battle(g, host);        // 13
+    if ((D() && !P()) || R()) {                     // 14
         host.drawBatteries(g);
         host.showMap(g);
     }
-    if (D() && O() && !P()) removeLostShips(g);                          // 15
-    if (S() && !P()) repairShips(g);                                     // 16
-    if (S() && !P()) recoverDisorder(g);                                 // 17
-    if (!P()) countDownReloads(g);                                       // 18
-    if (S() || U()) host.drawCompass(g);                                 // 19
-    host.releasePalette(g);                                              // 20
-    if (S() || U()) host.refreshCommandPanel(g);                         // 21
-    if ((D() && !P()) || R()) host.refreshInfoPanel(g);                  // 22
-    if (S() && !P()) {                                                   // 23
+    if (D() && O() && !P()) removeLostShips(g);          // 15
+    if (S() && !P()) repairShips(g);                     // 16
+    if (S() && !P()) recoverDisorder(g);                 // 17
+    if (!P()) countDownReloads(g);                       // 18
+    if (S() || U()) host.drawCompass(g);                 // 19
+    host.releasePalette(g);                              // 20
+    if (S() || U()) host.refreshCommandPanel(g);         // 21
+    if ((D() && !P()) || R()) host.refreshInfoPanel(g);  // 22
+    if (S() && !P()) {                                   // 23
         expireStatusMessage(g, host);
         judgeVictory(g, host);
     }
-    ++g.tickPhase;                                                       // 24
+    ++g.tickPhase;  // 24
     if (g.tickPhase > 8) g.tickPhase = 0;
-    g.mapRedrawRequest = 0;                                              // 25
+    g.mapRedrawRequest = 0;  // 25
     g.panelRefreshRequest = 0;
-    if (P()) {                                                           // 26
+    if (P()) {  // 26
         host.setTimerInterval(0);
         host.setTimerEnabled(false);
     }
@@ -134,7 +134,8 @@ void judgeVictory(GameState& g, TickHost& host) {
         auto wins = [&](int s) {
             const size_t a = static_cast<size_t>(s), o = static_cast<size_t>(1 - s);
             const std::int64_t clock = static_cast<std::int64_t>(g.operationTime) + 1;
-            return (g.winByFlagship[a] == 1 && g.flagshipDestroyed[a] == 1) || g.batteryTargetDestroyed[a] == 1 ||
+            return (g.winByFlagship[a] == 1 && g.flagshipDestroyed[a] == 1) ||
+                   g.batteryTargetDestroyed[a] == 1 ||
                    (g.winByAllFleets[a] == 1 && g.allFleetsDestroyed[a] == 1) ||
                    (g.winByTime[o] == 1 && clock >= g.timeLimit[o]);
         };
@@ -154,7 +155,8 @@ void judgeVictory(GameState& g, TickHost& host) {
         if (won) {
             for (auto& roster : g.roster) {
                 for (int c = 1; c <= kRosterSize; ++c) {
-                    if (roster[static_cast<size_t>(c)].status() == -1) roster[static_cast<size_t>(c)].status() = 1;
+                    if (roster[static_cast<size_t>(c)].status() == -1)
+                        roster[static_cast<size_t>(c)].status() = 1;
                 }
             }
         }

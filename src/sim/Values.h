@@ -11,12 +11,20 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
 // Round to the nearest integer, halves to the even neighbour.
-inline double roundHalfEven(double v) { return std::nearbyint(v); }
-inline int roundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+inline double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
+inline int roundToInt(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // Radians to whole degrees, rounded halves to even (may give 360).
-inline int degreesRounded(double radians) { return roundToInt(radians * 180.0 / kPi); }
-inline double radiansOf(int degrees) { return degrees * kPi / 180.0; }
+inline int degreesRounded(double radians) {
+    return roundToInt(radians * 180.0 / kPi);
+}
+inline double radiansOf(int degrees) {
+    return degrees * kPi / 180.0;
+}
 
 // Quadrant-correct arctangent of a / b, in [0, 2*pi).
 double angleOf(double a, double b);

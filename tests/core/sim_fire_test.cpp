@@ -22,8 +22,9 @@ public:
 // Own fleet 1 at the centre facing +y, enemy fleet 0 ahead of it, an enemy
 // battery beside it.
 void duel(GameState& g, int ownShips = 10, int enemyShips = 10) {
-    setUpBattle(g, {{0, 1, 1000, 1000, ownShips, 0}, {1, 0, 1000, 1100, enemyShips, 180}, {1, 6, 1300, 1000, 2, 0}},
-                77u, false);
+    setUpBattle(
+        g, {{0, 1, 1000, 1000, ownShips, 0}, {1, 0, 1000, 1100, enemyShips, 180}, {1, 6, 1300, 1000, 2, 0}},
+        77u, false);
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kSlots; ++j) g.unit(s, j).direct() = 1;
     }
@@ -95,7 +96,8 @@ TEST(SimFire, DamageExamples) {
         ShotCounter host;
         resolveShots(g, host);
         EXPECT_EQ(t.ships[static_cast<size_t>(index)].durability(), c.durabilityLeft)
-            << "slot " << c.targetSlot << " range " << c.range << " aspect " << c.aspect << " def " << c.defence;
+            << "slot " << c.targetSlot << " range " << c.range << " aspect " << c.aspect << " def "
+            << c.defence;
         EXPECT_EQ(own.shipAt(1).shotPending(), 0);
         EXPECT_EQ(host.drawnPhase1, 1);
     }
@@ -164,12 +166,16 @@ TEST(SimFire, ShotsPerFireCall) {
             int fired = 0;
             for (int k = 1; k <= own.shipCount(); ++k) fired += own.shipAt(k).shotPending();
             EXPECT_LE(fired, shots);
-            if (shots > 0) EXPECT_GE(fired, 1);
+            if (shots > 0) {
+                EXPECT_GE(fired, 1);
+            }
             EXPECT_EQ(host.drawnPhase2, fired);  // drawn in the call that fires them
             most = std::max(most, shots);
             fewest = std::min(fewest, shots);
             for (int k = 1; k <= own.shipCount(); ++k) {
-                if (own.shipAt(k).shotPending()) EXPECT_EQ(own.shipAt(k).reload(), 16);
+                if (own.shipAt(k).shotPending()) {
+                    EXPECT_EQ(own.shipAt(k).reload(), 16);
+                }
             }
         }
         EXPECT_EQ(most, c.most) << c.ships;
@@ -217,8 +223,12 @@ TEST(SimFire, RemovalCompactsTheListAndCountsFleetShips) {
 
 TEST(SimFire, LossOfUnitsSetsTheVictoryFacts) {
     GameState g;
-    setUpBattle(g, {{0, 0, 1000, 1000, 3, 0}, {0, 2, 1200, 1000, 3, 0}, {0, 6, 800, 800, 1, 0},
-                    {0, 8, 700, 800, 1, 0}, {1, 0, 1000, 1200, 3, 180}},
+    setUpBattle(g,
+                {{0, 0, 1000, 1000, 3, 0},
+                 {0, 2, 1200, 1000, 3, 0},
+                 {0, 6, 800, 800, 1, 0},
+                 {0, 8, 700, 800, 1, 0},
+                 {1, 0, 1000, 1200, 3, 180}},
                 3u, false);
     g.winByBattery[1][1] = 1;  // the enemy wins by destroying own battery 2 (slot 6)
     g.selectedSlot = 2;

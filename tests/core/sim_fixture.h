@@ -81,17 +81,18 @@ inline void flagshipOrAllFleets(GameState& g) {
 // Both sides with fleets and batteries facing each other across the middle.
 inline std::vector<UnitEntry> standardBattle() {
     return {
-        {0, 0, 700, 1500, 60, 180},  {0, 1, 500, 1400, 40, 180}, {0, 2, 900, 1400, 40, 180},
-        {0, 3, 300, 1600, 30, 180},  {0, 5, 700, 1300, 4, 0},    {0, 6, 1000, 1350, 3, 0},
-        {1, 0, 1300, 500, 60, 0},    {1, 1, 1100, 600, 40, 0},   {1, 2, 1500, 600, 40, 0},
-        {1, 4, 1700, 400, 30, 0},    {1, 5, 1200, 700, 4, 0},    {1, 7, 1500, 650, 3, 0},
+        {0, 0, 700, 1500, 60, 180}, {0, 1, 500, 1400, 40, 180}, {0, 2, 900, 1400, 40, 180},
+        {0, 3, 300, 1600, 30, 180}, {0, 5, 700, 1300, 4, 0},    {0, 6, 1000, 1350, 3, 0},
+        {1, 0, 1300, 500, 60, 0},   {1, 1, 1100, 600, 40, 0},   {1, 2, 1500, 600, 40, 0},
+        {1, 4, 1700, 400, 30, 0},   {1, 5, 1200, 700, 4, 0},    {1, 7, 1500, 650, 3, 0},
     };
 }
 
 // Rough ground across the middle of the field: kind 3 and kind 4 cells.
 inline void roughMiddle(GameState& g) {
     for (int cx = 6; cx <= 13; ++cx) {
-        for (int cy = 9; cy <= 10; ++cy) g.stageMap[static_cast<size_t>(cx * kMapCells + cy)] = cy == 9 ? 3 : 4;
+        for (int cy = 9; cy <= 10; ++cy)
+            g.stageMap[static_cast<size_t>(cx * kMapCells + cy)] = cy == 9 ? 3 : 4;
     }
 }
 

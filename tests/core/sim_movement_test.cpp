@@ -107,7 +107,8 @@ TEST(SimMovement, FleetTurnRateByFormationAndTerrain) {
     struct Case {
         int formation, terrain, turned;
     };
-    for (Case c : {Case{0, 0, 7}, Case{1, 0, 5}, Case{2, 0, 3}, Case{2, 4, 1}, Case{2, 3, 2}, Case{0, 4, 3}}) {
+    for (Case c :
+         {Case{0, 0, 7}, Case{1, 0, 5}, Case{2, 0, 3}, Case{2, 4, 1}, Case{2, 3, 2}, Case{0, 4, 3}}) {
         GameState g;
         loneFleet(g, 10);
         UnitRecord& u = g.unit(0, 1);
@@ -124,7 +125,8 @@ TEST(SimMovement, FleetTurnRateByFormationAndTerrain) {
 
 TEST(SimMovement, CrowdingSlowsOnlyAClosingStep) {
     GameState g;
-    setUpBattle(g, {{0, 1, 1000, 1000, 100, 0}, {0, 2, 1000, 1050, 100, 0}, {1, 5, 100, 100, 1, 0}}, 5u, false);
+    setUpBattle(g, {{0, 1, 1000, 1000, 100, 0}, {0, 2, 1000, 1050, 100, 0}, {1, 5, 100, 100, 1, 0}}, 5u,
+                false);
     UnitRecord& a = g.unit(0, 1);
     UnitRecord& b = g.unit(0, 2);
     for (UnitRecord* u : {&a, &b}) {

@@ -62,8 +62,8 @@ TEST(SimTick, SimulationPhaseRunsEveryStepInOrder) {
     quietBattle(g);
     RecordingHost host;
     SimulationTick(g, host);
-    EXPECT_EQ(host.log, (Log{"use", "terrain", "radar", "ships", "batteries", "map", "compass", "release", "panel",
-                            "info"}));
+    EXPECT_EQ(host.log, (Log{"use", "terrain", "radar", "ships", "batteries", "map", "compass", "release",
+                             "panel", "info"}));
     EXPECT_EQ(g.operationTime, 1);
     EXPECT_EQ(g.tickPhase, 1);
 }
@@ -127,8 +127,8 @@ TEST(SimTick, PausedRedrawRequestDrawsOnceAndChangesNoSimulationState) {
     const std::uint64_t before = stateHash(g);
     RecordingHost host;
     SimulationTick(g, host);
-    EXPECT_EQ(host.log, (Log{"use", "terrain", "radar", "ships", "batteries", "map", "release", "info", "interval0",
-                            "disable"}));
+    EXPECT_EQ(host.log, (Log{"use", "terrain", "radar", "ships", "batteries", "map", "release", "info",
+                             "interval0", "disable"}));
     EXPECT_EQ(g.mapRedrawRequest, 0);
     // Only the phase moved on and the request was consumed.
     g.tickPhase = 2;
@@ -171,8 +171,8 @@ TEST(SimTick, TrackingClampsTheView) {
     struct Case {
         int x, y, viewWidth, viewX, viewY;
     };
-    for (Case c : {Case{100, 1000, 640, 0, 760}, Case{1900, 1000, 640, 1360, 760}, Case{1000, 100, 2000, 0, 0},
-                   Case{1000, 1990, 640, 680, 1520}}) {
+    for (Case c : {Case{100, 1000, 640, 0, 760}, Case{1900, 1000, 640, 1360, 760},
+                   Case{1000, 100, 2000, 0, 0}, Case{1000, 1990, 640, 680, 1520}}) {
         GameState g;
         quietBattle(g);
         g.unit(0, 0).x() = static_cast<std::int16_t>(c.x);
@@ -240,8 +240,12 @@ TEST(SimTick, OutOfRangePhaseRunsNoGatedStepAndWraps) {
 
 TEST(SimTick, BatteryFlashesDrawOncePerHitBatteryAndClearAllFlags) {
     GameState g;
-    setUpBattle(g, {{0, 0, 300, 1700, 5, 180}, {0, 5, 400, 1700, 2, 0}, {0, 7, 500, 1700, 2, 0},
-                    {1, 0, 1700, 300, 5, 0}, {1, 9, 1600, 300, 2, 0}},
+    setUpBattle(g,
+                {{0, 0, 300, 1700, 5, 180},
+                 {0, 5, 400, 1700, 2, 0},
+                 {0, 7, 500, 1700, 2, 0},
+                 {1, 0, 1700, 300, 5, 0},
+                 {1, 9, 1600, 300, 2, 0}},
                 1234u);
     g.batteryHit[0][1] = 1;
     g.batteryHit[0][2] = 1;  // slot 6 is not in play: no draw

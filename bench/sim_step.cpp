@@ -1,0 +1,125 @@
+// One simulation step (three ticks, headless) at the heaviest load: both
+// sides five fleets of 500 ships and five batteries, in contact. Measured side
+// by side with one plain pass that reads every ship record of all twenty
+// units; the counter "ratio" is step time / pass time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sim/HeadlessHost.h"
+#include "sim/Simulation.h"
+#include "state/GameState.h"
+#include "state/StageSetup.h"
+
+using namespace qel;
+
+namespace {
+
+void heaviestBattle(GameState& g) {
+    resetUnits(g);
+    ShipType& fleet = g.shipTypes[1];
+    fleet.attack() = 12;
+    fleet.defence() = 8;
+    fleet.mobility() = 3;
+    fleet.durability() = 400;
+    fleet.turnRate() = 20;
+    ShipType& gun = g.shipTypes[2];
+    gun.attack() = 16;
+    gun.defence() = 12;
+    gun.durability() = 2000;
+    for (int s = 0; s < kSides; ++s) {
+        g.fleetShipType[static_cast<size_t>(s)] = 1;
+        g.batteryShipType[static_cast<size_t>(s)] = 2;
+        for (int c = 1; c <= kRosterSize; ++c) {
+            CommanderRecord& r = g.roster[static_cast<size_t>(s)][static_cast<size_t>(c)];
+            r.attack() = 5;
+            r.defence() = 5;
+            r.mobility() = 2;
+            r.leadership() = 500;
+            r.status() = 1;
+        }
+        for (int j = 0; j < kSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
+            const bool fleetSlot = isFleetSlot(j);
+            const int column = fleetSlot ? j : j - 5;
+            u.x() = static_cast<std::int16_t>(600 + column * 200);
+            u.y() = static_cast<std::int16_t>(s == 0 ? (fleetSlot ? 1090 : 1300) : (fleetSlot ? 910 : 700));
+            u.heading() = static_cast<std::int16_t>(s == 0 ? 180 : 0);
+            u.shipCount() = static_cast<std::int16_t>(fleetSlot ? 500 : 5);
+            u.inUse() = 1;
+            u.commander() = static_cast<std::int16_t>(j + 1);
+        }
+    }
+    g.random.seed = 4242u;
+    finishStageSetUp(g, 640, 480);
+    for (int j = 0; j < kSlots; ++j) g.unit(0, j).direct() = 0;
+}
+
+std::uint64_t plainPass(const GameState& g) {
+    std::uint64_t sum = 0;
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kSlots; ++j) {
+            const UnitRecord& u = g.unit(s, j);
+            for (const ShipRecord& sh : u.ships) {
+                for (std::int16_t w : sh.w) sum += static_cast<std::uint16_t>(w);
+            }
+        }
+    }
+    return sum;
+}
+
+double plainPassSeconds(const GameState& g) {
+    std::vector<double> times;
+    for (int i = 0; i < 201; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plainPass(g));
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + 100, times.end());
+    return times[100];
+}
+
+void BM_PlainPassOverShips(benchmark::State& state) {
+    auto g = std::make_unique<GameState>();
+    heaviestBattle(*g);
+    for (auto _ : state) benchmark::DoNotOptimize(plainPass(*g));
+}
+BENCHMARK(BM_PlainPassOverShips)->Unit(benchmark::kMicrosecond);
+
+void BM_SimulationStep(benchmark::State& state) {
+    auto start = std::make_unique<GameState>();
+    heaviestBattle(*start);
+    {
+        // Close in and open fire before measuring.
+        HeadlessHost host;
+        for (int i = 0; i < 3 * 20; ++i) SimulationTick(*start, host);
+    }
+    auto g = std::make_unique<GameState>(*start);
+    HeadlessHost host;
+    const double pass = plainPassSeconds(*g);
+    double total = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        if (steps % 40 == 39) *g = *start;  // keep the load at its peak
+        auto t0 = std::chrono::steady_clock::now();
+        for (int t = 0; t < 3; ++t) SimulationTick(*g, host);
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(dt);
+        total += dt;
+        ++steps;
+    }
+    state.counters["plainPass_us"] = pass * 1e6;
+    state.counters["ratio"] = steps > 0 ? (total / static_cast<double>(steps)) / pass : 0;
+    state.counters["ships"] = g->fleetShips[0] + g->fleetShips[1];
+    state.counters["shotsPerStep"] =
+        steps > 0 ? static_cast<double>(host.shotsDrawn) / static_cast<double>(steps) : 0;
+}
+BENCHMARK(BM_SimulationStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,291 @@
+// qelvarin-sim: sets up an operation of a campaign folder without a window
+// and, unless asked only for the set-up, fights it with the computer
+// commanding both sides. Prints the result as JSON; with --runs it fights a
+// series of seeds and prints a summary, the balancing tool for authors.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Json.h"
+#include "sim/Battle.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Scoring.h"
+#include "sim/StateHash.h"
+#include "state/Files.h"
+#include "state/GameState.h"
+#include "state/StageSetup.h"
+
+namespace fs = std::filesystem;
+using qel::tools::Json;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qelvarin-sim --data DIR [--scenario N] [--operation K] [--seed S]\n"
+    "                    [--player L,A,D,M] [--setup-only] [--steps T]\n"
+    "                    [--player-direct] [--no-ships] [--runs R]\n"
+    "\n"
+    "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
+    "new game does (a fresh player commander named 司令官 with leadership L,\n"
+    "attack A, defence D and mobility M; default 120,4,4,4) and prints the\n"
+    "state as JSON. Without --setup-only the operation is fought with the\n"
+    "computer commanding both sides (--player-direct leaves the own flagship\n"
+    "fleet without orders) until it is decided and closed or T simulation\n"
+    "steps have passed (default 200000). --runs R fights seeds S .. S+R-1 and\n"
+    "prints a summary instead. --no-ships leaves the ship lists out.\n";
+
+struct Options {
+    fs::path data;
+    int scenario = 1;
+    int operation = 1;
+    std::uint32_t seed = 1;
+    std::array<int, 4> player{120, 4, 4, 4};
+    bool setupOnly = false;
+    long steps = 200000;
+    bool playerDirect = false;
+    bool noShips = false;
+    int runs = 0;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "qelvarin-sim: " << message << "\n";
+    std::exit(1);
+}
+
+long parseNumber(const std::string& text, const std::string& option, long lo, long hi) {
+    long v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi)
+        fail(option + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+             ", not '" + text + "'");
+    return v;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    bool haveData = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) fail(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--data") {
+            o.data = value();
+            haveData = true;
+        } else if (a == "--scenario") {
+            o.scenario = static_cast<int>(parseNumber(value(), a, 1, 99));
+        } else if (a == "--operation") {
+            o.operation = static_cast<int>(parseNumber(value(), a, 1, 99));
+        } else if (a == "--seed") {
+            o.seed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
+        } else if (a == "--player") {
+            std::string v = value();
+            std::vector<std::string> parts;
+            size_t start = 0;
+            for (size_t p = 0; p <= v.size(); ++p)
+                if (p == v.size() || v[p] == ',') {
+                    parts.push_back(v.substr(start, p - start));
+                    start = p + 1;
+                }
+            if (parts.size() != 4) fail("--player wants four numbers L,A,D,M");
+            for (int k = 0; k < 4; ++k)
+                o.player[static_cast<size_t>(k)] =
+                    static_cast<int>(parseNumber(parts[static_cast<size_t>(k)], "--player", 0, 32767));
+        } else if (a == "--setup-only") {
+            o.setupOnly = true;
+        } else if (a == "--steps") {
+            o.steps = parseNumber(value(), a, 0, 100000000L);
+        } else if (a == "--player-direct") {
+            o.playerDirect = true;
+        } else if (a == "--no-ships") {
+            o.noShips = true;
+        } else if (a == "--runs") {
+            o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
+        } else {
+            std::cerr << kUsage;
+            fail("unknown option '" + a + "'");
+        }
+    }
+    if (!haveData) {
+        std::cerr << kUsage;
+        fail("--data DIR is required");
+    }
+    if (!fs::is_directory(o.data)) fail("no campaign folder at '" + o.data.string() + "'");
+    return o;
+}
+
+// What a new game and the end of the briefing do, without a window.
+void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnostics& diag) {
+    qel::resetUnits(g);
+    qel::setPlayerCommander(g, qel::Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    qel::CommanderRecord& p = g.roster[0][1];
+    p.leadership() = static_cast<std::int16_t>(o.player[0]);
+    p.attack() = static_cast<std::int16_t>(o.player[1]);
+    p.defence() = static_cast<std::int16_t>(o.player[2]);
+    p.mobility() = static_cast<std::int16_t>(o.player[3]);
+    g.scenario = static_cast<std::uint8_t>(o.scenario);
+    if (!qel::readUnitFile(g, o.data, diag))
+        fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
+             o.data.string());
+    // The number of operations of the scenario, as the new game counts it
+    // (without the star-map points, which only the window shows).
+    int count = 0;
+    for (int k = 1; k <= 99; ++k)
+        if (fs::exists(o.data / qel::stageFileName(o.scenario, k))) count = k;
+    g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
+    g.operation = static_cast<std::uint8_t>(o.operation);
+    g.random.seed = seed;
+    if (!qel::setUpStage(g, o.data, 640, 480, diag))
+        fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
+    g.gameMode = 2;
+}
+
+Json stateJson(const qel::GameState& g, bool includeShips) {
+    Json j = qel::tools::globalsToJson(g);
+    j["rebuildThreshold"] =
+        Json::array({Json(g.rebuildThreshold[0]), Json(g.rebuildThreshold[1])});
+    j["stageMap"] = qel::tools::terrainToJson(g.stageMap);
+    j["units"] = qel::tools::unitsToJson(g, includeShips);
+    Json rosters = Json::array();
+    for (int s = 0; s < qel::kSides; ++s) {
+        Json r = Json::array();
+        for (int i = 1; i <= qel::kRosterSize; ++i)
+            r.push_back(qel::tools::toJson(g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)], i));
+        rosters.push_back(r);
+    }
+    j["rosters"] = rosters;
+    Json types = Json::array();
+    for (int t = 1; t <= qel::kShipTypes; ++t)
+        types.push_back(qel::tools::toJson(g.shipTypes[static_cast<size_t>(t)], t));
+    j["shipTypes"] = types;
+    return j;
+}
+
+const char* outcomeName(qel::OperationOutcome o) {
+    switch (o) {
+        case qel::OperationOutcome::OwnWon: return "own";
+        case qel::OperationOutcome::EnemyWon: return "enemy";
+        default: return "undecided";
+    }
+}
+
+struct Fight {
+    qel::OperationRun run;
+    qel::HeadlessHost host;
+};
+
+// Fights the set-up operation; every own unit is left to the computer unless
+// the player keeps the flagship fleet under direct command.
+void fight(qel::GameState& g, const Options& o, Fight& f) {
+    if (!o.playerDirect)
+        for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
+    f.run = qel::runOperation(g, f.host, o.steps);
+}
+
+void printWarnings(const qel::Diagnostics& diag) {
+    for (const auto& w : diag.warnings) std::cerr << "warning: " << w << "\n";
+}
+
+int single(const Options& o) {
+    auto g = std::make_unique<qel::GameState>();
+    qel::Diagnostics diag;
+    setUp(*g, o, o.seed, diag);
+    printWarnings(diag);
+    if (o.setupOnly) {
+        std::cout << stateJson(*g, !o.noShips).dump(1) << "\n";
+        return 0;
+    }
+    Fight f;
+    fight(*g, o, f);
+    Json j = stateJson(*g, !o.noShips);
+    j["outcome"] = outcomeName(f.run.outcome);
+    j["ownWins"] = g->ownWins;
+    j["enemyWins"] = g->enemyWins;
+    j["decidedAt"] = f.run.decidedAt ? Json(*f.run.decidedAt) : Json(nullptr);
+    j["steps"] = f.run.steps;
+    if (f.run.outcome == qel::OperationOutcome::OwnWon && f.host.resultShown) {
+        j["points"] = f.host.points;
+        Json growth = Json::array();
+        for (int i = 1; i <= 12; ++i) {
+            const qel::CommanderRecord& c = g->roster[0][static_cast<size_t>(i)];
+            if (c.status() != 1 && c.status() != -1) continue;
+            growth.push_back(Json{{"index", i},
+                                  {"name", c.name.toUtf8()},
+                                  {"leadershipGain", c.leadershipGain()},
+                                  {"attackGain", c.attackGain()},
+                                  {"defenceGain", c.defenceGain()},
+                                  {"mobilityGain", c.mobilityGain()}});
+        }
+        j["growth"] = growth;
+    } else {
+        j["points"] = nullptr;
+    }
+    auto rates = qel::lossRates(*g);
+    j["lossRates"] = Json{{"ownShips", rates[0]}, {"ownBatteries", rates[1]},
+                          {"enemyShips", rates[2]}, {"enemyBatteries", rates[3]}};
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(qel::stateHash(*g)));
+    j["hash"] = hash;
+    std::cout << j.dump(1) << "\n";
+    return 0;
+}
+
+int series(const Options& o) {
+    int ownWins = 0, enemyWins = 0, undecided = 0;
+    double decidedSum = 0, pointsSum = 0;
+    int decided = 0;
+    std::array<double, 4> lossSum{};
+    for (int r = 0; r < o.runs; ++r) {
+        auto g = std::make_unique<qel::GameState>();
+        qel::Diagnostics diag;
+        setUp(*g, o, o.seed + static_cast<std::uint32_t>(r), diag);
+        if (r == 0) printWarnings(diag);
+        Fight f;
+        fight(*g, o, f);
+        switch (f.run.outcome) {
+            case qel::OperationOutcome::OwnWon:
+                ++ownWins;
+                pointsSum += f.host.points;
+                break;
+            case qel::OperationOutcome::EnemyWon: ++enemyWins; break;
+            default: ++undecided; break;
+        }
+        if (f.run.decidedAt) {
+            ++decided;
+            decidedSum += *f.run.decidedAt;
+        }
+        auto rates = qel::lossRates(*g);
+        for (size_t k = 0; k < 4; ++k) lossSum[k] += rates[k];
+    }
+    Json j;
+    j["scenario"] = o.scenario;
+    j["operation"] = o.operation;
+    j["runs"] = o.runs;
+    j["firstSeed"] = o.seed;
+    j["ownWins"] = ownWins;
+    j["enemyWins"] = enemyWins;
+    j["undecided"] = undecided;
+    j["ownWinRate"] = static_cast<double>(ownWins) / o.runs;
+    j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
+    j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
+    j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs}, {"ownBatteries", lossSum[1] / o.runs},
+                              {"enemyShips", lossSum[2] / o.runs}, {"enemyBatteries", lossSum[3] / o.runs}};
+    std::cout << j.dump(1) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = parseOptions(argc, argv);
+    if (o.runs > 0 && !o.setupOnly) return series(o);
+    return single(o);
+}
