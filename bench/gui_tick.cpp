@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
+#include "platform/Platform.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
-#include "platform/Platform.h"
 #include "state/StageSetup.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 namespace qel::bridge {
 
-void tick(GameState& g, TickHost& host) { SimulationTick(g, host); }
+void tick(GameState& g, TickHost& host) {
+    SimulationTick(g, host);
+}
 
 void takeFlashes(GameState& g, view::BatteryFlags& hit, view::BatteryFlags& flash) {
     for (int s = 0; s < kSides; ++s)
@@ -15,17 +17,24 @@ void takeFlashes(GameState& g, view::BatteryFlags& hit, view::BatteryFlags& flas
     const BatteryFlashes f = takeBatteryFlashes(g);
     for (int s = 0; s < kSides; ++s)
         for (int b = 0; b <= kBatteries; ++b)
-            flash[static_cast<size_t>(s)][static_cast<size_t>(b)] = f[static_cast<size_t>(s)][static_cast<size_t>(b)];
+            flash[static_cast<size_t>(s)][static_cast<size_t>(b)] =
+                f[static_cast<size_t>(s)][static_cast<size_t>(b)];
 }
 
-void statusMessage(GameState& g, TickHost& host, const std::string& utf8) { showStatusMessage(g, host, utf8); }
+void statusMessage(GameState& g, TickHost& host, const std::string& utf8) {
+    showStatusMessage(g, host, utf8);
+}
 
 view::AbilityValues abilities(GameState& g, int side, int slot) {
     return {attackValue(g, side, slot, 1), defenceValue(g, side, slot, 1), speedValue(g, side, slot, true)};
 }
 
-int headingDegrees(int dx, int dy) { return degreesRounded(bearingTo(dx, dy)); }
+int headingDegrees(int dx, int dy) {
+    return degreesRounded(bearingTo(dx, dy));
+}
 
-void formationChanged(GameState& g, int side, int slot) { raiseDisorder(g, side, slot, 1); }
+void formationChanged(GameState& g, int side, int slot) {
+    raiseDisorder(g, side, slot, 1);
+}
 
 }  // namespace qel::bridge

@@ -12,8 +12,8 @@
 
 #include "app/CoreBridge.h"
 #include "platform/Platform.h"
-#include "state/Files.h"
 #include "sim/Scoring.h"
+#include "state/Files.h"
 #include "state/StageSetup.h"
 #include "view/Drawing.h"
 #include "view/Icons.h"
@@ -79,8 +79,10 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     Timer1.onTimer = [this] { Timer1Timer(); };
     MediaPlayer1.onNotify = [this](bool ok) { MediaPlayer1Notify(ok); };
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive) AppOnActivate();
-        else AppOnDeactivate();
+        if (s == Qt::ApplicationActive)
+            AppOnActivate();
+        else
+            AppOnDeactivate();
     });
 
     client->resize(640, 480);
@@ -190,8 +192,10 @@ void TForm1::free_panel(int kind) {
     if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 1) return;
     screenShown[static_cast<size_t>(kind)] = 0;
     Panel22->hide();
-    if (kind == 1) Panel1->hide();
-    else Panel6->hide();
+    if (kind == 1)
+        Panel1->hide();
+    else
+        Panel6->hide();
     update();
 }
 
@@ -210,7 +214,8 @@ void TForm1::menu_reset() {
             on = true;
             KS1->setEnabled(true);
             break;
-        default: return;
+        default:
+            return;
     }
     KF1->menuAction()->setEnabled(on);
     K1->setEnabled(on);
@@ -279,10 +284,10 @@ void TForm1::stage_ini() {
     const int h = std::clamp(client->height() - kBottomBarHeight - 8, 10, 2000);
     Diagnostics diag;
     if (!setUpStage(g, gameDir_, w, h, diag)) {
-        platform::showMessage(this, QStringLiteral("Qelvarin"),
-                              QStringLiteral("ステージファイルがありません: %1")
-                                  .arg(QString::fromStdString(
-                                      (gameDir_ / stageFileName(g.scenario, g.operation)).string())));
+        platform::showMessage(
+            this, QStringLiteral("Qelvarin"),
+            QStringLiteral("ステージファイルがありません: %1")
+                .arg(QString::fromStdString((gameDir_ / stageFileName(g.scenario, g.operation)).string())));
         g.gameMode = 0;
         create_panel(2);
         menu_reset();
@@ -391,7 +396,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::resizeEvent(QResizeEvent* e) { QMainWindow::resizeEvent(e); }
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+}
 
 void TForm1::redrawMapAndRadar() {
     GameState& g = *g_;
@@ -451,17 +458,28 @@ void TForm1::AppOnActivate() {
 
 // ---------------------------------------------------------------- tick host
 
-void TForm1::Timer1Timer() { bridge::tick(*g_, *this); }
+void TForm1::Timer1Timer() {
+    bridge::tick(*g_, *this);
+}
 
-void TForm1::usePalette(GameState&) { pal_.UsePalette(); }
-void TForm1::releasePalette(GameState&) { pal_.ReleasePalette(); }
-void TForm1::drawTerrain(GameState& g) { view::drawTerrain(g, pal_); }
+void TForm1::usePalette(GameState&) {
+    pal_.UsePalette();
+}
+void TForm1::releasePalette(GameState&) {
+    pal_.ReleasePalette();
+}
+void TForm1::drawTerrain(GameState& g) {
+    view::drawTerrain(g, pal_);
+}
 void TForm1::drawRadar(GameState& g) {
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
     panel->PaintBox6->update();
 }
-void TForm1::drawShips(GameState& g) { view::drawShips(g, pal_); }
-void TForm1::drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
+void TForm1::drawShips(GameState& g) {
+    view::drawShips(g, pal_);
+}
+void TForm1::drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                      int phase) {
     view::drawShot(pal_, fromX, fromY, toX, toY, side, targetSlot, phase);
 }
 void TForm1::drawBatteries(GameState& g) {
@@ -469,7 +487,9 @@ void TForm1::drawBatteries(GameState& g) {
     bridge::takeFlashes(g, hit, flash);
     view::drawBatteries(g, pal_, hit, flash, panel->detailedMapInfo != 0);
 }
-void TForm1::showMap(GameState&) { PaintBox1->update(); }
+void TForm1::showMap(GameState&) {
+    PaintBox1->update();
+}
 void TForm1::drawCompass(GameState& g) {
     view::AbilityValues v;
     if (g.selectedSlot < kFleetSlots && g.unit(0, g.selectedSlot).inUse() == 1)
@@ -477,9 +497,15 @@ void TForm1::drawCompass(GameState& g) {
     view::drawCompass(g, pal_, v);
     panel->PaintBox7->update();
 }
-void TForm1::setStatusText(const std::string& utf8) { Panel13->setText(QString::fromStdString(utf8)); }
-std::uint32_t TForm1::tickCount() { return platform::tickCount(); }
-void TForm1::beep() { platform::beep(); }
+void TForm1::setStatusText(const std::string& utf8) {
+    Panel13->setText(QString::fromStdString(utf8));
+}
+std::uint32_t TForm1::tickCount() {
+    return platform::tickCount();
+}
+void TForm1::beep() {
+    platform::beep();
+}
 
 // A plain result: the loss rates and, for a won operation, its points (the
 // scoring also grows the commanders' abilities, as the headless runs do).
@@ -528,7 +554,8 @@ void TForm1::refreshInfoPanel(GameState& g) {
             }
             info->ListBox1->setCurrentRow(0);
         }
-        const int side = g.infoUnit >= kSlots ? 1 : 0, slot = std::clamp<int>(g.infoUnit % kSlots, 0, kSlots - 1);
+        const int side = g.infoUnit >= kSlots ? 1 : 0,
+                  slot = std::clamp<int>(g.infoUnit % kSlots, 0, kSlots - 1);
         if (g.unit(side, slot).inUse() == 1 && !rebuilt) {
             showUnitDetails(side, slot, false);
         } else if (!info->infoUnits.empty()) {
@@ -589,7 +616,8 @@ void TForm1::drawAbilityBars(int side, int slot) {
     const int W = info->PaintBox8->width(), H = info->PaintBox8->height();
     pal_.UsePalette();
     view::AbilityValues v;
-    if (g.unit(side, slot).inUse() == 1 && g.unit(side, slot).shipCount() > 0) v = bridge::abilities(g, side, slot);
+    if (g.unit(side, slot).inUse() == 1 && g.unit(side, slot).shipCount() > 0)
+        v = bridge::abilities(g, side, slot);
     const view::BarLengths l = view::abilityBarLengths(v, W);
     view::drawAbilityBar(pal_, 1, W, H, l.attack, *pal_.Bitmap(6));
     view::drawAbilityBar(pal_, 2, W, H, l.defence, *pal_.Bitmap(7));
@@ -620,12 +648,16 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void TForm1::KC1Click() { close(); }
+void TForm1::KC1Click() {
+    close();
+}
 
 void TForm1::KH2Click() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
     if (!QFileInfo(path).isFile()) {
-        platform::showMessage(this, QStringLiteral("ヘルプ"), QStringLiteral("マニュアルが見つかりません: %1").arg(path));
+        platform::showMessage(this, QStringLiteral("ヘルプ"),
+                              QStringLiteral("マニュアルが見つかりません: %1").arg(path));
         return;
     }
     if (!help_) {
@@ -639,8 +671,7 @@ void TForm1::KH2Click() {
 }
 
 void TForm1::K4Click() {
-    platform::showMessage(this, QStringLiteral("バージョン情報"),
-                          QStringLiteral("Qelvarin 2.2"));
+    platform::showMessage(this, QStringLiteral("バージョン情報"), QStringLiteral("Qelvarin 2.2"));
 }
 
 // ---------------------------------------------------------------- dialog placement

@@ -110,11 +110,11 @@ public:
 
     // Widgets (named as the form names them).
     QWidget* client = nullptr;
-    QFrame* Panel1 = nullptr;   // battle screen
-    QFrame* Panel5 = nullptr;   // map area
+    QFrame* Panel1 = nullptr;  // battle screen
+    QFrame* Panel5 = nullptr;  // map area
     QFrame* Bevel3 = nullptr;
     platform::PaintBox* PaintBox1 = nullptr;  // tactical map
-    QFrame* Panel4 = nullptr;   // information panel
+    QFrame* Panel4 = nullptr;                 // information panel
     std::unique_ptr<ui::InfoPanel> info;
     QFrame* Panel16 = nullptr;  // bottom bar
     QFrame* Panel7 = nullptr;   // bottom bar buttons

@@ -9,9 +9,13 @@ namespace qel {
 
 using platform::toQString;
 
-QString TForm1::selectedName() const { return toQString(g_->unit(0, g_->selectedSlot).name); }
+QString TForm1::selectedName() const {
+    return toQString(g_->unit(0, g_->selectedSlot).name);
+}
 
-void TForm1::showStatusMessage(const QString& text) { bridge::statusMessage(*g_, *this, text.toStdString()); }
+void TForm1::showStatusMessage(const QString& text) {
+    bridge::statusMessage(*g_, *this, text.toStdString());
+}
 
 void TForm1::connectOrders() {
     ui::CommandPanel& p = *panel;
@@ -56,7 +60,8 @@ void TForm1::com_win(int part) {
     if (u.target() == -1 || u.target() < 0 || u.target() >= kSlots) {
         p.Label13->setText(QString());
     } else {
-        p.Label13->setText(QStringLiteral("敵") + toQString(g.unit(1, u.target()).name) + QStringLiteral(" "));
+        p.Label13->setText(QStringLiteral("敵") + toQString(g.unit(1, u.target()).name) +
+                           QStringLiteral(" "));
     }
     if (g.winByTime[0] == 0 && g.winByTime[1] == 0) {
         p.Label12->setText(QStringLiteral("%1 ").arg(g.operationTime));
@@ -101,7 +106,8 @@ void TForm1::com_win(int part) {
                 p.Label16->setText(QStringLiteral("散開陣形"));
                 p.press(p.SpeedButton21);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     p.Label42->setText(p.detailedMapInfo != 0 ? QStringLiteral("詳細情報") : QStringLiteral("通常情報"));
@@ -263,7 +269,8 @@ void TForm1::PaintBox1Click(QPoint pos) {
         u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(mx - u.x(), my - u.y()));
     u.destX() = static_cast<std::int16_t>(mx);
     u.destY() = static_cast<std::int16_t>(my);
-    showStatusMessage(selectedName() + QStringLiteral("針路設定 ") + QString::asprintf("X%.4d Y%.4d", mx, my));
+    showStatusMessage(selectedName() + QStringLiteral("針路設定 ") +
+                      QString::asprintf("X%.4d Y%.4d", mx, my));
     if (g.paused == 1) {
         redrawCompassNow();
         com_win(0);

@@ -22,18 +22,21 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
     parser.addHelpOption();
-    QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("Game folder (campaign files, saves, settings)."),
+    QCommandLineOption dataOpt(QStringLiteral("data"),
+                               QStringLiteral("Game folder (campaign files, saves, settings)."),
                                QStringLiteral("DIR"));
     QCommandLineOption scenarioOpt(QStringLiteral("scenario"), QStringLiteral("Start this scenario at once."),
                                    QStringLiteral("N"));
-    QCommandLineOption operationOpt(QStringLiteral("operation"), QStringLiteral("Operation of the scenario (default 1)."),
+    QCommandLineOption operationOpt(QStringLiteral("operation"),
+                                    QStringLiteral("Operation of the scenario (default 1)."),
                                     QStringLiteral("K"), QStringLiteral("1"));
     parser.addOptions({dataOpt, scenarioOpt, operationOpt});
     parser.process(app);
 
     std::string error;
-    const auto dir = qel::resolveGameFolder(parser.isSet(dataOpt) ? parser.value(dataOpt).toStdString() : std::string(),
-                                            QCoreApplication::applicationDirPath().toStdString(), &error);
+    const auto dir =
+        qel::resolveGameFolder(parser.isSet(dataOpt) ? parser.value(dataOpt).toStdString() : std::string(),
+                               QCoreApplication::applicationDirPath().toStdString(), &error);
     if (dir.empty()) {
         std::fprintf(stderr, "qelvarin: %s\n", error.c_str());
         return 2;
@@ -52,7 +55,8 @@ int main(int argc, char** argv) {
     qel::TForm1 form(dir);
     form.show();
     if (scenario > 0) {
-        QTimer::singleShot(0, &form, [&form, scenario, operation] { form.startOperation(scenario, operation); });
+        QTimer::singleShot(0, &form,
+                           [&form, scenario, operation] { form.startOperation(scenario, operation); });
     }
     return app.exec();
 }

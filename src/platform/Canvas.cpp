@@ -50,7 +50,9 @@ void Canvas::clearBrush() {
     painter_.setBrush(Qt::NoBrush);
 }
 
-void Canvas::setFont(const QFont& font) { painter_.setFont(font); }
+void Canvas::setFont(const QFont& font) {
+    painter_.setFont(font);
+}
 
 void Canvas::rectangle(int l, int t, int r, int b) {
     if (r - l < 1 || b - t < 1) return;
@@ -71,9 +73,13 @@ void Canvas::fillRect(int l, int t, int r, int b, QRgb colour) {
     painter_.fillRect(QRect(l, t, r - l, b - t), QColor::fromRgb(colour | 0xFF000000u));
 }
 
-void Canvas::polygon(const QPoint* points, int count) { painter_.drawPolygon(points, count); }
+void Canvas::polygon(const QPoint* points, int count) {
+    painter_.drawPolygon(points, count);
+}
 
-void Canvas::moveTo(int x, int y) { current_ = QPoint(x, y); }
+void Canvas::moveTo(int x, int y) {
+    current_ = QPoint(x, y);
+}
 
 void Canvas::lineTo(int x, int y) {
     // Bresenham from the current point, end point left out as GDI does.
@@ -121,9 +127,15 @@ void Canvas::textOut(int x, int y, const QString& text) {
 
 void Canvas::copyFrom(const QImage& source, const QRect& srcRect, QPoint dst, RasterOp op) {
     switch (op) {
-        case RasterOp::Copy: painter_.setCompositionMode(QPainter::CompositionMode_Source); break;
-        case RasterOp::And: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-        case RasterOp::Or: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+        case RasterOp::Copy:
+            painter_.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        case RasterOp::And:
+            painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            break;
+        case RasterOp::Or:
+            painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            break;
     }
     painter_.drawImage(dst, source, srcRect);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);

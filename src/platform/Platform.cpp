@@ -22,13 +22,21 @@ ModalHook& hook() {
 }
 }  // namespace
 
-std::uint32_t tickCount() { return static_cast<std::uint32_t>(clock().elapsed()); }
+std::uint32_t tickCount() {
+    return static_cast<std::uint32_t>(clock().elapsed());
+}
 
-void beep() { QApplication::beep(); }
+void beep() {
+    QApplication::beep();
+}
 
-QString toQString(const Text& t) { return QString::fromStdString(t.toUtf8()); }
+QString toQString(const Text& t) {
+    return QString::fromStdString(t.toUtf8());
+}
 
-bool fromQString(const QString& s, Text& out) { return out.setUtf8(s.toStdString()); }
+bool fromQString(const QString& s, Text& out) {
+    return out.setUtf8(s.toStdString());
+}
 
 int showModal(QDialog& dialog) {
     if (hook()) return hook()(dialog);

@@ -25,16 +25,18 @@ struct CommandPanel {
     QLabel *Label45 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label8 = nullptr;
     QLabel *Label1 = nullptr, *Label11 = nullptr, *Label12 = nullptr, *Label13 = nullptr;
     QLabel *Label6 = nullptr, *Label4 = nullptr, *Label16 = nullptr, *Label17 = nullptr;
-    QLabel *Label7 = nullptr, *Label42 = nullptr;  // invisible, kept up to date
-    QToolButton *SpeedButton17 = nullptr, *SpeedButton18 = nullptr;             // 艦隊編成, 一時停止
-    QToolButton *SpeedButton23 = nullptr, *SpeedButton7 = nullptr;              // 直, 委
-    QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr;              // 停, 攻
-    QToolButton *SpeedButton10 = nullptr, *SpeedButton20 = nullptr, *SpeedButton21 = nullptr;  // 密集 通常 散開
-    QToolButton *SpeedButton14 = nullptr, *SpeedButton15 = nullptr, *SpeedButton16 = nullptr;  // 固定 通常 自動
-    QToolButton* fleetButtons[5] = {};                                          // SpeedButton2..6
+    QLabel *Label7 = nullptr, *Label42 = nullptr;                    // invisible, kept up to date
+    QToolButton *SpeedButton17 = nullptr, *SpeedButton18 = nullptr;  // 艦隊編成, 一時停止
+    QToolButton *SpeedButton23 = nullptr, *SpeedButton7 = nullptr;   // 直, 委
+    QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr;   // 停, 攻
+    QToolButton *SpeedButton10 = nullptr, *SpeedButton20 = nullptr,
+                *SpeedButton21 = nullptr;  // 密集 通常 散開
+    QToolButton *SpeedButton14 = nullptr, *SpeedButton15 = nullptr,
+                *SpeedButton16 = nullptr;  // 固定 通常 自動
+    QToolButton* fleetButtons[5] = {};     // SpeedButton2..6
     QToolButton *SpeedButton1 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
-                *SpeedButton13 = nullptr;                                       // information pages
-    QToolButton *SpeedButton22 = nullptr, *SpeedButton9 = nullptr;             // 情報, 追跡
+                *SpeedButton13 = nullptr;                           // information pages
+    QToolButton *SpeedButton22 = nullptr, *SpeedButton9 = nullptr;  // 情報, 追跡
     QButtonGroup *fleetGroup = nullptr, *formationGroup = nullptr, *headingGroup = nullptr,
                  *commandGroup = nullptr, *attackGroup = nullptr;
     int detailedMapInfo = 0;  // the tag of SpeedButton22

@@ -27,9 +27,13 @@ QFrame* page(QWidget* parent) {
     return f;
 }
 
-int rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
+int rnd(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
-std::string sjis(const char* utf8) { return utf8ToSjis(utf8).value_or(std::string()); }
+std::string sjis(const char* utf8) {
+    return utf8ToSjis(utf8).value_or(std::string());
+}
 
 }  // namespace
 
@@ -132,8 +136,10 @@ void drawDurabilityChart(const GameState& g, int side, double step, QImage& imag
         }
         c.clearBrush();
         c.textOut(x0 - 2, 3, k == 0 ? QStringLiteral("F") : QString::number(k));
-        if (rnd(x - x0) <= 10) x = x0 + 10;
-        else x += 3;
+        if (rnd(x - x0) <= 10)
+            x = x0 + 10;
+        else
+            x += 3;
     }
 }
 

@@ -37,8 +37,10 @@ bool TList_::Add(void* item) {
     if (!n) return false;
     n->Data = item;
     n->Prev = Last;
-    if (Last) Last->Next = n;
-    else First = n;
+    if (Last)
+        Last->Next = n;
+    else
+        First = n;
     Last = Current = n;
     return true;
 }
@@ -127,11 +129,11 @@ void TPal::ReleasePalette() {
 void TPal::buildPalette(const std::filesystem::path& dir) {
     colors.fill(0);
     for (auto& e : entries) e = {0, 0, 0, 0};
-    static const int fixed[20][3] = {
-        {92, 153, 91},  {4, 200, 10},   {222, 174, 7}, {6, 70, 29},    {27, 62, 126},
-        {48, 63, 35},   {174, 243, 133}, {171, 73, 75}, {242, 54, 28},  {134, 27, 0},
-        {87, 17, 0},    {255, 136, 106}, {0, 0, 0},     {18, 43, 88},   {32, 77, 142},
-        {192, 192, 192}, {13, 40, 62},  {10, 23, 44},  {255, 255, 255}, {128, 128, 128}};
+    static const int fixed[20][3] = {{92, 153, 91}, {4, 200, 10}, {222, 174, 7},   {6, 70, 29},
+                                     {27, 62, 126}, {48, 63, 35}, {174, 243, 133}, {171, 73, 75},
+                                     {242, 54, 28}, {134, 27, 0}, {87, 17, 0},     {255, 136, 106},
+                                     {0, 0, 0},     {18, 43, 88}, {32, 77, 142},   {192, 192, 192},
+                                     {13, 40, 62},  {10, 23, 44}, {255, 255, 255}, {128, 128, 128}};
     for (int i = 0; i < 20; ++i) colors[static_cast<size_t>(i)] = rgb(fixed[i][0], fixed[i][1], fixed[i][2]);
     colors[23] = rgb(0, 0, 0);
     spaceTones[0] = colors[23];
@@ -183,7 +185,8 @@ void TPal::buildPalette(const std::filesystem::path& dir) {
     SetColorCount(std::min(n - 1, 235));
     for (int i = 0; i < 256; ++i) {
         const QRgb c = colors[static_cast<size_t>(i)];
-        entries[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+        entries[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)),
+                                           static_cast<std::uint8_t>(qGreen(c)),
                                            static_cast<std::uint8_t>(qBlue(c)), 0};
     }
     if (!derive) return;

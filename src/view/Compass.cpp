@@ -60,7 +60,9 @@ void drawCompass(GameState& g, TPal& pal, const AbilityValues& values) {
     struct Bar {
         double value, divisor;
         int ramp, row;
-    } bars[3] = {{values.attack, 95.0, 1, H - 16}, {values.defence, 100.0, 2, H - 12}, {values.mobility, 18.0, 3, H - 8}};
+    } bars[3] = {{values.attack, 95.0, 1, H - 16},
+                 {values.defence, 100.0, 2, H - 12},
+                 {values.mobility, 18.0, 3, H - 8}};
     for (const Bar& b : bars) {
         const double l = std::nearbyint(b.value * 18 / b.divisor);
         const int L = l > 1000 ? 1000 : l < -1 ? -1 : static_cast<int>(l);

@@ -27,7 +27,9 @@ void drawCoordinates(GameState& g, TPal& pal);
 int unitBoxHalfSize(int slot, int shipCount);
 
 // ---- radar (bitmaps 5 and 2) ----
-inline int toRadar(int v) { return v * 200 / 2000; }
+inline int toRadar(int v) {
+    return v * 200 / 2000;
+}
 void drawRadarBackground(GameState& g, TPal& pal);
 void drawRadar(GameState& g, TPal& pal, bool detailedMapInfo);
 struct Triangle {

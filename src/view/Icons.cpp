@@ -13,8 +13,8 @@ bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& 
     if (!QFileInfo(stripPath).isFile() || !QFileInfo(maskPath).isFile()) return false;
     QImage strip(stripPath), mask(maskPath);
     const int x = 96 * side + 32 * kind;
-    if (strip.isNull() || mask.isNull() || strip.width() < x + 32 || mask.width() < x + 32 || strip.height() < 32 ||
-        mask.height() < 32 || dst.isNull())
+    if (strip.isNull() || mask.isNull() || strip.width() < x + 32 || mask.width() < x + 32 ||
+        strip.height() < 32 || mask.height() < 32 || dst.isNull())
         return false;
     strip = strip.convertToFormat(QImage::Format_RGB32);
     mask = mask.convertToFormat(QImage::Format_RGB32);

@@ -19,7 +19,8 @@ struct Pixels {
           w(img.width()),
           h(img.height()) {}
     void set(int x, int y, QRgb c) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+            static_cast<unsigned>(y) < static_cast<unsigned>(h))
             base[y * stride + x] = c;
     }
     // l..r-1, t..b-1, clipped.
@@ -174,8 +175,10 @@ void drawUnitInfo(GameState& g, TPal& pal, bool detailedMapInfo) {
             int slot = k;
             // The selected own fleet is drawn last: its entry swaps with slot 9's.
             if (side == 0 && g.selectedSlot < kSlots) {
-                if (k == g.selectedSlot) slot = 9;
-                else if (k == 9) slot = g.selectedSlot;
+                if (k == g.selectedSlot)
+                    slot = 9;
+                else if (k == 9)
+                    slot = g.selectedSlot;
             }
             const UnitRecord& u = g.unit(side, slot);
             if (u.inUse() == 0) continue;

@@ -42,9 +42,8 @@ Triangle fleetTriangle(const GameState& g, int side, int slot) {
     const double cs = std::cos(th), sn = std::sin(th);
     for (int i = 0; i < 3; ++i) {
         const double px = local[i][0], py = local[i][1];
-        t.points[static_cast<size_t>(i)] =
-            QPoint(static_cast<int>(std::nearbyint(px * cs - py * sn)) + t.cx,
-                   static_cast<int>(std::nearbyint(px * sn + py * cs)) + t.cy);
+        t.points[static_cast<size_t>(i)] = QPoint(static_cast<int>(std::nearbyint(px * cs - py * sn)) + t.cx,
+                                                  static_cast<int>(std::nearbyint(px * sn + py * cs)) + t.cy);
     }
     return t;
 }

@@ -1,8 +1,8 @@
 // The GDI-like canvas, pixel by pixel: every shape of the game is drawn
 // through it, so its edges must match the old platform's rules exactly.
-#include <gtest/gtest.h>
-
 #include "platform/Canvas.h"
+
+#include <gtest/gtest.h>
 
 using qel::platform::Canvas;
 using qel::platform::RasterOp;
@@ -63,8 +63,8 @@ TEST(Canvas, TwoByTwoDotAndFillRect) {
         Canvas c(img);
         c.setPen(kRed);
         c.setBrush(kRed);
-        c.rectangle(0, 0, 2, 2);          // a ship dot: exactly 2 x 2
-        c.fillRect(3, 1, 5, 4, kGreen);   // 2 wide, 3 high
+        c.rectangle(0, 0, 2, 2);         // a ship dot: exactly 2 x 2
+        c.fillRect(3, 1, 5, 4, kGreen);  // 2 wide, 3 high
     }
     std::vector<std::string> want = {"RR....", "RR.GG.", "...GG.", "...GG."};
     EXPECT_EQ(rows(img), want);
@@ -89,8 +89,8 @@ TEST(Canvas, EllipseStaysInsideItsBox) {
     EXPECT_EQ(maxX, 16);
     EXPECT_EQ(minY, 3);
     EXPECT_EQ(maxY, 17);
-    EXPECT_EQ(img.pixel(9, 10) | 0xFF000000u, kBlue);   // centre filled
-    EXPECT_EQ(img.pixel(2, 3) | 0xFF000000u, kBlack);   // corner outside
+    EXPECT_EQ(img.pixel(9, 10) | 0xFF000000u, kBlue);  // centre filled
+    EXPECT_EQ(img.pixel(2, 3) | 0xFF000000u, kBlack);  // corner outside
 }
 
 TEST(Canvas, LinesLeaveOutTheirEndPoint) {

@@ -126,7 +126,8 @@ TEST(UnitIcons, MaskedOnTheFaceColourAndNothingWithoutTheMask) {
     out.fill(qRgb(1, 2, 3));
     EXPECT_FALSE(view::drawUnitIcon(1, 1, out, d, qRgb(200, 200, 200)));
     EXPECT_EQ(out.pixel(0, 0) | 0xFF000000u, qRgb(1, 2, 3));
-    ASSERT_TRUE(mask.convertToFormat(QImage::Format_Mono).save(QString::fromStdString((d / "rc1m.bmp").string()), "BMP"));
+    ASSERT_TRUE(mask.convertToFormat(QImage::Format_Mono)
+                    .save(QString::fromStdString((d / "rc1m.bmp").string()), "BMP"));
     EXPECT_TRUE(view::drawUnitIcon(1, 1, out, d, qRgb(200, 200, 200)));
     EXPECT_EQ(out.pixel(5, 6) | 0xFF000000u, qRgb(255, 0, 0));
     EXPECT_EQ(out.pixel(0, 0) | 0xFF000000u, qRgb(200, 200, 200));
@@ -135,7 +136,8 @@ TEST(UnitIcons, MaskedOnTheFaceColourAndNothingWithoutTheMask) {
 namespace {
 struct Started {
     Started() {
-        fs::copy(QEL_TEST_DATA_DIR "/sample", fs::path(tmp.path().toStdString()), fs::copy_options::recursive);
+        fs::copy(QEL_TEST_DATA_DIR "/sample", fs::path(tmp.path().toStdString()),
+                 fs::copy_options::recursive);
         old = platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
         form = std::make_unique<TForm1>(fs::path(tmp.path().toStdString()));
         ok = form->startOperation(1, 1);

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
+QRgb rgb(int r, int g, int b) {
+    return qRgb(r, g, b);
+}
 
 // An 8-bit uncompressed strip: colour table from `colours` (rest black), pixels as given.
 std::vector<std::uint8_t> makeStrip(const std::vector<QRgb>& colours, const std::vector<std::uint8_t>& pixels,
@@ -27,7 +29,7 @@ std::vector<std::uint8_t> makeStrip(const std::vector<QRgb>& colours, const std:
     put32(10, 1078);
     put32(14, 40);
     put32(18, static_cast<std::uint32_t>(pixels.size()));  // width
-    put32(22, 1);                                           // height
+    put32(22, 1);                                          // height
     b[26] = 1;
     b[28] = static_cast<std::uint8_t>(bitCount);
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -79,8 +81,8 @@ TEST(Palette, FixedSlotsTonesAndRampsWithoutIconStrip) {
     struct Row {
         int ramp, step;
         QRgb want;
-    } rows[] = {{1, 0, rgb(73, 41, 51)},  {1, 15, rgb(238, 96, 106)}, {1, 30, rgb(255, 151, 161)},
-                {2, 0, rgb(40, 53, 40)},  {2, 15, rgb(40, 218, 40)},  {3, 0, rgb(0, 53, 108)},
+    } rows[] = {{1, 0, rgb(73, 41, 51)},   {1, 15, rgb(238, 96, 106)}, {1, 30, rgb(255, 151, 161)},
+                {2, 0, rgb(40, 53, 40)},   {2, 15, rgb(40, 218, 40)},  {3, 0, rgb(0, 53, 108)},
                 {3, 15, rgb(0, 168, 255)}, {3, 30, rgb(0, 255, 255)}};
     for (const Row& r : rows) {
         EXPECT_EQ(pal.shadeRamps[r.ramp][r.step], r.want) << r.ramp << "/" << r.step;

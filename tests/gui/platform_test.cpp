@@ -1,4 +1,6 @@
 // Timer switches, the text codec and the music player.
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -6,7 +8,6 @@
 #include <fstream>
 
 #include "platform/MediaPlayer.h"
-#include "platform/Platform.h"
 #include "platform/Timer.h"
 
 using namespace qel;
@@ -43,8 +44,9 @@ namespace {
 // A one-note standard MIDI file (format 0, 96 ticks per quarter).
 std::vector<unsigned char> tinyMidi() {
     std::vector<unsigned char> track = {0x00, 0x90, 60, 100, 0x30, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
-    std::vector<unsigned char> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                                    static_cast<unsigned char>(track.size())};
+    std::vector<unsigned char> f = {
+        'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+        1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
     f.insert(f.end(), track.begin(), track.end());
     return f;
 }
@@ -55,8 +57,8 @@ TEST(MediaPlayer, OpensPlaysAndClosesWithoutAnAudioDevice) {
     const std::string path = dir.path().toStdString() + "/m.mid";
     {
         auto bytes = tinyMidi();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // Let the player try the real audio path: on a machine without sound it
     // must fall silent quickly, never hang or crash.

@@ -58,7 +58,8 @@ TEST(MapView, ShipDotsSitAtMapMinusViewWithJitterAndBlink) {
     s.g.blinkPhase = 0;
     drawShips(s.g, s.pal);
     // Own dot: screen point (51, 59): pixels 50..51 x 58..59.
-    for (auto [x, y] : {std::pair{50, 58}, {51, 58}, {50, 59}, {51, 59}}) EXPECT_EQ(s.at(1, x, y), s.pal.colour(kOwnUnit));
+    for (auto [x, y] : {std::pair{50, 58}, {51, 58}, {50, 59}, {51, 59}})
+        EXPECT_EQ(s.at(1, x, y), s.pal.colour(kOwnUnit));
     EXPECT_NE(s.at(1, 52, 59), s.pal.colour(kOwnUnit));
     EXPECT_NE(s.at(1, 51, 60), s.pal.colour(kOwnUnit));
     EXPECT_EQ(s.at(1, 199, 99), s.pal.colour(kEnemyUnit));
@@ -116,7 +117,7 @@ TEST(MapView, InformationToggleDrawsBoxesRangesAndDurability) {
     EXPECT_EQ(s.at(1, 340, 250), range);  // right edge (320 + 20, exclusive end 341)
     EXPECT_EQ(s.at(1, 320, 260), range);  // bottom edge
     EXPECT_NE(s.at(1, 341, 250), range);
-    EXPECT_EQ(s.at(1, 320 - 280, 240), range);         // range circle's left point
+    EXPECT_EQ(s.at(1, 320 - 280, 240), range);  // range circle's left point
 }
 
 TEST(MapView, BatteryOutlineFlashAndDurabilityText) {
@@ -128,8 +129,8 @@ TEST(MapView, BatteryOutlineFlashAndDurabilityText) {
     hit[1][1] = true;
     flash[1][1] = true;
     drawBatteries(s.g, s.pal, hit, flash, true);
-    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyFlash));   // outline at the box's left (100 - 8)
-    EXPECT_EQ(s.at(1, 99, 99), s.pal.colour(kEnemyRange));   // fill
+    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyFlash));  // outline at the box's left (100 - 8)
+    EXPECT_EQ(s.at(1, 99, 99), s.pal.colour(kEnemyRange));  // fill
     // The durability text is white (hit) somewhere right of (103, 79).
     int white = 0;
     for (int y = 79; y < 95; ++y)
@@ -207,7 +208,8 @@ TEST(Radar, TriangleTipsGrowWithShipsAndTurnWithHeading) {
     Scene s;
     struct Case {
         int ships, heading, tipDx, tipDy;
-    } cases[] = {{99, 0, 0, 5}, {100, 0, 0, 6}, {0, 90, -5, 0}, {0, 180, 0, -5}, {0, 270, 5, 0}, {250, 0, 0, 7}};
+    } cases[] = {{99, 0, 0, 5},   {100, 0, 0, 6}, {0, 90, -5, 0},
+                 {0, 180, 0, -5}, {0, 270, 5, 0}, {250, 0, 0, 7}};
     for (const Case& c : cases) {
         UnitRecord& u = s.fleet(0, 0, 1000, 1000, c.ships);
         u.heading() = static_cast<std::int16_t>(c.heading);
@@ -268,10 +270,10 @@ TEST(Compass, DialOnlyWhenTheSelectedFleetIsGone) {
     Scene s;
     drawCompass(s.g, s.pal, {});
     EXPECT_EQ(s.at(3, 2, 2), kBlack);
-    EXPECT_EQ(s.at(3, 39, 10), s.pal.colour(kCompassLine));   // cross-hair
-    EXPECT_EQ(s.at(3, 30, 20), s.pal.colour(kCompassFill));   // dial
+    EXPECT_EQ(s.at(3, 39, 10), s.pal.colour(kCompassLine));  // cross-hair
+    EXPECT_EQ(s.at(3, 30, 20), s.pal.colour(kCompassFill));  // dial
     EXPECT_EQ(s.at(3, 39, 31), s.pal.colour(kCompassLine));
-    EXPECT_EQ(s.at(3, 3, 44), kBlack);                       // no ability box
+    EXPECT_EQ(s.at(3, 3, 44), kBlack);  // no ability box
 }
 
 TEST(Compass, OrderedHeadingTriangleAndBars) {
@@ -304,7 +306,7 @@ TEST(Compass, TriangleSizeFollowsShipCount) {
     u.orderedHeading() = 90;
     s.g.blinkPhase = 1;
     drawCompass(s.g, s.pal, {});
-    EXPECT_EQ(s.at(3, 39, 37), s.pal.colour(kOwnSelected));   // tip about 6 below the centre
+    EXPECT_EQ(s.at(3, 39, 37), s.pal.colour(kOwnSelected));  // tip about 6 below the centre
     EXPECT_NE(s.at(3, 39, 40), s.pal.colour(kOwnSelected));
     u.shipCount() = 300;  // size 30: tip about 19 out
     drawCompass(s.g, s.pal, {});

@@ -108,7 +108,8 @@ TEST(Window, MapClickSetsCourseHeadingAndStatus) {
     EXPECT_EQ(u.destX(), px.x() + g.viewX);
     EXPECT_EQ(u.destY(), px.y() + g.viewY);
     EXPECT_EQ(u.orderedHeading(), 270);
-    EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊針路設定 ") + QString::asprintf("X%.4d Y%.4d", u.destX(), u.destY()));
+    EXPECT_EQ(w.status(),
+              QStringLiteral(" 旗艦艦隊針路設定 ") + QString::asprintf("X%.4d Y%.4d", u.destX(), u.destY()));
 
     struct Case {
         int dx, dy, heading;
@@ -167,7 +168,10 @@ TEST(Window, OperationTimeTexts) {
     struct Case {
         int own, enemy, ownLimit, enemyLimit;
         const char* want;
-    } cases[] = {{0, 0, 0, 0, "57 "}, {1, 0, 3000, 9, "57/3000 "}, {0, 1, 9, 2000, "57/2000 "}, {1, 1, 100, 200, "57/100 "}};
+    } cases[] = {{0, 0, 0, 0, "57 "},
+                 {1, 0, 3000, 9, "57/3000 "},
+                 {0, 1, 9, 2000, "57/2000 "},
+                 {1, 1, 100, 200, "57/100 "}};
     for (const Case& c : cases) {
         g.winByTime = {static_cast<std::uint8_t>(c.own), static_cast<std::uint8_t>(c.enemy)};
         g.timeLimit = {c.ownLimit, c.enemyLimit};
@@ -207,7 +211,8 @@ TEST(Window, PanelTextsFollowTheSelectedFleet) {
     w.form->com_win(2);
     EXPECT_EQ(w.p().Label16->text(), QStringLiteral("密集陣形"));
     // Fleet buttons of empty slots are disabled.
-    for (int i = 0; i < kFleetSlots; ++i) EXPECT_EQ(w.p().fleetButtons[i]->isEnabled(), g.unit(0, i).inUse() == 1);
+    for (int i = 0; i < kFleetSlots; ++i)
+        EXPECT_EQ(w.p().fleetButtons[i]->isEnabled(), g.unit(0, i).inUse() == 1);
 }
 
 TEST(Window, FleetSelection) {
@@ -226,7 +231,8 @@ TEST(Window, FleetSelection) {
     w.p().fleetButtons[other]->click();
     EXPECT_EQ(g.selectedSlot, other);
     EXPECT_EQ(g.mapRedrawRequest, 1);
-    EXPECT_EQ(w.status(), QStringLiteral(" ") + platform::toQString(g.unit(0, other).name) + QStringLiteral("に作戦指示"));
+    EXPECT_EQ(w.status(), QStringLiteral(" ") + platform::toQString(g.unit(0, other).name) +
+                              QStringLiteral("に作戦指示"));
     EXPECT_TRUE(w.p().fleetButtons[other]->isChecked());
     EXPECT_FALSE(w.p().fleetButtons[0]->isChecked());
 }
@@ -351,8 +357,8 @@ TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
     const int vw = g.viewWidth * 200 / 2000, vh = g.viewHeight * 200 / 2000;
     EXPECT_EQ(g.viewX, (100 - vw / 2) * 10);
     EXPECT_EQ(g.viewY, (60 - vh / 2) * 10);
-    QMouseEvent move(QEvent::MouseMove, QPointF(195, 195), radar->mapToGlobal(QPointF(195, 195)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(195, 195), radar->mapToGlobal(QPointF(195, 195)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(radar, &move);
     EXPECT_EQ(g.viewX, 2000 - g.viewWidth);
     EXPECT_EQ(g.viewY, 2000 - g.viewHeight);
@@ -450,8 +456,13 @@ TEST(Window, MusicNamesStayInsideTheGameFolder) {
     struct Case {
         const char* name;
         bool ok;
-    } cases[] = {{"m1.mid", true}, {"music/m1.mid", true}, {"music\\m1.mid", true}, {"/etc/passwd", false},
-                 {"../x.mid", false}, {"a/../../x.mid", false}, {"", false}};
+    } cases[] = {{"m1.mid", true},
+                 {"music/m1.mid", true},
+                 {"music\\m1.mid", true},
+                 {"/etc/passwd", false},
+                 {"../x.mid", false},
+                 {"a/../../x.mid", false},
+                 {"", false}};
     for (const Case& c : cases) {
         const auto p = w.form->resolveMusic(Text::fromUtf8(c.name));
         EXPECT_EQ(!p.empty(), c.ok) << c.name;
