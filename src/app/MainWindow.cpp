@@ -314,10 +314,11 @@ void TForm1::stage_ini() {
     com_win(0);
 
     g.paused = 1;
-    QString opening = QStringLiteral("シナリオ %1  作戦 %2\n\n%3")
-                          .arg(g.scenario)
-                          .arg(g.operation)
-                          .arg(toQString(g.stageText2));
+    // The opening dialog: the operation and both sides' victory conditions.
+    const QString opening = QStringLiteral("シナリオ %1  作戦 %2\n\n自軍  : %3\n敵軍  : %4")
+                                .arg(g.scenario)
+                                .arg(g.operation)
+                                .arg(toQString(ui::victoryText(g, 0)), toQString(ui::victoryText(g, 1)));
     platform::showMessage(this, QStringLiteral("作戦開始"), opening);
     g.paused = 0;
 
