@@ -14,6 +14,7 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "state/StageSetup.h"
+#include "view/Drawing.h"
 
 namespace {
 
@@ -90,6 +91,44 @@ void BM_WindowTick(benchmark::State& state) {
     state.counters["map_h"] = g.viewHeight;
 }
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The drawing steps alone, on the same load, for the breakdown.
+void BM_DrawSteps(benchmark::State& state) {
+    QTemporaryDir dir;
+    view::TPal pal;
+    pal.buildPalette(std::filesystem::path(dir.path().toStdString()));
+    *pal.Bitmap(1) = QImage(640, 480, QImage::Format_RGB32);
+    *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
+    *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
+    *pal.Bitmap(3) = QImage(79, 63, QImage::Format_RGB32);
+    GameState g;
+    heaviestLoad(g);
+    view::drawRadarBackground(g, pal);
+    const int step = static_cast<int>(state.range(0));
+    view::BatteryFlags none{};
+    for (auto _ : state) {
+        switch (step) {
+            case 0:
+                view::drawTerrain(g, pal);
+                break;
+            case 1:
+                view::drawShips(g, pal);
+                break;
+            case 2:
+                view::drawBatteries(g, pal, none, none, false);
+                break;
+            case 3:
+                view::drawRadar(g, pal, false);
+                break;
+            case 4:
+                view::drawCompass(g, pal, {40, 40, 8});
+                break;
+        }
+    }
+    static const char* const names[] = {"terrain", "ships", "batteries", "radar", "compass"};
+    state.SetLabel(names[step]);
+}
+BENCHMARK(BM_DrawSteps)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The same ticks without a window, for the share of the drawing.
 void BM_HeadlessTick(benchmark::State& state) {

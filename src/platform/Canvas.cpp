@@ -1,7 +1,9 @@
 #include "platform/Canvas.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace qel::platform {
 
@@ -54,13 +56,31 @@ void Canvas::setFont(const QFont& font) {
     painter_.setFont(font);
 }
 
+// Rectangles are the bulk of the drawing (map cells, boxes): they are written
+// straight into the image, with the same pixels QPainter's drawRect gives for
+// a one-pixel pen (outline on l..r-1, t..b-1) and the brush inside.
 void Canvas::rectangle(int l, int t, int r, int b) {
     if (r - l < 1 || b - t < 1) return;
     if (penNull_) {
-        if (brushSolid_) painter_.fillRect(QRect(l, t, r - l - 1, b - t - 1), QColor::fromRgb(brush_));
+        if (brushSolid_) fillPixels(l, t, r - 1, b - 1, brush_);
         return;
     }
-    painter_.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+    if (brushSolid_ && r - l > 2 && b - t > 2) fillPixels(l + 1, t + 1, r - 1, b - 1, brush_);
+    fillPixels(l, t, r, t + 1, pen_);
+    fillPixels(l, b - 1, r, b, pen_);
+    fillPixels(l, t + 1, l + 1, b - 1, pen_);
+    fillPixels(r - 1, t + 1, r, b - 1, pen_);
+}
+
+void Canvas::fillPixels(int l, int t, int r, int b, QRgb colour) {
+    if (l < 0) l = 0;
+    if (t < 0) t = 0;
+    if (r > image_.width()) r = image_.width();
+    if (b > image_.height()) b = image_.height();
+    if (l >= r || t >= b) return;
+    auto* base = reinterpret_cast<QRgb*>(image_.bits());
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    for (int y = t; y < b; ++y) std::fill(base + y * stride + l, base + y * stride + r, colour);
 }
 
 void Canvas::ellipse(int l, int t, int r, int b) {
@@ -110,22 +130,40 @@ void Canvas::setPixel(int x, int y, QRgb colour) {
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colour | 0xFF000000u;
 }
 
+const QFontMetrics& Canvas::metrics() {
+    if (!metrics_) metrics_.emplace(painter_.font());
+    return *metrics_;
+}
+
 int Canvas::textWidth(const QString& text) {
-    return QFontMetrics(painter_.font()).horizontalAdvance(text);
+    return metrics().horizontalAdvance(text);
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {
-    QFontMetrics fm(painter_.font());
-    if (brushSolid_) {
-        painter_.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor::fromRgb(brush_));
-    }
-    painter_.save();
+    const QFontMetrics& fm = metrics();
+    if (brushSolid_) fillPixels(x, y, x + fm.horizontalAdvance(text), y + fm.height(), brush_);
     painter_.setPen(QColor::fromRgb(textColour_ | 0xFF000000u));
     painter_.drawText(x, y + fm.ascent(), text);
-    painter_.restore();
+    applyPen();
 }
 
 void Canvas::copyFrom(const QImage& source, const QRect& srcRect, QPoint dst, RasterOp op) {
+    if (op == RasterOp::Copy && source.format() == image_.format() &&
+        image_.format() == QImage::Format_RGB32) {
+        // A plain copy between two images of the game: rows copied directly.
+        QRect from = srcRect.intersected(source.rect());
+        QPoint to = dst + (from.topLeft() - srcRect.topLeft());
+        QRect target = QRect(to, from.size()).intersected(image_.rect());
+        from = QRect(from.topLeft() + (target.topLeft() - to), target.size());
+        for (int y = 0; y < target.height(); ++y) {
+            const auto* in =
+                reinterpret_cast<const QRgb*>(source.constScanLine(from.top() + y)) + from.left();
+            auto* out = reinterpret_cast<QRgb*>(image_.bits() + (target.top() + y) * image_.bytesPerLine()) +
+                        target.left();
+            std::copy(in, in + target.width(), out);
+        }
+        return;
+    }
     switch (op) {
         case RasterOp::Copy:
             painter_.setCompositionMode(QPainter::CompositionMode_Source);
@@ -142,10 +180,15 @@ void Canvas::copyFrom(const QImage& source, const QRect& srcRect, QPoint dst, Ra
 }
 
 QFont gameFont(int pixelSize, bool bold) {
+    // Fonts are asked for many times per picture: each size and weight is made once.
+    static std::map<std::pair<int, bool>, QFont> made;
+    auto it = made.find({pixelSize, bold});
+    if (it != made.end()) return it->second;
     QFont f(QStringLiteral("標準ゴシック"));
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     f.setStyleStrategy(QFont::NoAntialias);
+    made.emplace(std::make_pair(pixelSize, bold), f);
     return f;
 }
 

@@ -5,10 +5,12 @@
 // a pen is always one pixel wide; lines leave out their end point.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <optional>
 
 namespace qel::platform {
 
@@ -49,6 +51,9 @@ public:
 
 private:
     void applyPen();
+    // l..r-1, t..b-1 clipped to the image, written directly.
+    void fillPixels(int l, int t, int r, int b, QRgb colour);
+    const QFontMetrics& metrics();
     QImage& image_;
     QPainter painter_;
     QRgb pen_ = 0xFF000000u;
@@ -57,6 +62,7 @@ private:
     bool brushSolid_ = true;
     QRgb textColour_ = 0xFF000000u;
     QPoint current_{0, 0};
+    std::optional<QFontMetrics> metrics_;
 };
 
 // Fonts of the game mapped to installed faces (see main): the UI face and the

@@ -180,3 +180,23 @@ TEST(Canvas, OpaqueTextFillsItsBackgroundTransparentDoesNot) {
     EXPECT_GT(white, 20);  // the glyphs are drawn (a Japanese face is installed)
     EXPECT_EQ(other, 0);   // no antialiasing, no background
 }
+
+TEST(Canvas, CopyIsClippedAtBothImages) {
+    QImage src = blank(4, 4), dst = blank(5, 3);
+    src.fill(kGreen);
+    src.setPixel(0, 0, kRed);
+    src.setPixel(3, 3, kBlue);
+    {
+        Canvas c(dst);
+        // The source rectangle's corner (-1, -1) lands on (2, 0): source (0, 0) on (3, 1).
+        c.copyFrom(src, QRect(-1, -1, 6, 6), QPoint(2, 0));
+    }
+    std::vector<std::string> want = {".....", "...RG", "...GG"};
+    EXPECT_EQ(rows(dst), want);
+    {
+        Canvas c(dst);
+        c.copyFrom(src, QRect(0, 0, 4, 4), QPoint(-2, -2));  // source (2, 2) on (0, 0)
+    }
+    std::vector<std::string> want2 = {"GG...", "GB.RG", "...GG"};
+    EXPECT_EQ(rows(dst), want2);
+}
