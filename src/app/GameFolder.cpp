@@ -27,7 +27,8 @@ fs::path resolveGameFolder(const std::string& dataOption, const std::string& app
         return {};
     }
     const fs::path dir = base / "qelvarin";
-    const bool fresh = !fs::exists(dir, ec);
+    // First start: the folder is missing or still empty.
+    const bool fresh = !fs::exists(dir, ec) || fs::is_empty(dir, ec);
     fs::create_directories(dir, ec);
     if (ec) {
         if (error) *error = "cannot create " + dir.string() + ": " + ec.message();

@@ -535,10 +535,12 @@ TEST(GameFolder, DataOptionOrSeededXdgFolder) {
     fs::create_directories(root / "app" / "campaign-data");
     std::ofstream(root / "app" / "campaign-data" / "c1.dat") << "title";
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "xdg").string()));
+    fs::create_directories(root / "xdg" / "qelvarin");  // an empty folder counts as a first start
     const fs::path d = resolveGameFolder("", (root / "app").string(), &err);
     EXPECT_EQ(d, root / "xdg" / "qelvarin");
     EXPECT_TRUE(fs::exists(d / "c1.dat"));
     // Second start: an existing folder is not seeded again (a removed file stays removed).
+    std::ofstream(d / "s91.dat") << "100\r\n1\r\n";
     fs::remove(d / "c1.dat");
     resolveGameFolder("", (root / "app").string(), &err);
     EXPECT_FALSE(fs::exists(d / "c1.dat"));
