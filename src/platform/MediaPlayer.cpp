@@ -3,9 +3,12 @@
 #include <fluidsynth.h>
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace qel::platform {
 
@@ -52,6 +55,37 @@ std::string MediaPlayer::findSoundfont() {
     return {};
 }
 
+namespace {
+constexpr double kGain = 1.0;  // FluidSynth's default 0.2 is too quiet for the game's music
+}
+
+float MediaPlayer::renderPeak(const QString& path, int frames) {
+    const std::string sf = findSoundfont();
+    if (sf.empty() || !QFileInfo(path).isFile()) return -1;
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.gain", kGain);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    float peak = -1;
+    if (synth && fluid_synth_sfload(synth, sf.c_str(), 1) != FLUID_FAILED) {
+        fluid_player_t* player = new_fluid_player(synth);
+        if (fluid_player_add(player, path.toLocal8Bit().constData()) == FLUID_OK &&
+            fluid_player_play(player) == FLUID_OK) {
+            // Without an audio driver the player advances as the synth renders.
+            std::vector<float> left(512), right(512);
+            peak = 0;
+            for (int done = 0; done < frames; done += 512) {
+                fluid_synth_write_float(synth, 512, left.data(), 0, 1, right.data(), 0, 1);
+                for (int i = 0; i < 512; ++i) peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+            }
+            fluid_player_stop(player);
+        }
+        delete_fluid_player(player);
+    }
+    if (synth) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return peak;
+}
+
 bool MediaPlayer::ensureSynth() {
     if (synth_) return true;
     if (triedSynth_) return false;
@@ -68,7 +102,7 @@ bool MediaPlayer::ensureSynth() {
         return false;
     }
     settings_ = new_fluid_settings();
-    fluid_settings_setnum(settings_, "synth.gain", 1.0);
+    fluid_settings_setnum(settings_, "synth.gain", kGain);
     synth_ = new_fluid_synth(settings_);
     if (!synth_ || fluid_synth_sfload(synth_, sf.c_str(), 1) == FLUID_FAILED) {
         std::fprintf(stderr, "qelvarin: the soundfont %s could not be loaded; music is off\n", sf.c_str());

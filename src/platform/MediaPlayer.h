@@ -38,6 +38,10 @@ public:
 
     // The soundfont found on this machine, or empty.
     static std::string findSoundfont();
+    // Renders the first frames of a MIDI file to memory with the game's
+    // synth settings and returns the peak sample, or -1 when the file or the
+    // soundfont cannot be loaded. For checks without an audio device.
+    static float renderPeak(const QString& path, int frames);
 
 private:
     bool ensureSynth();

@@ -43,12 +43,10 @@ TEST(TextCodec, RoundTripsAndRefusesWhatCp932CannotHold) {
 namespace {
 // A one-note standard MIDI file (format 0, 96 ticks per quarter).
 std::vector<unsigned char> tinyMidi() {
-    std::vector<unsigned char> track = {0x00, 0x90, 60, 100, 0x30, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
-    std::vector<unsigned char> f = {
-        'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
-        1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
-    f.insert(f.end(), track.begin(), track.end());
-    return f;
+    static const unsigned char file[] = {'M', 'T', 'h',  'd',  0,   0,   0,    6,    0,    0,   0,    1,
+                                         0,   96,  'M',  'T',  'r', 'k', 0,    0,    0,    12,  0x00, 0x90,
+                                         60,  100, 0x30, 0x80, 60,  0,   0x00, 0xFF, 0x2F, 0x00};
+    return std::vector<unsigned char>(std::begin(file), std::end(file));
 }
 }  // namespace
 
@@ -88,4 +86,17 @@ TEST(MediaPlayer, FindsTheGeneralMidiSoundfont) {
     const std::string sf = MediaPlayer::findSoundfont();
     ASSERT_FALSE(sf.empty()) << "timgm6mb-soundfont is installed with libfluidsynth-dev";
     EXPECT_NE(sf.find(".sf2"), std::string::npos);
+}
+
+TEST(MediaPlayer, RendersAudibleMusicWithTheSoundfont) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/m.mid";
+    auto bytes = tinyMidi();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const float peak = MediaPlayer::renderPeak(QString::fromStdString(path), 44100 / 4);
+    ASSERT_GE(peak, 0.0f) << "the soundfont or the file could not be loaded";
+    EXPECT_GT(peak, 0.05f);  // a note at velocity 100 with the raised gain is clearly audible
+    EXPECT_LT(MediaPlayer::renderPeak(QString::fromStdString(dir.path().toStdString() + "/none.mid"), 512),
+              0.0f);
 }
