@@ -337,10 +337,13 @@ void TForm1::layoutBattleScreen() {
     g.mapRedrawRequest = 1;
     const int W = client->width(), H = client->height();
     Panel1->setGeometry(0, 0, W, H);
-    panel->Panel2->setGeometry(W - kCommandPanelWidth, 0, kCommandPanelWidth, H);
+    // The bottom bar runs under the whole window: page buttons on the left,
+    // the status line on the right under the command panel.
+    panel->Panel2->setGeometry(W - kCommandPanelWidth, 0, kCommandPanelWidth,
+                               std::max(H - kBottomBarHeight, 0));
     const int lw = std::max(W - kCommandPanelWidth, 0);
 
-    Panel16->setGeometry(0, H - kBottomBarHeight, lw, kBottomBarHeight);
+    Panel16->setGeometry(0, H - kBottomBarHeight, W, kBottomBarHeight);
     Panel7->setGeometry(2, 0, panel->bottomButtonsWidth, kBottomBarHeight);
     const int p17w = std::max(Panel16->width() - (2 * Panel7->x() + Panel7->width()), 0);
     Panel17->setGeometry(Panel7->x() + Panel7->width(), 0, p17w, kBottomBarHeight);

@@ -75,7 +75,10 @@ TEST(Window, OperationStartShowsTheBattleScreenRunning) {
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
     EXPECT_EQ(w.form->PaintBox1->size(), QSize(g.viewWidth, g.viewHeight));
     EXPECT_EQ(w.form->store().Bitmap(1)->size(), QSize(g.viewWidth, g.viewHeight));
-    EXPECT_EQ(w.form->panel->Panel2->geometry(), QRect(432, 0, 208, 480));
+    EXPECT_EQ(w.form->panel->Panel2->geometry(), QRect(432, 0, 208, 460));
+    // The status line: 201 pixels on the right of the bottom bar.
+    EXPECT_EQ(w.form->Panel13->mapTo(w.form->client, QPoint(0, 0)).x(), 640 - 2 - 201);
+    EXPECT_EQ(w.form->Panel13->width(), 201);
     // The player's commander leads the flagship fleet.
     EXPECT_EQ(g.roster[0][1].leadership(), 120);
     EXPECT_EQ(g.roster[0][1].name.toUtf8(), "司令官");
@@ -433,6 +436,10 @@ TEST(Window, LayoutClampsTheMapView) {
     resize(208 + 16, 18 + 20);
     EXPECT_EQ(g.viewWidth, 11);
     EXPECT_EQ(g.viewHeight, 10);
+    EXPECT_EQ(w.form->Panel13->width(), 0);  // no room left beside the buttons
+    resize(364, 480);
+    EXPECT_EQ(w.form->Panel13->width(), 364 - 353);  // narrower than 201: the status line takes what is left
+    EXPECT_EQ(w.form->Panel13->x(), 0);
     resize(208 + 2005, 2028);
     EXPECT_EQ(g.viewWidth, 2000);
     EXPECT_EQ(g.viewHeight, 2000);
