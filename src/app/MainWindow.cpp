@@ -660,8 +660,7 @@ void TForm1::KH2Click() {
     const QString path =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
     if (!QFileInfo(path).isFile()) {
-        platform::showMessage(this, QStringLiteral("ヘルプ"),
-                              QStringLiteral("マニュアルが見つかりません: %1").arg(path));
+        modalMessage(QStringLiteral("ヘルプ"), QStringLiteral("マニュアルが見つかりません: %1").arg(path));
         return;
     }
     if (!help_) {
@@ -675,7 +674,17 @@ void TForm1::KH2Click() {
 }
 
 void TForm1::K4Click() {
-    platform::showMessage(this, QStringLiteral("バージョン情報"), QStringLiteral("Qelvarin 2.2"));
+    modalMessage(QStringLiteral("バージョン情報"), QStringLiteral("Qelvarin 2.2"));
+}
+
+int TForm1::modalMessage(const QString& title, const QString& text) {
+    // The game stands still behind a dialog: the timer is stopped and its
+    // enabled state given back afterwards.
+    const bool wasEnabled = Timer1.enabled();
+    Timer1.setEnabled(false);
+    const int result = platform::showMessage(this, title, text);
+    Timer1.setEnabled(wasEnabled);
+    return result;
 }
 
 // ---------------------------------------------------------------- dialog placement

@@ -85,6 +85,8 @@ public:
     void KC1Click();
     void KH2Click();
     void K4Click();
+    // A message box with the simulation timer stopped while it is open.
+    int modalMessage(const QString& title, const QString& text);
 
     // ---- TickHost ----
     void usePalette(GameState&) override;

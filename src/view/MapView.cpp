@@ -97,7 +97,10 @@ void drawShot(TPal& pal, int fromX, int fromY, int toX, int toY, int side, int t
     QImage* img = pal.Bitmap(1);
     if (!img || img->isNull()) return;
     Pixels px(*img);
-    if (fromX != toX || fromY != toY) {
+    // A line wholly beside the picture leaves no pixel in it.
+    const bool outside = (fromX < 0 && toX < 0) || (fromY < 0 && toY < 0) || (fromX >= px.w && toX >= px.w) ||
+                         (fromY >= px.h && toY >= px.h);
+    if ((fromX != toX || fromY != toY) && !outside) {
         const QRgb c = pal.colour(side == 0 ? kOwnShotLine : kEnemyShotLine);
         // Bresenham, end point left out as the platform's line does.
         int x = fromX, y = fromY;

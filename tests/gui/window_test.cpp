@@ -508,6 +508,19 @@ TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
     EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
 }
 
+TEST(Window, MenuDialogsStopTheGameWhileOpen) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    bool runningInside = true;
+    platform::setModalHook([&](QDialog&) {
+        runningInside = w.form->Timer1.enabled();
+        return int(QDialog::Accepted);
+    });
+    w.form->K4Click();
+    EXPECT_FALSE(runningInside);
+    EXPECT_TRUE(w.form->Timer1.running());
+}
+
 TEST(Window, HelpWithoutAManualSaysSo) {
     Window w;
     const bool haveManual = QFileInfo(QCoreApplication::applicationDirPath() + "/manual/index.html").isFile();
