@@ -1,11 +1,11 @@
 // One simulation step (three ticks, headless) at the heaviest load: both
 // sides five fleets of 500 ships and five batteries, in contact. Measured side
 // by side with one plain pass that reads every ship record of all twenty
-// units; the counter "ratio" is step time / pass time.
+// units; the counter "ratio" is step time / pass time (thread CPU time).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +18,14 @@
 using namespace qel;
 
 namespace {
+
+// Thread CPU time in seconds: the machine is shared, and wall time would
+// count the moments this thread is not running.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 void heaviestBattle(GameState& g) {
     resetUnits(g);
@@ -75,9 +83,9 @@ std::uint64_t plainPass(const GameState& g) {
 double plainPassSeconds(const GameState& g) {
     std::vector<double> times;
     for (int i = 0; i < 201; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuSeconds();
         benchmark::DoNotOptimize(plainPass(g));
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(cpuSeconds() - t0);
     }
     std::nth_element(times.begin(), times.begin() + 100, times.end());
     return times[100];
@@ -105,9 +113,9 @@ void BM_SimulationStep(benchmark::State& state) {
     long steps = 0;
     for (auto _ : state) {
         if (steps % 40 == 39) *g = *start;  // keep the load at its peak
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuSeconds();
         for (int t = 0; t < 3; ++t) SimulationTick(*g, host);
-        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double dt = cpuSeconds() - t0;
         state.SetIterationTime(dt);
         total += dt;
         ++steps;

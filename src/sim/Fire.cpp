@@ -10,19 +10,32 @@ namespace qel {
 
 namespace {
 
-// Whether a unit heading headingDeg can engage something at bearing beta:
-// within 90 degrees either side for a fleet, all round for a battery.
+double distanceOf(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
 bool inFiringArc(int slot, int headingDeg, double beta) {
     if (isBatterySlot(slot)) return true;
     double d = std::fabs(beta - radiansOf(headingDeg));
     return d < kPi / 2 || d > 3 * kPi / 2;
 }
 
-double distanceOf(double dx, double dy) {
-    return std::sqrt(dx * dx + dy * dy);
+// A fleet engages within 90 degrees of its heading, that is at a positive
+// cosine. Clear cases are decided by the cosine; near the edge the bearing
+// decides.
+bool inFiringArcToward(int slot, int headingDeg, double dx, double dy) {
+    if (isBatterySlot(slot)) return true;
+    if (headingDeg >= 0 && headingDeg < 360) {
+        const HeadingVector& a = kHeadingVectors[static_cast<size_t>(headingDeg)];
+        const double c = a.x * dx + a.y * dy;
+        const double edge = 1e-9 * distanceOf(dx, dy);
+        if (c > edge) return true;
+        if (c < -edge) return false;
+    }
+    return inFiringArc(slot, headingDeg, bearingTo(dx, dy));
 }
-
-}  // namespace
 
 void chooseTargets(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
@@ -84,8 +97,7 @@ void battle(GameState& g, TickHost& host) {
                     if (en.inUse() != 1) continue;
                     double dx = en.x() - f.x();
                     double dy = en.y() - f.y();
-                    double beta = bearingTo(dx, dy);
-                    if (!inFiringArc(j, u.heading(), beta)) continue;
+                    if (!inFiringArcToward(j, u.heading(), dx, dy)) continue;
                     double dist = distanceOf(dx, dy);
                     if (dist < range) {
                         cand[t] = dist;
@@ -116,10 +128,10 @@ void battle(GameState& g, TickHost& host) {
                     const ShipRecord& sh = tu.ships[static_cast<size_t>(index)];
                     double dx = sh.x() - f.x();
                     double dy = sh.y() - f.y();
-                    double betaDeg = bearingTo(dx, dy) * 180.0 / kPi;
-                    double aspect = std::fabs(std::fabs(sh.heading() - betaDeg) - 180);
                     double dist = distanceOf(dx, dy);
                     if (dist < bestShipDist) {
+                        double betaDeg = bearingTo(dx, dy) * 180.0 / kPi;
+                        double aspect = std::fabs(std::fabs(sh.heading() - betaDeg) - 180);
                         bestShipDist = dist;
                         hitShip = index;
                         f.shotAspect() = static_cast<std::int16_t>(roundToInt(aspect));
@@ -271,11 +283,8 @@ void countDownReloads(GameState& g) {
             if (u.inUse() != 1) continue;
             const int n = u.shipCount();
             for (int k = 1; k <= n; ++k) {
-                ShipRecord& sh = u.shipAt(k);
-                if (sh.reload() > 0)
-                    sh.reload() = static_cast<std::int16_t>(sh.reload() - 1);
-                else
-                    sh.reload() = 0;
+                std::int16_t& r = u.shipAt(k).reload();
+                if (r != 0) r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
             }
         }
     }

@@ -15,6 +15,30 @@ bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta) {
     return d <= halfArc || (kTwoPi - halfArc <= d && d <= kTwoPi);
 }
 
+// For the fleets' forward arc of 120 degrees the test is full speed within 60
+// degrees of the heading, that is a cosine of the angle of at least 0.5.
+// Clear cases are decided by the cosine alone; within a hair of the edge, and
+// for any other heading or arc, the bearing-based test decides.
+namespace {
+
+// isFullSpeedToward with the vector's length already known.
+inline bool fullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy, double dist) {
+    if (forwardArcDeg == 120 && headingDeg >= 0 && headingDeg < 360) {
+        const HeadingVector& a = kHeadingVectors[static_cast<size_t>(headingDeg)];
+        const double dot = a.x * dx + a.y * dy;
+        if (dot > (0.5 + 1e-9) * dist) return true;
+        if (dot < (0.5 - 1e-9) * dist) return false;
+    }
+    return isFullSpeed(headingDeg, forwardArcDeg, bearingTo(dx, dy));
+}
+
+}  // namespace
+
+bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy) {
+    return fullSpeedToward(headingDeg, forwardArcDeg, dx, dy,
+                           std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+}
+
 int turnStep(int heading, int wanted, int rate) {
     int diff = wanted - heading;
     if (diff == 0) return heading;
@@ -146,9 +170,8 @@ void moveShips(GameState& g) {
                 int dx = sh.stationX() - sh.x();
                 int dy = sh.stationY() - sh.y();
                 if (dx != 0 || dy != 0) {
-                    double beta = bearingTo(dx, dy);
-                    double v = isFullSpeed(sh.heading(), arc, beta) ? sh.speed() : sh.halfSpeed();
                     double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                    double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
                     double stepX = v * dx / dist;
                     double stepY = v * dy / dist;
                     int arrivals = 0;

@@ -8,6 +8,10 @@ namespace qel {
 // Whether a body heading headingDeg moves at full speed toward bearing beta
 // (radians), given its forward arc in degrees.
 bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta);
+// The same test toward the map vector (dx, dy), not both 0; always the result
+// of isFullSpeed(headingDeg, forwardArcDeg, bearingTo(dx, dy)), computed
+// without the arctangent where the answer is clear.
+bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy);
 // One turn step from heading toward wanted at turn rate r; the new heading.
 int turnStep(int heading, int wanted, int rate);
 // Terrain kind of the cell holding (x, y), for points of 0..2000 on both axes

@@ -1,6 +1,7 @@
 #include "sim/Values.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qel {
 

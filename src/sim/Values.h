@@ -1,6 +1,7 @@
 #pragma once
 // Effective unit values and the bearing rule shared by the simulation, the
 // heading compass, the ability bars and the command panel.
+#include <array>
 #include <cmath>
 
 #include "state/GameState.h"
@@ -25,6 +26,20 @@ inline int degreesRounded(double radians) {
 inline double radiansOf(int degrees) {
     return degrees * kPi / 180.0;
 }
+
+// Direction of a whole-degree heading 0..359 on the map: (-sin h, cos h).
+struct HeadingVector {
+    double x, y;
+};
+// Indexed by whole degrees 0..359.
+inline const std::array<HeadingVector, 360> kHeadingVectors = [] {
+    std::array<HeadingVector, 360> t{};
+    for (int h = 0; h < 360; ++h) {
+        const double r = h * 3.14159265358979323846 / 180.0;
+        t[static_cast<size_t>(h)] = {-std::sin(r), std::cos(r)};
+    }
+    return t;
+}();
 
 // Quadrant-correct arctangent of a / b, in [0, 2*pi).
 double angleOf(double a, double b);

@@ -130,6 +130,11 @@ std::vector<std::uint8_t> encodeScoreFile(const ScoreTable& table);
 // Enters a score; returns its row 1..5, or -1 when it is lower than five
 // existing entries (the table is then unchanged).
 int insertScore(ScoreTable& table, const Text& commanderName, std::int16_t points, const Text& date);
+// A missing file reads as five empty entries; a short one fills the entries
+// it holds. Returns nullopt (with a message) only when the file exists but
+// cannot be read.
+std::optional<ScoreTable> readScoreFile(const fs::path& path, std::string* error);
+bool writeScoreFile(const fs::path& path, const ScoreTable& table, std::string* error);
 
 // ---- settings "s91.dat" (text: game speed, music on/off) ----
 struct Settings {
@@ -150,5 +155,8 @@ struct LastEntries {
 };
 LastEntries decodeLastEntries(const std::vector<std::uint8_t>& bytes, Diagnostics& diag);
 std::vector<std::uint8_t> encodeLastEntries(const LastEntries& e);
+// A missing file gives the fresh entries (no points given, pool 4, no name).
+LastEntries readLastEntries(const fs::path& path, Diagnostics& diag);
+bool writeLastEntries(const fs::path& path, const LastEntries& e, std::string* error);
 
 }  // namespace qel

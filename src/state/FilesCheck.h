@@ -16,11 +16,14 @@ inline std::string join(std::initializer_list<std::string_view> parts) {
     for (auto p : parts) out.append(p);
     return out;
 }
-inline std::string num(long long v) { return std::to_string(v); }
+inline std::string num(long long v) {
+    return std::to_string(v);
+}
 
 // Returns v when it lies in lo..hi; otherwise warns (naming the file and the
 // field) and returns the nearest bound.
-inline int clampTo(int v, int lo, int hi, Diagnostics& diag, const std::string& file, const std::string& field) {
+inline int clampTo(int v, int lo, int hi, Diagnostics& diag, const std::string& file,
+                   const std::string& field) {
     if (v >= lo && v <= hi) return v;
     int r = v < lo ? lo : hi;
     diag.warn(file, field,
@@ -55,8 +58,8 @@ inline void checkSize(std::size_t size, std::size_t expected, Diagnostics& diag,
                       " bytes); the missing part reads as zeros");
     else if (size > expected)
         diag.warn(file, "size",
-                  "file is longer than its layout (" + std::to_string(size) + " of " + std::to_string(expected) +
-                      " bytes); the extra bytes are ignored");
+                  "file is longer than its layout (" + std::to_string(size) + " of " +
+                      std::to_string(expected) + " bytes); the extra bytes are ignored");
 }
 
 }  // namespace qel::filecheck

@@ -17,8 +17,12 @@ namespace qel {
 using filecheck::join;
 using filecheck::num;
 
-std::string scenarioFileName(int scenario) { return join({"c", num(scenario), ".dat"}); }
-std::string unitFileName(int scenario) { return join({"un", num(scenario), ".dat"}); }
+std::string scenarioFileName(int scenario) {
+    return join({"c", num(scenario), ".dat"});
+}
+std::string unitFileName(int scenario) {
+    return join({"un", num(scenario), ".dat"});
+}
 std::string terrainFileName(int scenario, int operation) {
     return join({"m", num(scenario), "_", num(operation), ".dat"});
 }
@@ -28,7 +32,9 @@ std::string stageFileName(int scenario, int operation) {
 std::string scriptFileName(int scenario, int operation, int part) {
     return join({"e", num(scenario), "_", num(operation), "_", num(part), ".dat"});
 }
-std::string saveFileName(int slot) { return join({"s", num(slot), ".dat"}); }
+std::string saveFileName(int slot) {
+    return join({"s", num(slot), ".dat"});
+}
 std::string scoreFileName(int scenario, int operation) {
     return join({"sc", num(scenario), "_", num(operation), ".dat"});
 }
@@ -46,8 +52,8 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std
     auto size = fs::file_size(path, ec);
     if (ec) return fail("cannot determine the size: " + ec.message());
     if (size > maxBytes)
-        return fail("file too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
-                    " expected)");
+        return fail("file too large (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(maxBytes) + " expected)");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(std::string("cannot open: ") + std::strerror(errno));
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));

@@ -19,7 +19,9 @@ constexpr int kMaxFleetShips = kFleetSlots * kMaxShips;
 using filecheck::join;
 using filecheck::num;
 
-std::string unitName(int s, int j) { return join({"unit[", num(s), "][", num(j), "]"}); }
+std::string unitName(int s, int j) {
+    return join({"unit[", num(s), "][", num(j), "]"});
+}
 
 // Every field of the layout, read or written in one order. `Io` is either a
 // reader or a writer adapter, so both directions share the table.
@@ -118,7 +120,8 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
         if (h >= 0 && h <= 359) return;
         std::int16_t r = static_cast<std::int16_t>(((h % 360) + 360) % 360);
         if (diag)
-            diag->warn(file, field, std::to_string(h) + " is outside 0..359, wrapped to " + std::to_string(r));
+            diag->warn(file, field,
+                       std::to_string(h) + " is outside 0..359, wrapped to " + std::to_string(r));
         h = r;
     };
 
@@ -130,7 +133,8 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
     if (!range(g.selectedSlot, 0, kFleetSlots - 1, "selectedSlot")) return why.str();
     for (int s = 0; s < kSides; ++s) {
         const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.initialFleetShips[static_cast<size_t>(s)], 0, kMaxFleetShips, "initialFleetShips" + sd) ||
+        if (!range(g.initialFleetShips[static_cast<size_t>(s)], 0, kMaxFleetShips,
+                   "initialFleetShips" + sd) ||
             !range(g.fleetShips[static_cast<size_t>(s)], 0, kMaxFleetShips, "fleetShips" + sd) ||
             !range(g.initialBatteries[static_cast<size_t>(s)], 0, kBatteries, "initialBatteries" + sd) ||
             !range(g.batteries[static_cast<size_t>(s)], 0, kBatteries, "batteries" + sd) ||
@@ -166,7 +170,8 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             if (!range(u.target(), -1, kSlots - 1, f + "target")) return why.str();
             if (!range(u.formation(), 0, 2, f + "formation")) return why.str();
             for (int k = 0; k <= kMaxShips; ++k)
-                if (!range(u.order[static_cast<size_t>(k)], 0, kMaxShips, f + "order[" + std::to_string(k) + "]"))
+                if (!range(u.order[static_cast<size_t>(k)], 0, kMaxShips,
+                           f + "order[" + std::to_string(k) + "]"))
                     return why.str();
             for (int k = 1; k <= kMaxShips; ++k) {
                 const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
@@ -210,7 +215,8 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             }
         }
         const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.fleetShipType[static_cast<size_t>(s)], fleets ? 1 : 0, kShipTypes, "fleetShipType" + sd) ||
+        if (!range(g.fleetShipType[static_cast<size_t>(s)], fleets ? 1 : 0, kShipTypes,
+                   "fleetShipType" + sd) ||
             !range(g.batteryShipType[static_cast<size_t>(s)], batteries ? 1 : 0, kShipTypes,
                    "batteryShipType" + sd))
             return why.str();

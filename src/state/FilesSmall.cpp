@@ -61,6 +61,19 @@ int insertScore(ScoreTable& table, const Text& commanderName, std::int16_t point
     return -1;
 }
 
+std::optional<ScoreTable> readScoreFile(const fs::path& path, std::string* error) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return ScoreTable{};
+    // A score file is 2575 bytes; anything far larger is not one.
+    auto bytes = readFileBytes(path, error, 64 * 1024);
+    if (!bytes) return std::nullopt;
+    return decodeScoreFile(*bytes);
+}
+
+bool writeScoreFile(const fs::path& path, const ScoreTable& table, std::string* error) {
+    return writeFileAtomically(path, encodeScoreFile(table), error);
+}
+
 // ------------------------------------------------------------ settings file
 
 namespace {
@@ -112,7 +125,8 @@ Settings decodeSettings(const std::string& text, Diagnostics& diag) {
         // Game speed sets the timer interval: 0..1000.
         long long c = v < 0 ? 0 : (v > 1000 ? 1000 : v);
         if (c != v)
-            diag.warn(file, "gameSpeed", std::to_string(v) + " is outside 0..1000, clamped to " + std::to_string(c));
+            diag.warn(file, "gameSpeed",
+                      std::to_string(v) + " is outside 0..1000, clamped to " + std::to_string(c));
         s.gameSpeed = static_cast<int>(c);
     }
     if (lines.size() < 2 || !leadingInteger(lines[1], &v, &trailing)) {
@@ -190,6 +204,22 @@ std::vector<std::uint8_t> encodeLastEntries(const LastEntries& e) {
     w.s32(e.pool);
     w.text(e.name);
     return std::move(w.data());
+}
+
+LastEntries readLastEntries(const fs::path& path, Diagnostics& diag) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return LastEntries{};
+    std::string error;
+    auto bytes = readFileBytes(path, &error, 64 * 1024);
+    if (!bytes) {
+        diag.warn(kLastEntriesFileName, "file", error + "; the fresh entries are used");
+        return LastEntries{};
+    }
+    return decodeLastEntries(*bytes, diag);
+}
+
+bool writeLastEntries(const fs::path& path, const LastEntries& e, std::string* error) {
+    return writeFileAtomically(path, encodeLastEntries(e), error);
 }
 
 }  // namespace qel

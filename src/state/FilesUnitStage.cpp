@@ -29,7 +29,9 @@ constexpr int kMaxLeadership = 10000;
 // comfortably inside 32 bits.
 constexpr std::int32_t kMaxTimeLimit = 1000000000;
 
-std::string side(int s) { return filecheck::join({"[", filecheck::num(s), "]"}); }
+std::string side(int s) {
+    return filecheck::join({"[", filecheck::num(s), "]"});
+}
 
 // The data files of a campaign are small; anything near this size is not one.
 constexpr std::size_t kMaxDataFileBytes = 1u << 20;
@@ -38,7 +40,8 @@ constexpr std::size_t kMaxDataFileBytes = 1u << 20;
 
 // ---------------------------------------------------------------- unit file
 
-UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::string& file,
+                            Diagnostics& diag) {
     checkSize(bytes.size(), kUnitFileSize, diag, file);
     UnitFileData d;
     ByteReader r(bytes);
@@ -49,11 +52,14 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
         const std::string f = "shipType[" + std::to_string(t) + "].";
         // Ship values feed 16-bit ship words and speeds: 0..1000.
         st.attack() = static_cast<std::int16_t>(clampTo(st.attack(), 0, kMaxValue, diag, file, f + "attack"));
-        st.defence() = static_cast<std::int16_t>(clampTo(st.defence(), 0, kMaxValue, diag, file, f + "defence"));
-        st.mobility() = static_cast<std::int16_t>(clampTo(st.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
+        st.defence() =
+            static_cast<std::int16_t>(clampTo(st.defence(), 0, kMaxValue, diag, file, f + "defence"));
+        st.mobility() =
+            static_cast<std::int16_t>(clampTo(st.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
         st.durability() =
             static_cast<std::int16_t>(clampTo(st.durability(), 0, kMaxValue, diag, file, f + "durability"));
-        st.turnRate() = static_cast<std::int16_t>(clampTo(st.turnRate(), 0, kMaxValue, diag, file, f + "turnRate"));
+        st.turnRate() =
+            static_cast<std::int16_t>(clampTo(st.turnRate(), 0, kMaxValue, diag, file, f + "turnRate"));
     }
     for (int s = 0; s < kSides; ++s) {
         for (int i = 1; i <= kRosterSize; ++i) {
@@ -63,22 +69,25 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
             for (auto& w : c.w) w = r.s16();
             const std::string f = "roster" + side(s) + "[" + std::to_string(i) + "].";
             // Abilities: 0..1000 (see kMaxValue); leadership 0..10000.
-            c.attack() = static_cast<std::int16_t>(clampTo(c.attack(), 0, kMaxValue, diag, file, f + "attack"));
-            c.defence() = static_cast<std::int16_t>(clampTo(c.defence(), 0, kMaxValue, diag, file, f + "defence"));
+            c.attack() =
+                static_cast<std::int16_t>(clampTo(c.attack(), 0, kMaxValue, diag, file, f + "attack"));
+            c.defence() =
+                static_cast<std::int16_t>(clampTo(c.defence(), 0, kMaxValue, diag, file, f + "defence"));
             c.mobility() =
                 static_cast<std::int16_t>(clampTo(c.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
-            c.leadership() =
-                static_cast<std::int16_t>(clampTo(c.leadership(), 0, kMaxLeadership, diag, file, f + "leadership"));
+            c.leadership() = static_cast<std::int16_t>(
+                clampTo(c.leadership(), 0, kMaxLeadership, diag, file, f + "leadership"));
             // unitSlot names a slot of the unit table: -1 (none) or 0..9; any
             // other value means "none".
-            c.unitSlot() =
-                static_cast<std::int16_t>(replaceOutside(c.unitSlot(), -1, kSlots - 1, -1, diag, file, f + "unitSlot"));
+            c.unitSlot() = static_cast<std::int16_t>(
+                replaceOutside(c.unitSlot(), -1, kSlots - 1, -1, diag, file, f + "unitSlot"));
             // fleetSlot names a fleet slot 0..4; any other value becomes 0.
             c.fleetSlot() = static_cast<std::int16_t>(
                 replaceOutside(c.fleetSlot(), 0, kFleetSlots - 1, 0, diag, file, f + "fleetSlot"));
             // status: 1 available, -1 lost, 0 not available. Anything else is
             // not 1 and so already meant "not available": it becomes 0.
-            c.status() = static_cast<std::int16_t>(replaceOutside(c.status(), -1, 1, 0, diag, file, f + "status"));
+            c.status() =
+                static_cast<std::int16_t>(replaceOutside(c.status(), -1, 1, 0, diag, file, f + "status"));
         }
     }
     return d;
@@ -119,7 +128,8 @@ bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
             diag.warn(name, "file", error);
         } else {
             UnitFileData d = decodeUnitFile(*bytes, name, diag);
-            for (int t = 1; t <= kShipTypes; ++t) g.shipTypes[static_cast<size_t>(t)] = d.shipTypes[static_cast<size_t>(t)];
+            for (int t = 1; t <= kShipTypes; ++t)
+                g.shipTypes[static_cast<size_t>(t)] = d.shipTypes[static_cast<size_t>(t)];
             for (int s = 0; s < kSides; ++s)
                 for (int i = 1; i <= kRosterSize; ++i)
                     g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)] =
@@ -135,7 +145,8 @@ bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
 
 // ------------------------------------------------------------- terrain file
 
-TerrainData decodeTerrainFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+TerrainData decodeTerrainFile(const std::vector<std::uint8_t>& bytes, const std::string& file,
+                              Diagnostics& diag) {
     checkSize(bytes.size(), kTerrainFileSize, diag, file);
     TerrainData t{};
     int bad = 0, firstBad = -1;
@@ -155,11 +166,14 @@ TerrainData decodeTerrainFile(const std::vector<std::uint8_t>& bytes, const std:
     return t;
 }
 
-std::vector<std::uint8_t> encodeTerrainFile(const TerrainData& data) { return {data.begin(), data.end()}; }
+std::vector<std::uint8_t> encodeTerrainFile(const TerrainData& data) {
+    return {data.begin(), data.end()};
+}
 
 // --------------------------------------------------------------- stage file
 
-StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std::string& file,
+                              Diagnostics& diag) {
     checkSize(bytes.size(), kStageFileSize, diag, file);
     StageFileData d;
     ByteReader r(bytes);
@@ -172,8 +186,8 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
         if (v < 0 || v > kMaxTimeLimit) {
             std::int32_t c = v < 0 ? 0 : kMaxTimeLimit;
             diag.warn(file, "timeLimit" + side(s),
-                      std::to_string(v) + " is outside 0.." + std::to_string(kMaxTimeLimit) + ", clamped to " +
-                          std::to_string(c));
+                      std::to_string(v) + " is outside 0.." + std::to_string(kMaxTimeLimit) +
+                          ", clamped to " + std::to_string(c));
             v = c;
         }
         d.timeLimit[static_cast<size_t>(s)] = v;
@@ -206,13 +220,15 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
             // inUse is a flag; any value but 0 and 1 leaves the unit out (0).
             e.inUse = static_cast<std::int16_t>(replaceOutside(e.inUse, 0, 1, 0, diag, file, f + "inUse"));
             // Ship counts: 0..500 (the ship list holds 500).
-            e.shipCount = static_cast<std::int16_t>(clampTo(e.shipCount, 0, kMaxShips, diag, file, f + "shipCount"));
+            e.shipCount =
+                static_cast<std::int16_t>(clampTo(e.shipCount, 0, kMaxShips, diag, file, f + "shipCount"));
             if (e.inUse == 1) {
                 // A unit in play needs a roster entry 1..20 and at least one
                 // ship; without them it is left out of play.
                 if (e.commander < 1 || e.commander > kRosterSize) {
-                    diag.warn(file, f + "commander",
-                              std::to_string(e.commander) + " is outside 1..20; the unit is left out of play");
+                    diag.warn(
+                        file, f + "commander",
+                        std::to_string(e.commander) + " is outside 1..20; the unit is left out of play");
                     e.inUse = 0;
                     e.commander = 0;
                 } else if (e.shipCount == 0) {
@@ -228,8 +244,8 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
             } else {
                 // Out of play the entry plays no part, but its commander word
                 // still lands in the unit record: keep it a valid index 0..20.
-                e.commander =
-                    static_cast<std::int16_t>(replaceOutside(e.commander, 0, kRosterSize, 0, diag, file, f + "commander"));
+                e.commander = static_cast<std::int16_t>(
+                    replaceOutside(e.commander, 0, kRosterSize, 0, diag, file, f + "commander"));
             }
         }
     }
@@ -417,7 +433,8 @@ std::vector<std::uint8_t> encodeScenarioFile(const ScenarioInfo& info) {
 
 // -------------------------------------------------------------- event script
 
-ScriptRecords decodeScriptFile(const std::vector<std::uint8_t>& bytes, const std::string& file, Diagnostics& diag) {
+ScriptRecords decodeScriptFile(const std::vector<std::uint8_t>& bytes, const std::string& file,
+                               Diagnostics& diag) {
     ScriptRecords records;
     // readFileBytes bounds the file, so the record count is bounded too.
     const std::size_t count = (bytes.size() + 255) / 256;

@@ -254,8 +254,8 @@ void resetUnits(GameState& g);
 // operation undecided.
 void startUpState(GameState& g);
 
-// Terrain kind of the cell holding map point (x, y); points outside the
-// field are clamped to the edge cell.
+// Terrain kind of the cell holding map point (x, y); points outside
+// 0..2000 are clamped to the edge.
 int terrainAt(const GameState& g, int x, int y);
 
 }  // namespace qel

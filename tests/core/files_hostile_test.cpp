@@ -84,10 +84,12 @@ TEST(HostileFiles, TruncatedAtManyOffsets) {
     const Bytes un = sampleBytes("un1.dat"), d = sampleBytes("d1_1.dat"), m = sampleBytes("m1_1.dat"),
                 e = sampleBytes("e1_1_1.dat"), c = sampleBytes("c1.dat");
     const Bytes sc = encodeScoreFile(ScoreTable{}), s92 = encodeLastEntries(LastEntries{});
-    for (std::size_t cut : {0, 1, 2, 5, 13, 24, 100, 255, 256, 257, 279, 440, 537, 545, 700, 783, 2000, 2224,
-                            2500, 8224, 14223}) {
+    for (std::size_t cut : {0,   1,   2,   5,   13,  24,   100,  255,  256,  257,  279,
+                            440, 537, 545, 700, 783, 2000, 2224, 2500, 8224, 14223}) {
         Diagnostics diag;
-        auto take = [&](const Bytes& b) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(cut, b.size()))); };
+        auto take = [&](const Bytes& b) {
+            return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(cut, b.size())));
+        };
         if (cut < un.size()) {
             expectBounded(decodeUnitFile(take(un), "un1.dat", diag));
             EXPECT_FALSE(diag.warnings.empty()) << cut;

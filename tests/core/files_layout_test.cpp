@@ -104,7 +104,7 @@ TEST(FileLayouts, StageFileOffsets) {
     EXPECT_EQ(b[14], 1);
     EXPECT_EQ(b[18], 9);
     EXPECT_EQ(b[21], 8);
-    EXPECT_EQ(b[24], 5);  // music length
+    EXPECT_EQ(b[24], 5);   // music length
     EXPECT_EQ(b[280], 2);  // one double-byte character
     EXPECT_EQ(b[536], 3);
     EXPECT_EQ(b[542], 6);
@@ -124,12 +124,12 @@ TEST(FileLayouts, UnitFileOffsets) {
     d.rosters[1][20].w[20] = -5;  // reserved words pass through
     auto b = encodeUnitFile(d);
     ASSERT_EQ(b.size(), kUnitFileSize);
-    EXPECT_EQ(b[278], 6);                        // name length of type 2
-    EXPECT_EQ(b[278 + 256 + 8], 90);             // word 4: durability
-    const std::size_t c = 8224 + 19 * 300;       // side 1, entry 20
-    EXPECT_EQ(b[c], 7);                          // portrait first
-    EXPECT_EQ(b[c + 258 + 20], 250);             // word 10: leadership
-    EXPECT_EQ(b[c + 298], 0xFB);                 // word 20 = -5
+    EXPECT_EQ(b[278], 6);                   // name length of type 2
+    EXPECT_EQ(b[278 + 256 + 8], 90);        // word 4: durability
+    const std::size_t c = 8224 + 19 * 300;  // side 1, entry 20
+    EXPECT_EQ(b[c], 7);                     // portrait first
+    EXPECT_EQ(b[c + 258 + 20], 250);        // word 10: leadership
+    EXPECT_EQ(b[c + 298], 0xFB);            // word 20 = -5
     EXPECT_EQ(b[c + 299], 0xFF);
     Diagnostics diag;
     EXPECT_EQ(encodeUnitFile(decodeUnitFile(b, "un.dat", diag)), b);

@@ -23,8 +23,12 @@ namespace {
 std::size_t shipOff(int s, int j, int k, int word) {
     return static_cast<std::size_t>(((s * 10 + j) * 500 + (k - 1)) * 82 + word * 2);
 }
-std::size_t blockOff(int s, int j, int idx) { return static_cast<std::size_t>(820000 + (s * 10 + j) * 82 + idx * 2); }
-std::size_t orderOff(int s, int j, int k) { return static_cast<std::size_t>(821640 + (s * 10 + j) * 1002 + k * 2); }
+std::size_t blockOff(int s, int j, int idx) {
+    return static_cast<std::size_t>(820000 + (s * 10 + j) * 82 + idx * 2);
+}
+std::size_t orderOff(int s, int j, int k) {
+    return static_cast<std::size_t>(821640 + (s * 10 + j) * 1002 + k * 2);
+}
 std::size_t rosterWordOff(int s, int i, int word) {
     return static_cast<std::size_t>(841680 + (s * 20 + i - 1) * 300 + 258 + word * 2);
 }
@@ -103,7 +107,8 @@ void populate(GameState& g) {
             r.name = sj(s == 0 ? "自軍司令" : "敵軍司令");
             r.name.bytes[200] = static_cast<std::uint8_t>(i);  // bytes behind the length ride along
             r.portrait = static_cast<std::int16_t>(i);
-            for (int w = 0; w < 21; ++w) r.w[static_cast<size_t>(w)] = static_cast<std::int16_t>(s * 100 + i + w);
+            for (int w = 0; w < 21; ++w)
+                r.w[static_cast<size_t>(w)] = static_cast<std::int16_t>(s * 100 + i + w);
             r.unitSlot() = -1;
             r.fleetSlot() = static_cast<std::int16_t>(i % 5);
             r.status() = static_cast<std::int16_t>(i % 3 - 1);
@@ -136,7 +141,8 @@ void populate(GameState& g) {
     for (int t = 0; t <= kShipTypes; ++t) {
         g.shipTypes[static_cast<size_t>(t)].name = sj("艦種");
         for (int w = 0; w < 11; ++w)
-            g.shipTypes[static_cast<size_t>(t)].w[static_cast<size_t>(w)] = static_cast<std::int16_t>(t * 11 + w);
+            g.shipTypes[static_cast<size_t>(t)].w[static_cast<size_t>(w)] =
+                static_cast<std::int16_t>(t * 11 + w);
     }
     g.operationPoints[0] = {100.0, 20.0, -1.0};
     g.operationPoints[1] = {12.5, -3.25, 0.0};
@@ -207,7 +213,8 @@ void expectSameSavedState(const GameState& a, const GameState& b) {
     EXPECT_EQ(a.batteryShipType, b.batteryShipType);
     for (int t = 0; t <= kShipTypes; ++t) {
         EXPECT_EQ(a.shipTypes[static_cast<size_t>(t)].w, b.shipTypes[static_cast<size_t>(t)].w);
-        EXPECT_EQ(a.shipTypes[static_cast<size_t>(t)].name.bytes, b.shipTypes[static_cast<size_t>(t)].name.bytes);
+        EXPECT_EQ(a.shipTypes[static_cast<size_t>(t)].name.bytes,
+                  b.shipTypes[static_cast<size_t>(t)].name.bytes);
     }
     for (std::size_t p = 0; p < a.operationPoints.size(); ++p) {
         EXPECT_EQ(a.operationPoints[p].x, b.operationPoints[p].x) << p;
@@ -223,21 +230,21 @@ TEST(SaveFile, LayoutSizeAndOffsets) {
     populate(*g);
     auto b = encodeSaveFile(*g);
     ASSERT_EQ(b.size(), kSaveFileSize);
-    EXPECT_EQ(b[shipOff(0, 0, 5, 15)], 1);             // ship 5 of own flagship fleet: alive
-    EXPECT_EQ(b[blockOff(0, 0, 10)], 3);               // shipCount
-    EXPECT_EQ(b[orderOff(0, 0, 1)], 5);                // order[1]
-    EXPECT_EQ(b[841680], 8);                           // own commander 1: name length (4 double-byte)
-    EXPECT_EQ(b[841680 + 256], 1);                     // portrait
-    EXPECT_EQ(b[853680], 0);                           // selectedSlot
-    EXPECT_EQ(b[853681 + 5 + 2], 1);                   // rebuildFormation[1][2]
-    EXPECT_EQ(b[853691], 200);                         // initialFleetShips[0]
-    EXPECT_EQ(b[853737] | (b[853738] << 8), 1234);     // operationTime
-    EXPECT_EQ(b[853741], 2);                           // gameMode
-    EXPECT_EQ(b[853742], 2);                           // operation
-    EXPECT_EQ(b[853743], 3);                           // operationCount
-    EXPECT_EQ(b[853758 + 7], 2);                       // stageMap[7]
-    EXPECT_EQ(b[854207], 4);                           // scenario
-    EXPECT_EQ(b[854976 + 256 + 2], 1);                 // ship type 0, word 1
+    EXPECT_EQ(b[shipOff(0, 0, 5, 15)], 1);          // ship 5 of own flagship fleet: alive
+    EXPECT_EQ(b[blockOff(0, 0, 10)], 3);            // shipCount
+    EXPECT_EQ(b[orderOff(0, 0, 1)], 5);             // order[1]
+    EXPECT_EQ(b[841680], 8);                        // own commander 1: name length (4 double-byte)
+    EXPECT_EQ(b[841680 + 256], 1);                  // portrait
+    EXPECT_EQ(b[853680], 0);                        // selectedSlot
+    EXPECT_EQ(b[853681 + 5 + 2], 1);                // rebuildFormation[1][2]
+    EXPECT_EQ(b[853691], 200);                      // initialFleetShips[0]
+    EXPECT_EQ(b[853737] | (b[853738] << 8), 1234);  // operationTime
+    EXPECT_EQ(b[853741], 2);                        // gameMode
+    EXPECT_EQ(b[853742], 2);                        // operation
+    EXPECT_EQ(b[853743], 3);                        // operationCount
+    EXPECT_EQ(b[853758 + 7], 2);                    // stageMap[7]
+    EXPECT_EQ(b[854207], 4);                        // scenario
+    EXPECT_EQ(b[854976 + 256 + 2], 1);              // ship type 0, word 1
     const std::array<std::uint8_t, 6> hundred = {0x87, 0, 0, 0, 0, 0x48};
     EXPECT_TRUE(std::equal(hundred.begin(), hundred.end(), b.begin() + 857478));  // operationPoints[0].x
     const std::array<std::uint8_t, 6> twenty = {0x85, 0, 0, 0, 0, 0x20};
@@ -270,8 +277,8 @@ TEST(SaveFile, HeadingsOutsideTheCircleAreWrapped) {
     auto g = std::make_unique<GameState>();
     populate(*g);
     auto b = encodeSaveFile(*g);
-    put16(b, blockOff(0, 0, 12), 400);         // heading
-    put16(b, shipOff(1, 2, 2, 35), -30);       // relativeHeading
+    put16(b, blockOff(0, 0, 12), 400);    // heading
+    put16(b, shipOff(1, 2, 2, 35), -30);  // relativeHeading
     auto h = std::make_unique<GameState>();
     std::string error;
     Diagnostics diag;
@@ -314,11 +321,15 @@ TEST(SaveFile, DamagedFilesAreRefusedAndTheStateIsUntouched) {
         {"order entry -1", [](Bytes& b) { put16(b, orderOff(1, 1, 0), -1); }, "unit[1][1].order[0]"},
         {"order lists ship 0", [](Bytes& b) { put16(b, orderOff(0, 0, 2), 0); }, "unit[0][0].order[2]"},
         {"order repeats a ship", [](Bytes& b) { put16(b, orderOff(0, 0, 3), 5); }, "unit[0][0].order[3]"},
-        {"order lists a lost ship", [](Bytes& b) { put16(b, orderOff(1, 2, 2), 3); }, "unit[1][2].ship[3].alive"},
-        {"live ship not listed", [](Bytes& b) { put16(b, shipOff(1, 2, 40, 15), 1); }, "unit[1][2].ship[40].alive"},
+        {"order lists a lost ship", [](Bytes& b) { put16(b, orderOff(1, 2, 2), 3); },
+         "unit[1][2].ship[3].alive"},
+        {"live ship not listed", [](Bytes& b) { put16(b, shipOff(1, 2, 40, 15), 1); },
+         "unit[1][2].ship[40].alive"},
         {"live ship type 9", [](Bytes& b) { put16(b, shipOff(0, 0, 9, 17), 9); }, "unit[0][0].ship[9].type"},
-        {"shot at slot 10", [](Bytes& b) { put16(b, shipOff(0, 0, 2, 29), 10); }, "unit[0][0].ship[2].shotUnit"},
-        {"shot at ship 0", [](Bytes& b) { put16(b, shipOff(0, 0, 2, 30), 0); }, "unit[0][0].ship[2].shotShip"},
+        {"shot at slot 10", [](Bytes& b) { put16(b, shipOff(0, 0, 2, 29), 10); },
+         "unit[0][0].ship[2].shotUnit"},
+        {"shot at ship 0", [](Bytes& b) { put16(b, shipOff(0, 0, 2, 30), 0); },
+         "unit[0][0].ship[2].shotShip"},
         {"shot at ship 501",
          [](Bytes& b) {
              put16(b, shipOff(1, 5, 400, 16), 1);
@@ -331,7 +342,8 @@ TEST(SaveFile, DamagedFilesAreRefusedAndTheStateIsUntouched) {
         {"selectedSlot 5", [&](Bytes& b) { b[globals] = 5; }, "selectedSlot"},
         {"fleetShips -1", [&](Bytes& b) { put16(b, globals + 19, -1); }, "fleetShips[0]"},
         {"batteries 6", [&](Bytes& b) { put16(b, globals + 25, 6); }, "batteries[1]"},
-        {"timeLimit -1", [&](Bytes& b) { put16(b, globals + 43, -1), put16(b, globals + 45, -1); }, "timeLimit[0]"},
+        {"timeLimit -1", [&](Bytes& b) { put16(b, globals + 43, -1), put16(b, globals + 45, -1); },
+         "timeLimit[0]"},
         {"operationTime -1", [&](Bytes& b) { put16(b, 853737, -1), put16(b, 853739, -1); }, "operationTime"},
         {"gameMode 3", [](Bytes& b) { b[853741] = 3; }, "gameMode"},
         {"operation 0", [](Bytes& b) { b[853742] = 0; }, "operation"},

@@ -60,7 +60,8 @@ TEST(InsertScore, Cases) {
             }
         }
         const auto bytesBefore = encodeScoreFile(t);
-        const int row = insertScore(t, sj("新田"), static_cast<std::int16_t>(c.points), sj("2026/12/12 15:00:00"));
+        const int row =
+            insertScore(t, sj("新田"), static_cast<std::int16_t>(c.points), sj("2026/12/12 15:00:00"));
         EXPECT_EQ(row, c.row) << c.what;
         EXPECT_EQ(pointsOf(t), c.after) << c.what;
         if (row > 0) {
@@ -88,8 +89,8 @@ TEST(InsertScore, MovedEntriesKeepAllTheirFields) {
 
 TEST(ScoreFile, ShortFileFillsOnlyTheEntriesItHolds) {
     auto full = encodeScoreFile(tableOf({900, 800, 700, 600, 500}));
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{515}, std::size_t{1000},
-                             std::size_t{2574}}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{515}, std::size_t{1000}, std::size_t{2574}}) {
         std::vector<std::uint8_t> b(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
         ScoreTable t = decodeScoreFile(b);
         const std::size_t whole = size / 515, touched = (size + 514) / 515;
@@ -113,15 +114,15 @@ TEST(Settings, ReadingAndClamps) {
     } cases[] = {
         {"0\r\n1\r\n", 0, true, 0},
         {"1000\r\n0\r\n", 1000, false, 0},
-        {"100\r\n2\r\n", 100, false, 0},       // only 1 means music on
-        {"250\n1\n", 250, true, 0},            // bare line feeds
-        {"\r\n  40 \r\n\r\n1", 40, true, 0},   // blank lines and blanks skipped
+        {"100\r\n2\r\n", 100, false, 0},      // only 1 means music on
+        {"250\n1\n", 250, true, 0},           // bare line feeds
+        {"\r\n  40 \r\n\r\n1", 40, true, 0},  // blank lines and blanks skipped
         {"5000\r\n1\r\n", 1000, true, 1},
         {"-3\r\n1\r\n", 0, true, 1},
         {"99999999999999999999999\r\n0\r\n", 1000, false, 1},
         {"fast\r\n0\r\n", 100, false, 1},
         {"70 ms\r\n1\r\n", 70, true, 1},
-        {"70\r\n", 70, true, 1},               // music line missing: stays on
+        {"70\r\n", 70, true, 1},  // music line missing: stays on
         {"", 100, true, 2},
     };
     for (const auto& c : cases) {
@@ -143,7 +144,8 @@ TEST(Settings, FileRoundTripAndMissingFile) {
     EXPECT_TRUE(diag.warnings.empty());
     std::string error;
     ASSERT_TRUE(writeSettings(dir / "s91.dat", {7, false}, &error)) << error;
-    EXPECT_EQ(*readFileBytes(dir / "s91.dat", &error), (std::vector<std::uint8_t>{'7', '\r', '\n', '0', '\r', '\n'}));
+    EXPECT_EQ(*readFileBytes(dir / "s91.dat", &error),
+              (std::vector<std::uint8_t>{'7', '\r', '\n', '0', '\r', '\n'}));
     Settings s = readSettings(dir / "s91.dat", diag);
     EXPECT_EQ(s.gameSpeed, 7);
     EXPECT_FALSE(s.bgmEnabled);
@@ -155,12 +157,9 @@ TEST(LastEntries, OutOfRangeCountsGiveTheFreshDistribution) {
         std::int32_t pool;
         bool kept;
     } cases[] = {
-        {{4, 0, 0, 0}, 0, true},
-        {{1, 1, 1, 1}, 0, true},
-        {{0, 0, 0, 0}, 4, true},
-        {{0, 0, 0, 0}, 2000000000, false},  // the pool bounds a drawing loop
-        {{-1, 0, 0, 0}, 5, false},
-        {{2, 2, 2, 2}, 0, false},           // more points than the dialog hands out
+        {{4, 0, 0, 0}, 0, true},   {{1, 1, 1, 1}, 0, true},
+        {{0, 0, 0, 0}, 4, true},   {{0, 0, 0, 0}, 2000000000, false},  // the pool bounds a drawing loop
+        {{-1, 0, 0, 0}, 5, false}, {{2, 2, 2, 2}, 0, false},  // more points than the dialog hands out
         {{0, 0, 0, 0}, 0, false},
     };
     for (const auto& c : cases) {
@@ -182,4 +181,37 @@ TEST(LastEntries, OutOfRangeCountsGiveTheFreshDistribution) {
             EXPECT_EQ(diag.warnings[0].rfind("s92.dat: ", 0), 0u);
         }
     }
+}
+
+TEST(SmallFiles, ScoreAndLastEntriesFiles) {
+    ScratchDir dir;
+    std::string error;
+    auto none = readScoreFile(dir / "sc1_1.dat", &error);
+    ASSERT_TRUE(none);
+    for (const auto& e : *none) EXPECT_EQ(e.used, -1);
+    ScoreTable t = *none;
+    ASSERT_EQ(insertScore(t, sj("新田"), 120, sj("2026/12/12")), 1);
+    ASSERT_TRUE(writeScoreFile(dir / "sc1_1.dat", t, &error)) << error;
+    EXPECT_EQ(fs::file_size(dir / "sc1_1.dat"), kScoreFileSize);
+    auto back = readScoreFile(dir / "sc1_1.dat", &error);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(encodeScoreFile(*back), encodeScoreFile(t));
+    fs::create_directory(dir / "sc1_2.dat");
+    EXPECT_FALSE(readScoreFile(dir / "sc1_2.dat", &error));
+
+    Diagnostics diag;
+    LastEntries fresh = readLastEntries(dir / "s92.dat", diag);
+    EXPECT_EQ(fresh.pool, 4);
+    EXPECT_TRUE(fresh.name.empty());
+    LastEntries e;
+    e.points = {0, 3, 0, 0};
+    e.pool = 1;
+    e.name = sj("東条");
+    ASSERT_TRUE(writeLastEntries(dir / "s92.dat", e, &error)) << error;
+    EXPECT_EQ(fs::file_size(dir / "s92.dat"), kLastEntriesFileSize);
+    LastEntries r = readLastEntries(dir / "s92.dat", diag);
+    EXPECT_EQ(r.points, e.points);
+    EXPECT_EQ(r.pool, 1);
+    EXPECT_EQ(r.name.toUtf8(), "東条");
+    EXPECT_TRUE(diag.warnings.empty());
 }

@@ -13,7 +13,9 @@ namespace qel::testutil {
 
 namespace fs = std::filesystem;
 
-inline fs::path sampleDir() { return fs::path(QEL_TEST_DATA_DIR) / "sample"; }
+inline fs::path sampleDir() {
+    return fs::path(QEL_TEST_DATA_DIR) / "sample";
+}
 
 inline std::vector<std::uint8_t> sampleBytes(const std::string& name) {
     std::string error;
@@ -51,6 +53,8 @@ inline void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& data)
     ASSERT_TRUE(writeFileAtomically(p, data, &error)) << error;
 }
 
-inline Text sj(const char* utf8) { return Text::fromUtf8(utf8); }
+inline Text sj(const char* utf8) {
+    return Text::fromUtf8(utf8);
+}
 
 }  // namespace qel::testutil

@@ -22,9 +22,9 @@ void makePlayer(GameState& g) {
     p.unitSlot() = -1;
     p.fleetSlot() = 0;
     p.status() = 1;
-    p.w[0] = 111;     // word 0 comes from the file
-    p.w[20] = 222;    // the last reserved word stays the player's
-    p.portrait = 9;   // the portrait comes from the file
+    p.w[0] = 111;    // word 0 comes from the file
+    p.w[20] = 222;   // the last reserved word stays the player's
+    p.portrait = 9;  // the portrait comes from the file
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ TEST(ReadUnitFile, KeepsThePlayersCommander) {
     EXPECT_EQ(p.status(), 1);
     EXPECT_EQ(p.unitSlot(), -1);
     EXPECT_EQ(p.w[20], 222);
-    EXPECT_EQ(p.w[0], 0);       // from the file
-    EXPECT_EQ(p.portrait, 0);   // from the file
+    EXPECT_EQ(p.w[0], 0);      // from the file
+    EXPECT_EQ(p.portrait, 0);  // from the file
     // Everything else comes from the file.
     EXPECT_EQ(g->roster[0][2].name.toUtf8(), "東条　進");
     EXPECT_EQ(g->roster[1][1].name.toUtf8(), "ヴァルト");
@@ -178,11 +178,11 @@ TEST(ReadStageFiles, HostileValuesAreBounded) {
     ASSERT_TRUE(diag.warnings.empty());
     d.timeLimit = {-5, 2000000000};
     d.units[0][0] = {-40, 2500, 9000, 725, 1, 1};
-    d.units[0][1].commander = 21;              // in play with no valid commander
-    d.units[0][2] = {100, 100, 0, 0, 1, 4};    // in play with no ships
-    d.units[0][3] = {0, 0, -3, 0, 7, 99};      // inUse 7, out of play
+    d.units[0][1].commander = 21;            // in play with no valid commander
+    d.units[0][2] = {100, 100, 0, 0, 1, 4};  // in play with no ships
+    d.units[0][3] = {0, 0, -3, 0, 7, 99};    // inUse 7, out of play
     d.units[1][0].heading = -90;
-    d.fleetShipType = {9, 0};                  // fleets in play need 1..8
+    d.fleetShipType = {9, 0};  // fleets in play need 1..8
     d.batteryShipType = {-1, 12};
     StageFileData c = decodeStageFile(encodeStageFile(d), "d9_9.dat", diag);
     EXPECT_EQ(c.timeLimit[0], 0);
@@ -209,7 +209,8 @@ TEST(ReadStageFiles, HostileValuesAreBounded) {
           "batteryShipType[0]", "batteryShipType[1]"}) {
         bool found = false;
         for (const auto& w : diag.warnings)
-            found = found || (w.rfind("d9_9.dat: ", 0) == 0 && w.find(std::string(": ") + field + ":") != std::string::npos);
+            found = found || (w.rfind("d9_9.dat: ", 0) == 0 &&
+                              w.find(std::string(": ") + field + ":") != std::string::npos);
         EXPECT_TRUE(found) << field;
     }
 }

@@ -71,6 +71,19 @@ TEST(SimFire, TargetsNearestUnitInRangeAndArc) {
     EXPECT_EQ(g.unit(0, 1).target(), 0);
 }
 
+TEST(SimFire, FastArcTestAgreesWithTheBearingTest) {
+    for (int h = 0; h < 360; ++h) {
+        for (int dx = -25; dx <= 25; ++dx) {
+            for (int dy = -25; dy <= 25; ++dy) {
+                for (int slot : {2, 7}) {
+                    ASSERT_EQ(inFiringArcToward(slot, h, dx, dy), inFiringArc(slot, h, bearingTo(dx, dy)))
+                        << h << " " << dx << "," << dy << " slot " << slot;
+                }
+            }
+        }
+    }
+}
+
 TEST(SimFire, DamageExamples) {
     struct Case {
         int targetSlot, range, aspect, defence, durabilityLeft;

@@ -42,6 +42,27 @@ TEST(SimMovement, FullSpeedTest) {
     EXPECT_FALSE(isFullSpeed(180, 120, 0.0));
 }
 
+TEST(SimMovement, FastFullSpeedTestAgreesWithTheBearingTest) {
+    // Every heading against vectors all round, including the lattice points
+    // closest to the 60-degree edges.
+    long checked = 0;
+    for (int h = 0; h < 360; ++h) {
+        for (int dx = -25; dx <= 25; ++dx) {
+            for (int dy = -25; dy <= 25; ++dy) {
+                if (dx == 0 && dy == 0) continue;
+                for (int arc : {120, 90}) {
+                    ASSERT_EQ(isFullSpeedToward(h, arc, dx, dy), isFullSpeed(h, arc, bearingTo(dx, dy)))
+                        << h << " " << dx << "," << dy << " arc " << arc;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 360L * 2600 * 2);
+    // Exactly 60 degrees off the heading: full speed (edge included).
+    EXPECT_EQ(isFullSpeedToward(0, 120, -866025, 500000), isFullSpeed(0, 120, bearingTo(-866025, 500000)));
+}
+
 namespace {
 
 // One own fleet alone on the field with all its ships on station.

@@ -153,3 +153,31 @@ TEST(SimVictory, ErrorInTheResultDialogStillRestoresAndCloses) {
     EXPECT_EQ(g.roster[0][3].status(), 1);
     EXPECT_EQ(g.gameMode, 0);
 }
+
+TEST(SimVictory, HeadlessHostScoresAWonOperationLikeTheResultDialog) {
+    GameState g;
+    calmField(g);
+    g.winByFlagship[0] = 1;
+    g.flagshipDestroyed[0] = 1;
+    g.fleetShips[1] = 0;  // the enemy's ships all lost: 100 points
+    g.roster[0][1].leadership() = 200;
+    const int leadership = 200;
+    HeadlessHost host;
+    runOperation(g, host, 3);
+    EXPECT_TRUE(host.resultWon);
+    EXPECT_EQ(host.points, 100);
+    EXPECT_EQ(host.losses, (std::array<int, 4>{0, 0, 100, 0}));
+    EXPECT_GT(g.roster[0][1].leadership(), leadership);
+}
+
+TEST(SimVictory, DriverStopsAtTheStepLimitUndecided) {
+    GameState g;
+    calmField(g);
+    HeadlessHost host;
+    OperationRun run = runOperation(g, host, 7);
+    EXPECT_EQ(run.outcome, OperationOutcome::Undecided);
+    EXPECT_FALSE(run.decidedAt.has_value());
+    EXPECT_EQ(run.steps, 7);
+    EXPECT_EQ(g.operationTime, 7);
+    EXPECT_FALSE(host.closed);
+}

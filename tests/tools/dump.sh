@@ -72,6 +72,43 @@ open(sys.argv[2], 'wb').write(b)
 check "$TMP/d2_1.dat" "d['units'][0][0]['shipCount'] == 500"
 grep -q "d2_1.dat: unit\[0\]\[0\].shipCount" "$TMP/err.txt" || fail "no warning naming the ship count"
 
+# A minimal sound save: scenario 1, operation 1, the own flagship fleet in
+# play with one ship (index 7) led by commander 1.
+python3 -c "
+import struct, sys
+b = bytearray(857856)
+def put16(off, v): b[off:off + 2] = struct.pack('<h', v)
+block = 820000                         # unit block of side 0, slot 0
+put16(block + 10 * 2, 1)               # shipCount
+put16(block + 12 * 2, 90)              # heading
+put16(block + 19 * 2, -1)              # target
+put16(block + 27 * 2, 1)               # inUse
+put16(block + 34 * 2, 1)               # commander
+put16(821640 + 1 * 2, 7)               # order[1]
+ship = (7 - 1) * 82                    # ship 7 of side 0, slot 0
+put16(ship + 1 * 2, 610)               # x
+put16(ship + 15 * 2, 1)                # alive
+put16(ship + 17 * 2, 1)                # type
+put16(ship + 24 * 2, 95)               # durability
+b[853742] = 1                          # operation
+put16(854199, 1)                       # fleetShipType[0]
+b[854207] = 1                          # scenario
+open(sys.argv[1], 'wb').write(b)
+" "$TMP/s3.dat"
+check "$TMP/s3.dat" "d['type'] == 'save' and d['scenario'] == 1 and d['units'][0][0]['inUse'] == 1 \
+ and d['units'][0][0]['name'] == '旗艦艦隊' and d['units'][0][0]['ships'][0]['index'] == 7 \
+ and d['units'][0][0]['ships'][0]['durability'] == 95 and len(d['rosters'][1]) == 20 \
+ and len(d['shipTypes']) == 9 and len(d['operationPoints']) == 21 and len(d['stageMap']) == 21"
+check "$TMP/s3.dat" "'ships' not in d['units'][0][0]" --no-ships
+# The same save with the ship's order entry pointing at a lost ship is refused.
+python3 -c "
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read()); b[821640 + 2] = 8
+open(sys.argv[2], 'wb').write(b)
+" "$TMP/s3.dat" "$TMP/s4.dat"
+if "$TOOL" dump "$TMP/s4.dat" >/dev/null 2>"$TMP/err.txt"; then fail "a damaged save was accepted"; fi
+grep -q "s4.dat: unit\[0\]\[0\].ship\[8\].alive" "$TMP/err.txt" || fail "damaged save: $(cat "$TMP/err.txt")"
+
 # A save file of the wrong size is refused.
 head -c 1000 /dev/zero >"$TMP/s1.dat"
 if "$TOOL" dump "$TMP/s1.dat" >/dev/null 2>"$TMP/err.txt"; then fail "a short save was accepted"; fi

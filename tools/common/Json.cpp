@@ -20,7 +20,9 @@ Json perSide(const PerSide<T>& a) {
 
 }  // namespace
 
-Json toJson(const Text& t) { return t.toUtf8(); }
+Json toJson(const Text& t) {
+    return t.toUtf8();
+}
 
 Json toJson(const ShipRecord& s, int index) {
     Json j;

@@ -2,10 +2,10 @@
 // field names. The file type follows from the file name unless --type says
 // otherwise. Warnings about the file go to stderr; the JSON shows the values
 // as the game would use them (after its clamps).
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <regex>
 
 #include "Commands.h"
 #include "common/Json.h"
@@ -19,26 +19,51 @@ using tools::Json;
 
 struct TypeRule {
     const char* type;
-    const char* pattern;
+    const char* pattern;  // '#' stands for a decimal number
     const char* description;
 };
 
 // Name patterns of the game's files, most specific first.
 const TypeRule kTypes[] = {
-    {"settings", R"(s91\.dat)", "s91.dat             settings (game speed, music)"},
-    {"lastEntries", R"(s92\.dat)", "s92.dat             last entries of the new-game dialog"},
-    {"save", R"(s[1-5]\.dat)", "s1.dat .. s5.dat    save slot"},
-    {"score", R"(sc\d+_\d+\.dat)", "sc<n>_<k>.dat       high-score table"},
-    {"scenario", R"(c\d+\.dat)", "c<n>.dat            scenario title and description"},
-    {"unit", R"(un\d+\.dat)", "un<n>.dat           ship types and commander rosters"},
-    {"stage", R"(d\d+_\d+\.dat)", "d<n>_<k>.dat        stage (victory conditions, units)"},
-    {"terrain", R"(m\d+_\d+\.dat)", "m<n>_<k>.dat        terrain grid"},
-    {"script", R"(e\d+_\d+_\d+\.dat)", "e<n>_<k>_<p>.dat    event script"},
+    {"settings", "s91.dat", "s91.dat             settings (game speed, music)"},
+    {"lastEntries", "s92.dat", "s92.dat             last entries of the new-game dialog"},
+    {"save", "s#.dat", "s1.dat .. s5.dat    save slot"},
+    {"score", "sc#_#.dat", "sc<n>_<k>.dat       high-score table"},
+    {"scenario", "c#.dat", "c<n>.dat            scenario title and description"},
+    {"unit", "un#.dat", "un<n>.dat           ship types and commander rosters"},
+    {"stage", "d#_#.dat", "d<n>_<k>.dat        stage (victory conditions, units)"},
+    {"terrain", "m#_#.dat", "m<n>_<k>.dat        terrain grid"},
+    {"script", "e#_#_#.dat", "e<n>_<k>_<p>.dat    event script"},
 };
 
+// Matches a lower-case name against a pattern; every '#' takes one or more
+// digits, whose value (when it fits) goes to `numbers`.
+bool matchName(const std::string& name, const char* pattern, std::vector<long>* numbers) {
+    std::size_t i = 0;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '#') {
+            if (i >= name.size() || name[i] != *p) return false;
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+        if (i == start) return false;
+        numbers->push_back(i - start <= 9 ? std::stol(name.substr(start, i - start)) : -1);
+    }
+    return i == name.size();
+}
+
 std::string typeFromName(const std::string& fileName) {
-    for (const auto& t : kTypes)
-        if (std::regex_match(fileName, std::regex(t.pattern, std::regex::icase))) return t.type;
+    std::string name = fileName;
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& t : kTypes) {
+        std::vector<long> numbers;
+        if (!matchName(name, t.pattern, &numbers)) continue;
+        // Save slots are numbered 1..5.
+        if (std::string(t.type) == "save" && (numbers[0] < 1 || numbers[0] > 5)) continue;
+        return t.type;
+    }
     return {};
 }
 
@@ -141,8 +166,9 @@ int runDump(const std::vector<std::string>& args) {
         out.update(tools::toJson(*g, ships));
     } else if (type == "score") {
         if (bytes->size() != kScoreFileSize)
-            diag.warn(name, "size",
-                      std::to_string(bytes->size()) + " bytes, a score file has " + std::to_string(kScoreFileSize));
+            diag.warn(
+                name, "size",
+                std::to_string(bytes->size()) + " bytes, a score file has " + std::to_string(kScoreFileSize));
         out["entries"] = tools::toJson(decodeScoreFile(*bytes));
     } else if (type == "settings") {
         out.update(tools::toJson(decodeSettings(std::string(bytes->begin(), bytes->end()), diag)));
