@@ -145,7 +145,8 @@ private:
     void buildMenus();
     void buildBattleScreen();
     void connectOrders();
-    QString selectedName() const;
+    QString selectedName();
+    UnitRecord& selectedUnit();
 
     std::unique_ptr<GameState> g_;
     view::TPal pal_{10};

@@ -9,8 +9,15 @@ namespace qel {
 
 using platform::toQString;
 
-QString TForm1::selectedName() const {
-    return toQString(g_->unit(0, g_->selectedSlot).name);
+// The own fleet receiving orders; a selection outside the fleet slots (never
+// made by the game itself) falls back to the flagship fleet.
+UnitRecord& TForm1::selectedUnit() {
+    if (g_->selectedSlot >= kFleetSlots) g_->selectedSlot = 0;
+    return g_->unit(0, g_->selectedSlot);
+}
+
+QString TForm1::selectedName() {
+    return toQString(selectedUnit().name);
 }
 
 void TForm1::showStatusMessage(const QString& text) {
@@ -48,7 +55,7 @@ void TForm1::connectOrders() {
 void TForm1::com_win(int part) {
     GameState& g = *g_;
     ui::CommandPanel& p = *panel;
-    const UnitRecord& u = g.unit(0, g.selectedSlot);
+    const UnitRecord& u = selectedUnit();
     p.Label11->setText(QString::number(u.shipCount()));
     if (u.direct() != 0) {
         p.Label6->setText(QStringLiteral("直接指揮 "));
@@ -144,7 +151,7 @@ void TForm1::SpeedButton2Click(QObject* sender) {
 void TForm1::SpeedButton10Click(QObject* sender) {
     GameState& g = *g_;
     ui::CommandPanel& p = *panel;
-    UnitRecord& u = g.unit(0, g.selectedSlot);
+    UnitRecord& u = selectedUnit();
     const int old = u.formation();
     if (sender == p.SpeedButton10) {
         u.formation() = 1;
@@ -168,7 +175,7 @@ void TForm1::SpeedButton10Click(QObject* sender) {
 void TForm1::SpeedButton7Click(QObject* sender) {
     GameState& g = *g_;
     ui::CommandPanel& p = *panel;
-    UnitRecord& u = g.unit(0, g.selectedSlot);
+    UnitRecord& u = selectedUnit();
     const QString name = selectedName();
     if (sender == p.SpeedButton22) {
         p.detailedMapInfo = 1 - p.detailedMapInfo;
@@ -250,7 +257,7 @@ void TForm1::SpeedButton17Click() {}
 
 void TForm1::PaintBox7Click(QPoint pos) {
     GameState& g = *g_;
-    UnitRecord& u = g.unit(0, g.selectedSlot);
+    UnitRecord& u = selectedUnit();
     const int dx = pos.x() - panel->PaintBox7->width() / 2, dy = pos.y() - panel->PaintBox7->height() / 2;
     u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(dx, dy));
     u.autoHeading() = 0;
@@ -263,7 +270,7 @@ void TForm1::PaintBox7Click(QPoint pos) {
 
 void TForm1::PaintBox1Click(QPoint pos) {
     GameState& g = *g_;
-    UnitRecord& u = g.unit(0, g.selectedSlot);
+    UnitRecord& u = selectedUnit();
     const int mx = pos.x() + g.viewX, my = pos.y() + g.viewY;
     if (u.headingFixed() == 0 && (u.autoHeading() == 0 || u.target() == -1))
         u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(mx - u.x(), my - u.y()));
