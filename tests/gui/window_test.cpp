@@ -13,6 +13,9 @@
 #include "app/GameFolder.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Simulation.h"
+#include "sim/StateHash.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -565,4 +568,39 @@ TEST(GameFolder, DataOptionOrSeededXdgFolder) {
     resolveGameFolder("", (root / "app").string(), &err);
     EXPECT_FALSE(fs::exists(d / "c1.dat"));
     qunsetenv("XDG_DATA_HOME");
+}
+
+// The window draws the same random numbers as a headless run (the battery
+// flashes) and nothing else: the same battle run both ways stays identical.
+TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    w.form->Timer1.setEnabled(false);
+    // Make batteries get hit often: bring the fleets of both sides together.
+    for (int s = 0; s < kSides; ++s)
+        for (int j = 0; j < kFleetSlots; ++j)
+            if (g.unit(s, j).inUse() == 1) {
+                g.unit(s, j).destX() = 1000;
+                g.unit(s, j).destY() = 1000;
+            }
+    auto headless = std::make_unique<GameState>(g);
+    HeadlessHost host;
+    host.clock = 0;
+    long hits = 0;
+    for (int t = 0; t < 3000 && g.outcome == -1; ++t) {
+        // Hits on every battery in play now and then, in both runs alike.
+        if (t % 4 == 0)
+            for (int s = 0; s < kSides; ++s)
+                for (int b = 1; b <= kBatteries; ++b)
+                    if (g.unit(s, b + 4).inUse() == 1) {
+                        g.batteryHit[s][b] = headless->batteryHit[s][b] = 1;
+                        ++hits;
+                    }
+        w.form->Timer1Timer();
+        SimulationTick(*headless, host);
+        ASSERT_EQ(stateHash(g) == stateHash(*headless), true) << "diverged at tick " << t;
+    }
+    EXPECT_GT(g.operationTime, 0);
+    EXPECT_GT(hits, 100);
 }
