@@ -1,0 +1,710 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "app/CoreBridge.h"
+#include "platform/Platform.h"
+#include "sim/Scoring.h"
+#include "state/Files.h"
+#include "state/StageSetup.h"
+#include "view/Drawing.h"
+#include "view/Icons.h"
+
+namespace qel {
+
+using platform::toQString;
+
+namespace {
+TForm1* theMainWindow = nullptr;
+constexpr int kBottomBarHeight = 20;
+constexpr int kInfoPanelHeight = 109;
+constexpr int kCommandPanelWidth = 208;
+
+QFrame* frame(QWidget* parent, const char* name) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    return f;
+}
+}  // namespace
+
+TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
+    : QMainWindow(parent), g_(std::make_unique<GameState>()), gameDir_(std::move(gameDir)) {
+    theMainWindow = this;
+    startUpState(*g_);
+    setWindowTitle(QStringLiteral("Qelvarin2.0"));
+    client = new QWidget(this);
+    client->setMinimumSize(364, 480);
+    client->installEventFilter(this);
+    setCentralWidget(client);
+    buildMenus();
+    buildBattleScreen();
+    connectOrders();
+
+    // Sizes of the fixed bitmaps; bitmap 1 follows the map view's layout.
+    auto make = [this](int i, int w, int h) {
+        *pal_.Bitmap(i) = QImage(w, h, QImage::Format_RGB32);
+        pal_.Bitmap(i)->fill(Qt::black);
+    };
+    make(2, 200, 200);
+    make(5, 200, 200);
+    make(3, panel->PaintBox7->width(), panel->PaintBox7->height());
+    make(4, 220, 220);
+    for (int i = 6; i <= 8; ++i) make(i, 71, 7);
+    make(9, 220, 40);
+    make(10, 220, 40);
+    info->PaintBox8->image = pal_.Bitmap(6);
+    info->PaintBox9->image = pal_.Bitmap(7);
+    info->PaintBox10->image = pal_.Bitmap(8);
+    panel->PaintBox6->image = pal_.Bitmap(2);
+    panel->PaintBox7->image = pal_.Bitmap(3);
+    PaintBox1->image = pal_.Bitmap(1);
+    pal_.buildPalette(gameDir_);
+    {
+        Diagnostics diag;
+        const Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
+        g_->gameSpeed = static_cast<std::int16_t>(settings.gameSpeed);
+        g_->bgmEnabled = settings.bgmEnabled ? 1 : 0;
+    }
+
+    Timer1.setInterval(0);
+    Timer1.setEnabled(false);
+    Timer1.onTimer = [this] { Timer1Timer(); };
+    MediaPlayer1.onNotify = [this](bool ok) { MediaPlayer1Notify(ok); };
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            AppOnActivate();
+        else
+            AppOnDeactivate();
+    });
+
+    client->resize(640, 480);
+    resize(640, 480 + menuBar()->sizeHint().height());
+    create_panel(2);
+    menu_reset();
+}
+
+TForm1::~TForm1() {
+    Timer1.setEnabled(false);
+    MediaPlayer1.close();
+    delete help_;
+    if (theMainWindow == this) theMainWindow = nullptr;
+}
+
+void TForm1::buildMenus() {
+    KF1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    K1 = KF1->addAction(QStringLiteral("新規ゲーム(&N)..."));
+    K2 = KF1->addAction(QStringLiteral("ロード(&L)..."));
+    KS1 = KF1->addAction(QStringLiteral("セーブ(&S)..."));
+    KS1->setEnabled(false);
+    KF1->addSeparator();
+    K3 = KF1->addAction(QStringLiteral("設定(&R)..."));
+    K5 = KF1->addAction(QStringLiteral("ハイスコア(&H)..."));
+    KF1->addSeparator();
+    KC1 = KF1->addAction(QStringLiteral("終了(&X)"));
+    QMenu* KH1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    KH2 = KH1->addAction(QStringLiteral("ヘルプ(&H)"));
+    KH1->addSeparator();
+    K4 = KH1->addAction(QStringLiteral("バージョン情報(&A)..."));
+    connect(KC1, &QAction::triggered, this, [this] { KC1Click(); });
+    connect(KH2, &QAction::triggered, this, [this] { KH2Click(); });
+    connect(K4, &QAction::triggered, this, [this] { K4Click(); });
+}
+
+void TForm1::buildBattleScreen() {
+    Panel1 = frame(client, "Panel1");
+    Panel1->setStyleSheet(QString());
+    Panel5 = frame(Panel1, "Panel5");
+    Bevel3 = frame(Panel5, "Bevel3");
+    Bevel3->setFrameShape(QFrame::Panel);
+    Bevel3->setFrameShadow(QFrame::Sunken);
+    PaintBox1 = new platform::PaintBox(Panel5);
+    PaintBox1->setGeometry(4, 4, 10, 10);
+    Panel4 = frame(Panel1, "Panel4");
+    Panel4->setFrameShape(QFrame::Panel);
+    Panel4->setFrameShadow(QFrame::Raised);
+    info = std::make_unique<ui::InfoPanel>(Panel4);
+    Panel4->hide();
+    Panel16 = frame(Panel1, "Panel16");
+    Panel7 = frame(Panel16, "Panel7");
+    Panel17 = frame(Panel16, "Panel17");
+    Panel18 = frame(Panel17, "Panel18");
+    Panel13 = new QLabel(Panel17);
+    Panel13->setObjectName("Panel13");
+    Panel13->setFrameShape(QFrame::Panel);
+    Panel13->setFrameShadow(QFrame::Sunken);
+    panel = std::make_unique<ui::CommandPanel>(Panel1, Panel7);
+    Panel1->hide();
+
+    Panel6 = frame(client, "Panel6");
+    Panel6->setStyleSheet(QStringLiteral("QFrame#Panel6 { background: black; }"));
+    Panel22 = frame(Panel6, "Panel22");
+    Panel22->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
+    auto* l1 = new QLabel(QStringLiteral("新規ゲーム"), Panel22);
+    l1->setGeometry(8, 4, 100, 20);
+    auto* l2 = new QLabel(QStringLiteral("ロード"), Panel22);
+    l2->setGeometry(8, 28, 100, 20);
+    Panel22->setGeometry(20, 20, 120, 56);
+    Panel22->hide();
+    Panel6->hide();
+}
+
+// ---------------------------------------------------------------- screens
+
+void TForm1::create_panel(int kind) {
+    if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 0) return;
+    screenShown.fill(0);
+    screenShown[static_cast<size_t>(kind)] = 1;
+    Panel22->hide();
+    if (kind == 1) {
+        Panel1->show();
+        Panel6->hide();
+        g_->infoPage = 0;
+        panel->detailedMapInfo = 0;
+        Panel4->hide();
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->hide();
+        pal_.UsePalette();
+        pal_.ReleasePalette();
+        update();
+        layoutBattleScreen();
+        panel->setCommandHints(false);
+        showStatusMessage(QString());
+        panel->releaseFleetButtons();
+    } else {
+        Panel1->hide();
+        Panel6->show();
+        Panel6->setGeometry(client->rect());
+        Panel22->show();
+    }
+    update();
+}
+
+void TForm1::free_panel(int kind) {
+    if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 1) return;
+    screenShown[static_cast<size_t>(kind)] = 0;
+    Panel22->hide();
+    if (kind == 1)
+        Panel1->hide();
+    else
+        Panel6->hide();
+    update();
+}
+
+void TForm1::menu_reset() {
+    bool on;
+    switch (g_->gameMode) {
+        case 0:
+            on = true;
+            KS1->setEnabled(false);
+            break;
+        case 1:
+            on = false;
+            KS1->setEnabled(false);
+            break;
+        case 2:
+            on = true;
+            KS1->setEnabled(true);
+            break;
+        default:
+            return;
+    }
+    KF1->menuAction()->setEnabled(on);
+    K1->setEnabled(on);
+    K2->setEnabled(on);
+    K3->setEnabled(on);
+}
+
+std::filesystem::path TForm1::resolveMusic(const Text& name) const {
+    std::string s = name.toUtf8();
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    if (s.empty()) return {};
+    const std::filesystem::path p(s);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
+    for (const auto& part : p)
+        if (part == "..") return {};
+    return gameDir_ / p;
+}
+
+void TForm1::bgm() {
+    GameState& g = *g_;
+    if (g.bgmEnabled == 0 || g.currentMusic.empty()) {
+        if (MediaPlayer1.isOpen()) MediaPlayer1.close();
+        return;
+    }
+    const auto path = resolveMusic(g.currentMusic);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;  // the music goes on
+    MediaPlayer1.open(QString::fromStdString(path.string()));
+    MediaPlayer1.play();
+}
+
+void TForm1::MediaPlayer1Notify(bool success) {
+    if (success && !g_->currentMusic.empty() && g_->bgmEnabled == 1) MediaPlayer1.play();
+}
+
+// ---------------------------------------------------------------- operation start
+
+bool TForm1::startOperation(int scenario, int operation) {
+    GameState& g = *g_;
+    resetUnits(g);
+    g.scenario = static_cast<std::uint8_t>(scenario);
+    g.operation = static_cast<std::uint8_t>(operation);
+    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    Diagnostics diag;
+    if (!readUnitFile(g, gameDir_, diag)) {
+        platform::showMessage(this, QStringLiteral("Qelvarin"),
+                              QStringLiteral("ユニットファイルがありません: %1")
+                                  .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
+        return false;
+    }
+    stage_ini();
+    return g.gameMode == 2;
+}
+
+void TForm1::stage_ini() {
+    GameState& g = *g_;
+    g.currentMusic = Text{};
+    bgm();
+    free_panel(1);
+    free_panel(2);
+
+    // The map view's size as the battle screen will lay it out (panel closed).
+    const int lw = std::max(client->width() - kCommandPanelWidth, 0);
+    const int w = std::clamp(lw - 5, 10, 2000);
+    const int h = std::clamp(client->height() - kBottomBarHeight - 8, 10, 2000);
+    Diagnostics diag;
+    if (!setUpStage(g, gameDir_, w, h, diag)) {
+        platform::showMessage(
+            this, QStringLiteral("Qelvarin"),
+            QStringLiteral("ステージファイルがありません: %1")
+                .arg(QString::fromStdString((gameDir_ / stageFileName(g.scenario, g.operation)).string())));
+        g.gameMode = 0;
+        create_panel(2);
+        menu_reset();
+        return;
+    }
+    create_panel(1);
+    g.tracking = 0;
+    centreViewOnFlagship(g);
+    g.infoListStale = 1;
+    g.infoUnit = 0;
+
+    pal_.UsePalette();
+    view::drawTerrain(g, pal_);
+    view::drawShips(g, pal_);
+    drawBatteries(g);
+    view::drawRadarBackground(g, pal_);
+    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    pal_.ReleasePalette();
+    g.paused = 0;
+    g.selectedSlot = 0;
+    drawCompass(g);
+    PaintBox1->update();
+    panel->PaintBox6->update();
+    com_win(0);
+
+    g.paused = 1;
+    // The opening dialog: the operation and both sides' victory conditions.
+    const QString opening = QStringLiteral("シナリオ %1  作戦 %2\n\n自軍  : %3\n敵軍  : %4")
+                                .arg(g.scenario)
+                                .arg(g.operation)
+                                .arg(toQString(ui::victoryText(g, 0)), toQString(ui::victoryText(g, 1)));
+    platform::showMessage(this, QStringLiteral("作戦開始"), opening);
+    g.paused = 0;
+
+    Timer1.setInterval(g.gameSpeed + 1);
+    Timer1.setEnabled(true);
+    g.currentMusic = g.stageMusic;
+    bgm();
+    g.gameMode = 2;
+    menu_reset();
+}
+
+// ---------------------------------------------------------------- layout and drawing
+
+void TForm1::layoutBattleScreen() {
+    GameState& g = *g_;
+    g.mapRedrawRequest = 1;
+    const int W = client->width(), H = client->height();
+    Panel1->setGeometry(0, 0, W, H);
+    // The bottom bar runs under the whole window: page buttons on the left,
+    // the status line on the right under the command panel.
+    panel->Panel2->setGeometry(W - kCommandPanelWidth, 0, kCommandPanelWidth,
+                               std::max(H - kBottomBarHeight, 0));
+    const int lw = std::max(W - kCommandPanelWidth, 0);
+
+    Panel16->setGeometry(0, H - kBottomBarHeight, W, kBottomBarHeight);
+    Panel7->setGeometry(2, 0, panel->bottomButtonsWidth, kBottomBarHeight);
+    const int p17w = std::max(Panel16->width() - (2 * Panel7->x() + Panel7->width()), 0);
+    Panel17->setGeometry(Panel7->x() + Panel7->width(), 0, p17w, kBottomBarHeight);
+    constexpr int kStatusWidth = 201;  // Panel21's width
+    if (p17w >= kStatusWidth) {
+        Panel18->setGeometry(0, 0, p17w - kStatusWidth, kBottomBarHeight);
+        Panel13->setGeometry(p17w - kStatusWidth, 1, kStatusWidth, kBottomBarHeight - 2);
+    } else {
+        Panel18->setGeometry(0, 0, 0, kBottomBarHeight);
+        Panel13->setGeometry(0, 1, p17w, kBottomBarHeight - 2);
+    }
+
+    const int infoH = Panel4->isVisibleTo(Panel1) ? kInfoPanelHeight : 0;
+    Panel4->setGeometry(0, H - kBottomBarHeight - infoH, lw, infoH);
+    Panel5->setGeometry(0, 0, lw, std::max(H - kBottomBarHeight - infoH, 0));
+
+    const int w = std::clamp(Panel5->width() - 5, 10, 2000);
+    const int h = std::clamp(Panel5->height() - 8, 10, 2000);
+    Bevel3->setGeometry(3, 3, w + 2, h + 2);
+    PaintBox1->setGeometry(4, 4, w, h);
+    QImage& map = *pal_.Bitmap(1);
+    if (map.width() != w || map.height() != h) {
+        map = QImage(w, h, QImage::Format_RGB32);
+        map.fill(Qt::black);
+    }
+    g.viewWidth = w;
+    g.viewHeight = h;
+    if (g.viewX < 0) g.viewX = 0;
+    if (g.viewX > 2000 - w) g.viewX = static_cast<std::int16_t>(2000 - w);
+    if (g.viewY < 0) g.viewY = 0;
+    if (g.viewY > 2000 - h) g.viewY = static_cast<std::int16_t>(2000 - h);
+
+    pal_.UsePalette();
+    view::drawTerrain(g, pal_);
+    view::drawShips(g, pal_);
+    drawBatteries(g);
+    pal_.ReleasePalette();
+    PaintBox1->update();
+    if (!Timer1.running()) {
+        pal_.UsePalette();
+        view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+        pal_.ReleasePalette();
+        panel->PaintBox6->update();
+    }
+}
+
+void TForm1::FormResize() {
+    if (screenShown[1]) layoutBattleScreen();
+    if (screenShown[2]) Panel6->setGeometry(client->rect());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client && event->type() == QEvent::Resize) FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+}
+
+void TForm1::redrawMapAndRadar() {
+    GameState& g = *g_;
+    pal_.UsePalette();
+    view::drawTerrain(g, pal_);
+    view::drawShips(g, pal_);
+    drawBatteries(g);
+    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    pal_.ReleasePalette();
+    PaintBox1->update();
+    panel->PaintBox6->update();
+}
+
+void TForm1::rep_sc() {
+    if (!screenShown[1]) return;
+    GameState& g = *g_;
+    pal_.UsePalette();
+    view::drawTerrain(g, pal_);
+    view::drawShips(g, pal_);
+    drawBatteries(g);
+    view::drawRadarBackground(g, pal_);
+    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    pal_.ReleasePalette();
+    PaintBox1->update();
+    panel->PaintBox6->update();
+    if (info->Panel9->isVisibleTo(Panel1)) {
+        const int tag = info->PaintBox8->tag;
+        if (tag > 0) drawAbilityBars(0, tag - 1);
+        if (tag < 0) drawAbilityBars(1, -tag - 1);
+        info->PaintBox2->update();
+        info->PaintBox3->update();
+    }
+}
+
+void TForm1::AppOnDeactivate() {
+    if (!screenShown[1]) return;
+    showStatusMessage(QString());
+    savedTimerEnabled = Timer1.enabled();
+    savedTimerInterval = Timer1.interval();
+    haveSavedTimer_ = true;
+    Timer1.setInterval(0);
+    Timer1.setEnabled(false);
+}
+
+void TForm1::AppOnActivate() {
+    if (!screenShown[1]) return;
+    pal_.UsePalette();
+    pal_.ReleasePalette();
+    rep_sc();
+    // Only a deactivation's saved state is restored: an activation without
+    // one (the first focus after start) leaves the timer as it is.
+    if (!haveSavedTimer_) return;
+    haveSavedTimer_ = false;
+    Timer1.setInterval(savedTimerInterval);
+    Timer1.setEnabled(savedTimerEnabled);
+}
+
+// ---------------------------------------------------------------- tick host
+
+void TForm1::Timer1Timer() {
+    bridge::tick(*g_, *this);
+}
+
+void TForm1::usePalette(GameState&) {
+    pal_.UsePalette();
+}
+void TForm1::releasePalette(GameState&) {
+    pal_.ReleasePalette();
+}
+void TForm1::drawTerrain(GameState& g) {
+    view::drawTerrain(g, pal_);
+}
+void TForm1::drawRadar(GameState& g) {
+    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    panel->PaintBox6->update();
+}
+void TForm1::drawShips(GameState& g) {
+    view::drawShips(g, pal_);
+}
+void TForm1::drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                      int phase) {
+    view::drawShot(pal_, fromX, fromY, toX, toY, side, targetSlot, phase);
+}
+void TForm1::drawBatteries(GameState& g) {
+    view::BatteryFlags hit{}, flash{};
+    bridge::takeFlashes(g, hit, flash);
+    view::drawBatteries(g, pal_, hit, flash, panel->detailedMapInfo != 0);
+}
+void TForm1::showMap(GameState&) {
+    PaintBox1->update();
+}
+void TForm1::drawCompass(GameState& g) {
+    view::AbilityValues v;
+    if (g.selectedSlot < kFleetSlots && g.unit(0, g.selectedSlot).inUse() == 1)
+        v = bridge::abilities(g, 0, g.selectedSlot);
+    view::drawCompass(g, pal_, v);
+    panel->PaintBox7->update();
+}
+void TForm1::setStatusText(const std::string& utf8) {
+    Panel13->setText(QString::fromStdString(utf8));
+}
+std::uint32_t TForm1::tickCount() {
+    return platform::tickCount();
+}
+void TForm1::beep() {
+    platform::beep();
+}
+
+// A plain result: the loss rates and, for a won operation, its points (the
+// scoring also grows the commanders' abilities, as the headless runs do).
+void TForm1::showOperationResult(GameState& g, bool won) {
+    const auto losses = lossRates(g);
+    QString text = won ? QStringLiteral("作戦成功") : QStringLiteral("作戦失敗");
+    if (won) text += QStringLiteral("\n\n勝利ポイント %1").arg(scoreOperation(g));
+    text += QStringLiteral("\n\n自軍損害率  艦艇 %1%  砲台 %2%\n敵軍損害率  艦艇 %3%  砲台 %4%")
+                .arg(losses[0])
+                .arg(losses[1])
+                .arg(losses[2])
+                .arg(losses[3]);
+    platform::showMessage(this, QStringLiteral("作戦終了"), text);
+}
+
+void TForm1::operationClosed(GameState& g, bool) {
+    Timer1.setInterval(0);
+    Timer1.setEnabled(false);
+    free_panel(1);
+    create_panel(2);
+    g.gameMode = 0;
+    menu_reset();
+}
+
+void TForm1::refreshInfoPanel(GameState& g) {
+    if (g.infoPage == 1) {
+        info->Label9->setText(QString::number(g.fleetShips[0]));
+        info->Label10->setText(QString::number(g.fleetShips[1]));
+        const double step = ui::durabilityStep(g, info->image4.width());
+        ui::drawDurabilityChart(g, 0, step, info->image4);
+        ui::drawDurabilityChart(g, 1, step, info->image5);
+        info->Image4->update();
+        info->Image5->update();
+    } else if (g.infoPage == 2) {
+        bool rebuilt = false;
+        if (g.infoListStale == 1) {
+            rebuilt = true;
+            g.infoListStale = 0;
+            info->ListBox1->clear();
+            info->infoUnits.clear();
+            for (int c = 0; c < 2 * kSlots; ++c) {
+                const UnitRecord& u = g.unit(c / kSlots, c % kSlots);
+                if (u.inUse() != 1) continue;
+                info->ListBox1->addItem((c >= kSlots ? QStringLiteral("敵") : QString()) + toQString(u.name));
+                info->infoUnits.push_back(c);
+            }
+            info->ListBox1->setCurrentRow(0);
+        }
+        const int side = g.infoUnit >= kSlots ? 1 : 0,
+                  slot = std::clamp<int>(g.infoUnit % kSlots, 0, kSlots - 1);
+        if (g.unit(side, slot).inUse() == 1 && !rebuilt) {
+            showUnitDetails(side, slot, false);
+        } else if (!info->infoUnits.empty()) {
+            g.infoUnit = static_cast<std::int16_t>(info->infoUnits[0]);
+            showUnitDetails(g.infoUnit / kSlots, g.infoUnit % kSlots, true);
+        }
+    }
+}
+
+void TForm1::ListBox1Click() {
+    const int row = info->ListBox1->currentRow();
+    if (row < 0 || row >= static_cast<int>(info->infoUnits.size())) return;
+    GameState& g = *g_;
+    g.infoUnit = static_cast<std::int16_t>(info->infoUnits[static_cast<size_t>(row)]);
+    showUnitDetails(g.infoUnit / kSlots, g.infoUnit % kSlots, true);
+}
+
+void TForm1::showUnitDetails(int side, int slot, bool full) {
+    GameState& g = *g_;
+    const UnitRecord& u = g.unit(side, slot);
+    info->Label21->setText((side == 1 ? QStringLiteral("敵") : QString()) + toQString(u.name));
+    if (isFleetSlot(slot)) {
+        info->Label22->setText(QStringLiteral("艦艇数"));
+        info->Label26->setText(QString::number(u.shipCount()));
+    } else {
+        long d = 0;
+        for (int k = 1; k <= std::min<int>(u.shipCount(), kMaxShips); ++k) d += u.shipAt(k).durability();
+        info->Label22->setText(QStringLiteral("耐久度"));
+        info->Label26->setText(QString::number(d > 0 ? d : 0));
+    }
+    drawAbilityBars(side, slot);
+    if (!full) return;
+    const QRgb face = palette().color(QPalette::Button).rgb();
+    const int kind = isFleetSlot(slot) ? 1 : 2;
+    view::drawUnitIcon(side, 0, info->icon2, gameDir_, face);
+    view::drawUnitIcon(side, kind, info->icon3, gameDir_, face);
+    info->PaintBox2->tag = side;
+    info->PaintBox3->tag = side + 16 * kind;
+    info->PaintBox2->update();
+    info->PaintBox3->update();
+    info->Label30->setText(QStringLiteral("司令官 "));
+    info->Label31->setText(QStringLiteral("統率力 "));
+    info->Label34->setText(QStringLiteral("攻撃力 "));
+    info->Label35->setText(QStringLiteral("防御力 "));
+    info->Label36->setText(QStringLiteral("機動力 "));
+    const int ci = std::clamp<int>(u.commander(), 0, kRosterSize);
+    const CommanderRecord& r = g.roster[static_cast<size_t>(side)][static_cast<size_t>(ci)];
+    info->Label33->setText(isFleetSlot(slot) ? QString::number(r.leadership()) : QStringLiteral("0 "));
+    info->Label32->setText(toQString(r.name));
+    info->Label37->setText(QString::number(r.attack()));
+    info->Label38->setText(QString::number(r.defence()));
+    info->Label39->setText(QString::number(r.mobility()));
+}
+
+void TForm1::drawAbilityBars(int side, int slot) {
+    GameState& g = *g_;
+    info->PaintBox8->tag = side == 0 ? slot + 1 : -(slot + 1);
+    const int W = info->PaintBox8->width(), H = info->PaintBox8->height();
+    pal_.UsePalette();
+    view::AbilityValues v;
+    if (g.unit(side, slot).inUse() == 1 && g.unit(side, slot).shipCount() > 0)
+        v = bridge::abilities(g, side, slot);
+    const view::BarLengths l = view::abilityBarLengths(v, W);
+    view::drawAbilityBar(pal_, 1, W, H, l.attack, *pal_.Bitmap(6));
+    view::drawAbilityBar(pal_, 2, W, H, l.defence, *pal_.Bitmap(7));
+    view::drawAbilityBar(pal_, 3, W, H, l.mobility, *pal_.Bitmap(8));
+    if (info->Panel9->isVisibleTo(Panel1)) {
+        info->PaintBox8->update();
+        info->PaintBox9->update();
+        info->PaintBox10->update();
+    }
+    pal_.ReleasePalette();
+    info->Label27->setText(QString::number(l.attack));
+    info->Label28->setText(QString::number(l.defence));
+    info->Label29->setText(QString::number(l.mobility));
+}
+
+void TForm1::showVictoryConditions() {
+    info->Label41->setText(toQString(ui::victoryText(*g_, 0)));
+    info->Label43->setText(toQString(ui::victoryText(*g_, 1)));
+}
+
+// ---------------------------------------------------------------- menus
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    Timer1.setInterval(0);
+    Timer1.setEnabled(false);
+    MediaPlayer1.close();
+    if (help_) help_->close();
+    e->accept();
+}
+
+void TForm1::KC1Click() {
+    close();
+}
+
+void TForm1::KH2Click() {
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
+    if (!QFileInfo(path).isFile()) {
+        modalMessage(QStringLiteral("ヘルプ"), QStringLiteral("マニュアルが見つかりません: %1").arg(path));
+        return;
+    }
+    if (!help_) {
+        help_ = new QTextBrowser();
+        help_->setWindowTitle(QStringLiteral("Qelvarin ヘルプ"));
+        help_->resize(720, 560);
+    }
+    help_->setSource(QUrl::fromLocalFile(path));
+    help_->show();
+    help_->raise();
+}
+
+void TForm1::K4Click() {
+    modalMessage(QStringLiteral("バージョン情報"), QStringLiteral("Qelvarin 2.2"));
+}
+
+int TForm1::modalMessage(const QString& title, const QString& text) {
+    // The game stands still behind a dialog: the timer is stopped and its
+    // enabled state given back afterwards.
+    const bool wasEnabled = Timer1.enabled();
+    Timer1.setEnabled(false);
+    const int result = platform::showMessage(this, title, text);
+    Timer1.setEnabled(wasEnabled);
+    return result;
+}
+
+// ---------------------------------------------------------------- dialog placement
+
+void centreDialog(QWidget* dialog, const QRect& m, const QSize& screen) {
+    const int w = dialog->width(), h = dialog->height();
+    int x = (m.width() - w) / 2 + m.left();
+    int y = (m.height() - h) / 2 + m.top();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x + w > screen.width()) x = screen.width() - w;
+    if (y + h > screen.height()) y = screen.height() - h;
+    dialog->move(x, y);
+}
+
+void centreDialog(QWidget* dialog) {
+    if (!theMainWindow) return;
+    QScreen* s = theMainWindow->screen();
+    const QSize size = s ? s->size() : QSize(1024, 768);
+    centreDialog(dialog, theMainWindow->frameGeometry(), size);
+}
+
+}  // namespace qel

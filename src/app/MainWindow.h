@@ -1,0 +1,166 @@
+#pragma once
+// The main window: the battle screen (tactical map, radar, compass, command
+// panel, information panel, status line) and the title panel, the menus, the
+// two timers' owner and the music. It runs the simulation tick through the
+// TickHost interface.
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "platform/MediaPlayer.h"
+#include "platform/PaintBox.h"
+#include "platform/Timer.h"
+#include "sim/TickHost.h"
+#include "state/GameState.h"
+#include "ui/CommandPanel.h"
+#include "ui/InfoPanel.h"
+#include "view/BitmapStore.h"
+
+class QTextBrowser;
+
+namespace qel {
+
+class TForm1 : public QMainWindow, public TickHost {
+    Q_OBJECT
+public:
+    explicit TForm1(std::filesystem::path gameDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    GameState& game() { return *g_; }
+    view::TPal& store() { return pal_; }
+    const std::filesystem::path& gameDir() const { return gameDir_; }
+
+    // Sets up scenario n, operation k with a fresh player commander and shows
+    // the battle screen running. False (with a message) when the stage is missing.
+    bool startOperation(int scenario, int operation);
+    // The window half of an operation's start around the state set-up.
+    void stage_ini();
+
+    // ---- screens, menus, music (frame of the window) ----
+    void create_panel(int kind);
+    void free_panel(int kind);
+    void menu_reset();
+    void bgm();
+    void MediaPlayer1Notify(bool success);
+    // The music file for a name from the data: inside the game folder only.
+    std::filesystem::path resolveMusic(const Text& name) const;
+
+    // ---- battle screen drawing ----
+    void layoutBattleScreen();
+    void FormResize();
+    void rep_sc();
+    void AppOnActivate();
+    void AppOnDeactivate();
+    void redrawMapAndRadar();  // terrain, ships, batteries and radar, with the palette
+
+    // ---- tick ----
+    void Timer1Timer();
+
+    // ---- command panel and orders ----
+    void com_win(int part);
+    void SpeedButton2Click(QObject* sender);
+    void SpeedButton10Click(QObject* sender);
+    void SpeedButton7Click(QObject* sender);
+    void SpeedButton18Click();
+    void SpeedButton17Click();
+    void PaintBox7Click(QPoint pos);
+    void PaintBox1Click(QPoint pos);
+    void PaintBox6MouseDown(QPoint pos);
+    void PaintBox6MouseMove(QPoint pos);
+    void PaintBox6MouseUp();
+    void SpeedButton1Click(QObject* sender);
+    void ListBox1Click();
+    void showUnitDetails(int side, int slot, bool full);
+    void drawAbilityBars(int side, int slot);
+    void showVictoryConditions();
+    void oneShotRedraw();
+    void redrawCompassNow();
+    void showStatusMessage(const QString& text);
+
+    // ---- menu commands ----
+    void KC1Click();
+    void KH2Click();
+    void K4Click();
+    // A message box with the simulation timer stopped while it is open.
+    int modalMessage(const QString& title, const QString& text);
+
+    // ---- TickHost ----
+    void usePalette(GameState&) override;
+    void drawTerrain(GameState&) override;
+    void drawRadar(GameState&) override;
+    void drawShips(GameState&) override;
+    void drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                  int phase) override;
+    void drawBatteries(GameState& g) override;
+    void showMap(GameState&) override;
+    void drawCompass(GameState&) override;
+    void releasePalette(GameState&) override;
+    void refreshCommandPanel(GameState&) override { com_win(0); }
+    void refreshInfoPanel(GameState&) override;
+    void setStatusText(const std::string& utf8) override;
+    std::uint32_t tickCount() override;
+    void setTimerInterval(int ms) override { Timer1.setInterval(ms); }
+    void setTimerEnabled(bool on) override { Timer1.setEnabled(on); }
+    void beep() override;
+    void showOperationResult(GameState&, bool won) override;
+    void operationClosed(GameState&, bool won) override;
+    void musicChanged(GameState&) override { bgm(); }
+
+    // Widgets (named as the form names them).
+    QWidget* client = nullptr;
+    QFrame* Panel1 = nullptr;  // battle screen
+    QFrame* Panel5 = nullptr;  // map area
+    QFrame* Bevel3 = nullptr;
+    platform::PaintBox* PaintBox1 = nullptr;  // tactical map
+    QFrame* Panel4 = nullptr;                 // information panel
+    std::unique_ptr<ui::InfoPanel> info;
+    QFrame* Panel16 = nullptr;  // bottom bar
+    QFrame* Panel7 = nullptr;   // bottom bar buttons
+    QFrame* Panel17 = nullptr;  // status area
+    QFrame* Panel18 = nullptr;
+    QLabel* Panel13 = nullptr;  // status line
+    QFrame* Panel6 = nullptr;   // title scene panel
+    QFrame* Panel22 = nullptr;  // title menu
+    std::unique_ptr<ui::CommandPanel> panel;
+    QMenu* KF1 = nullptr;
+    QAction *K1 = nullptr, *K2 = nullptr, *KS1 = nullptr, *K3 = nullptr, *K5 = nullptr, *KC1 = nullptr;
+    QAction *KH2 = nullptr, *K4 = nullptr;
+
+    platform::Timer Timer1;
+    platform::MediaPlayer MediaPlayer1;
+    int savedTimerInterval = 0;
+    bool savedTimerEnabled = false;
+    std::array<std::uint8_t, 4> screenShown{};
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildBattleScreen();
+    void connectOrders();
+    QString selectedName();
+    UnitRecord& selectedUnit();
+
+    std::unique_ptr<GameState> g_;
+    view::TPal pal_{10};
+    std::filesystem::path gameDir_;
+    QTextBrowser* help_ = nullptr;
+    // Radar drag: timer and pause state kept while the button is held.
+    bool haveSavedTimer_ = false;
+    bool dragging_ = false;
+    bool dragTimerEnabled_ = false;
+    std::uint8_t dragPaused_ = 0;
+};
+
+// Places a dialog over the main window, kept on the screen.
+void centreDialog(QWidget* dialog, const QRect& mainWindow, const QSize& screen);
+void centreDialog(QWidget* dialog);
+
+}  // namespace qel

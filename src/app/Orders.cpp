@@ -1,0 +1,360 @@
+// The command panel's refresh and the orders: fleet selection, formation,
+// heading and command modes, attack, map information, tracking, pause,
+// course by map click, heading by compass click and the radar drag.
+#include "app/CoreBridge.h"
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+
+namespace qel {
+
+using platform::toQString;
+
+// The own fleet receiving orders; a selection outside the fleet slots (never
+// made by the game itself) falls back to the flagship fleet.
+UnitRecord& TForm1::selectedUnit() {
+    if (g_->selectedSlot >= kFleetSlots) g_->selectedSlot = 0;
+    return g_->unit(0, g_->selectedSlot);
+}
+
+QString TForm1::selectedName() {
+    return toQString(selectedUnit().name);
+}
+
+void TForm1::showStatusMessage(const QString& text) {
+    bridge::statusMessage(*g_, *this, text.toStdString());
+}
+
+void TForm1::connectOrders() {
+    ui::CommandPanel& p = *panel;
+    for (auto* b : p.fleetButtons)
+        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton2Click(b); });
+    for (auto* b : {p.SpeedButton10, p.SpeedButton20, p.SpeedButton21})
+        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton10Click(b); });
+    for (auto* b : {p.SpeedButton22, p.SpeedButton15, p.SpeedButton14, p.SpeedButton16, p.SpeedButton24,
+                    p.SpeedButton8, p.SpeedButton7, p.SpeedButton23, p.SpeedButton9})
+        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton7Click(b); });
+    for (auto* b : {p.SpeedButton1, p.SpeedButton11, p.SpeedButton12, p.SpeedButton13})
+        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton1Click(b); });
+    connect(info->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    connect(p.SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+    // Fleet organisation needs the split/merge dialog, which is not part of this window yet.
+    p.SpeedButton17->setEnabled(false);
+    p.PaintBox7->onClick = [this](platform::PaintBox*, QPoint pos) { PaintBox7Click(pos); };
+    PaintBox1->onClick = [this](platform::PaintBox*, QPoint pos) { PaintBox1Click(pos); };
+    p.PaintBox6->onMouseDown = [this](platform::PaintBox*, QMouseEvent* e) {
+        if (e->button() == Qt::LeftButton) PaintBox6MouseDown(e->position().toPoint());
+    };
+    p.PaintBox6->onMouseMove = [this](platform::PaintBox*, QMouseEvent* e) {
+        if (e->buttons() & Qt::LeftButton) PaintBox6MouseMove(e->position().toPoint());
+    };
+    p.PaintBox6->onMouseUp = [this](platform::PaintBox*, QMouseEvent* e) {
+        if (e->button() == Qt::LeftButton) PaintBox6MouseUp();
+    };
+}
+
+void TForm1::com_win(int part) {
+    GameState& g = *g_;
+    ui::CommandPanel& p = *panel;
+    const UnitRecord& u = selectedUnit();
+    p.Label11->setText(QString::number(u.shipCount()));
+    if (u.direct() != 0) {
+        p.Label6->setText(QStringLiteral("直接指揮 "));
+        p.press(p.SpeedButton23);
+    } else {
+        p.Label6->setText(QStringLiteral("指揮委任 "));
+        p.press(p.SpeedButton7);
+    }
+    if (u.target() == -1 || u.target() < 0 || u.target() >= kSlots) {
+        p.Label13->setText(QString());
+    } else {
+        p.Label13->setText(QStringLiteral("敵") + toQString(g.unit(1, u.target()).name) +
+                           QStringLiteral(" "));
+    }
+    if (g.winByTime[0] == 0 && g.winByTime[1] == 0) {
+        p.Label12->setText(QStringLiteral("%1 ").arg(g.operationTime));
+    } else {
+        const int limit = g.winByTime[0] == 1 ? g.timeLimit[0] : g.timeLimit[1];
+        p.Label12->setText(QStringLiteral("%1/%2 ").arg(g.operationTime).arg(limit));
+    }
+    if (u.attackAllowed() == 0) {
+        p.Label4->setText(QStringLiteral("攻撃停止 "));
+        p.press(p.SpeedButton24);
+    } else {
+        p.Label4->setText(QStringLiteral("攻撃可能 "));
+        p.press(p.SpeedButton8);
+    }
+    if (u.headingFixed() == 1) {
+        p.Label17->setText(QStringLiteral("方位固定 "));
+        p.press(p.SpeedButton14);
+    } else if (u.autoHeading() == 1) {
+        p.Label17->setText(QStringLiteral("自動回頭 "));
+        p.press(p.SpeedButton16);
+    } else {
+        p.Label17->setText(QStringLiteral("通常回頭 "));
+        p.press(p.SpeedButton15);
+    }
+    p.Label7->setText(g.tracking != 0 ? QStringLiteral("追跡表示 ") : QStringLiteral("通常表示 "));
+    if (part == 0 || part == 1) {
+        for (int i = 0; i < kFleetSlots; ++i) p.fleetButtons[i]->setEnabled(g.unit(0, i).inUse() == 1);
+        p.Label1->setText(toQString(u.name) + QStringLiteral(" "));
+        if (g.selectedSlot < kFleetSlots) p.press(p.fleetButtons[g.selectedSlot]);
+    }
+    if (part == 0 || part == 2) {
+        switch (u.formation()) {
+            case 0:
+                p.Label16->setText(QStringLiteral("通常陣形"));
+                p.press(p.SpeedButton20);
+                break;
+            case 1:
+                p.Label16->setText(QStringLiteral("密集陣形"));
+                p.press(p.SpeedButton10);
+                break;
+            case 2:
+                p.Label16->setText(QStringLiteral("散開陣形"));
+                p.press(p.SpeedButton21);
+                break;
+            default:
+                break;
+        }
+    }
+    p.Label42->setText(p.detailedMapInfo != 0 ? QStringLiteral("詳細情報") : QStringLiteral("通常情報"));
+    if (part == 0 || part == 4)
+        p.SpeedButton18->setText(g.paused == 0 ? QStringLiteral(" 一時停止 ") : QStringLiteral(" 停止解除 "));
+}
+
+void TForm1::oneShotRedraw() {
+    if (g_->paused != 1) return;
+    Timer1.setInterval(1);
+    Timer1.setEnabled(true);
+}
+
+void TForm1::redrawCompassNow() {
+    pal_.UsePalette();
+    drawCompass(*g_);
+    pal_.ReleasePalette();
+}
+
+void TForm1::SpeedButton2Click(QObject* sender) {
+    GameState& g = *g_;
+    int slot = -1;
+    for (int i = 0; i < kFleetSlots; ++i)
+        if (sender == panel->fleetButtons[i]) slot = i;
+    if (slot < 0 || slot == g.selectedSlot) return;
+    g.selectedSlot = static_cast<std::uint8_t>(slot);
+    g.mapRedrawRequest = 1;
+    redrawCompassNow();
+    com_win(0);
+    showStatusMessage(selectedName() + QStringLiteral("に作戦指示"));
+    oneShotRedraw();
+}
+
+void TForm1::SpeedButton10Click(QObject* sender) {
+    GameState& g = *g_;
+    ui::CommandPanel& p = *panel;
+    UnitRecord& u = selectedUnit();
+    const int old = u.formation();
+    if (sender == p.SpeedButton10) {
+        u.formation() = 1;
+        showStatusMessage(selectedName() + QStringLiteral("密集陣形"));
+    } else if (sender == p.SpeedButton20) {
+        u.formation() = 0;
+        showStatusMessage(selectedName() + QStringLiteral("通常陣形"));
+    } else if (sender == p.SpeedButton21) {
+        u.formation() = 2;
+        showStatusMessage(selectedName() + QStringLiteral("散開陣形"));
+    } else {
+        return;
+    }
+    if (u.formation() != old) bridge::formationChanged(g, 0, g.selectedSlot);
+    if (g.selectedSlot < kFleetSlots) g.rebuildFormation[0][g.selectedSlot] = 1;
+    redrawCompassNow();
+    com_win(0);
+    if (screenShown[1] && !Timer1.running()) refreshInfoPanel(g);
+}
+
+void TForm1::SpeedButton7Click(QObject* sender) {
+    GameState& g = *g_;
+    ui::CommandPanel& p = *panel;
+    UnitRecord& u = selectedUnit();
+    const QString name = selectedName();
+    if (sender == p.SpeedButton22) {
+        p.detailedMapInfo = 1 - p.detailedMapInfo;
+        com_win(255);
+        if (g.paused == 1) {
+            g.mapRedrawRequest = 1;
+            oneShotRedraw();
+        }
+        return;
+    }
+    if (sender == p.SpeedButton9) {
+        g.tracking = g.tracking == 1 ? 0 : 1;
+        g.mapRedrawRequest = 1;
+        com_win(255);
+        oneShotRedraw();
+        return;
+    }
+    QString text;
+    if (sender == p.SpeedButton15) {
+        u.headingFixed() = 0;
+        u.autoHeading() = 0;
+        text = QStringLiteral("通常回頭");
+    } else if (sender == p.SpeedButton14) {
+        u.headingFixed() = 1;
+        u.autoHeading() = 0;
+        u.orderedHeading() = u.heading();
+        text = QStringLiteral("方位固定");
+    } else if (sender == p.SpeedButton16) {
+        u.autoHeading() = 1;
+        u.headingFixed() = 0;
+        text = QStringLiteral("方位自動設定");
+    } else if (sender == p.SpeedButton24) {
+        u.attackAllowed() = 0;
+        text = QStringLiteral("戦闘停止");
+    } else if (sender == p.SpeedButton8) {
+        u.attackAllowed() = 1;
+        text = QStringLiteral("戦闘態勢");
+    } else if (sender == p.SpeedButton7) {
+        u.direct() = 0;
+        text = QStringLiteral("指揮委任");
+    } else if (sender == p.SpeedButton23) {
+        u.direct() = 1;
+        text = QStringLiteral("直接指揮");
+    } else {
+        return;
+    }
+    showStatusMessage(name + text);
+    com_win(255);
+}
+
+void TForm1::SpeedButton18Click() {
+    GameState& g = *g_;
+    if (g.paused == 0) {
+        g.paused = 1;
+        g.blinkPhase = 1;
+        pal_.UsePalette();
+        view::drawTerrain(g, pal_);
+        view::drawShips(g, pal_);
+        drawBatteries(g);
+        PaintBox1->update();
+        view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+        panel->PaintBox6->update();
+        drawCompass(g);
+        pal_.ReleasePalette();
+        com_win(0);
+        panel->setCommandHints(true);
+        showStatusMessage(QStringLiteral("一時停止"));
+    } else {
+        g.paused = 0;
+        Timer1.setInterval(g.gameSpeed + 1);
+        Timer1.setEnabled(true);
+        panel->setCommandHints(false);
+        showStatusMessage(QStringLiteral("作戦再開"));
+        com_win(4);
+    }
+}
+
+void TForm1::SpeedButton17Click() {}
+
+void TForm1::PaintBox7Click(QPoint pos) {
+    GameState& g = *g_;
+    UnitRecord& u = selectedUnit();
+    const int dx = pos.x() - panel->PaintBox7->width() / 2, dy = pos.y() - panel->PaintBox7->height() / 2;
+    u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(dx, dy));
+    u.autoHeading() = 0;
+    u.headingFixed() = 0;
+    g.panelRefreshRequest = 1;
+    redrawCompassNow();
+    com_win(0);
+    showStatusMessage(selectedName() + QStringLiteral("回頭"));
+}
+
+void TForm1::PaintBox1Click(QPoint pos) {
+    GameState& g = *g_;
+    UnitRecord& u = selectedUnit();
+    const int mx = pos.x() + g.viewX, my = pos.y() + g.viewY;
+    if (u.headingFixed() == 0 && (u.autoHeading() == 0 || u.target() == -1))
+        u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(mx - u.x(), my - u.y()));
+    u.destX() = static_cast<std::int16_t>(mx);
+    u.destY() = static_cast<std::int16_t>(my);
+    showStatusMessage(selectedName() + QStringLiteral("針路設定 ") +
+                      QString::asprintf("X%.4d Y%.4d", mx, my));
+    if (g.paused == 1) {
+        redrawCompassNow();
+        com_win(0);
+    }
+}
+
+// The radar drag runs on mouse events instead of a polling loop: the press
+// stops the game and places the view, every move places it again, the
+// release restores the timer and the pause state.
+void TForm1::PaintBox6MouseDown(QPoint pos) {
+    GameState& g = *g_;
+    g.radarMouseUp = 0;
+    if (!dragging_) {
+        dragging_ = true;
+        dragTimerEnabled_ = Timer1.enabled();
+        Timer1.setEnabled(false);
+        dragPaused_ = g.paused;
+        g.paused = 1;
+    }
+    g.mapRedrawRequest = 1;
+    g.tracking = 0;
+    PaintBox6MouseMove(pos);
+}
+
+void TForm1::PaintBox6MouseMove(QPoint pos) {
+    if (!dragging_) return;
+    GameState& g = *g_;
+    const QPoint origin = view::radarDragOrigin(g, pos.x(), pos.y());
+    g.viewX = static_cast<std::int16_t>(origin.x());
+    g.viewY = static_cast<std::int16_t>(origin.y());
+    redrawMapAndRadar();
+}
+
+void TForm1::PaintBox6MouseUp() {
+    GameState& g = *g_;
+    g.radarMouseUp = 1;
+    if (!dragging_) return;
+    dragging_ = false;
+    Timer1.setEnabled(dragTimerEnabled_);
+    g.paused = dragPaused_;
+    if (g.paused == 1) oneShotRedraw();
+}
+
+void TForm1::SpeedButton1Click(QObject* sender) {
+    GameState& g = *g_;
+    ui::CommandPanel& p = *panel;
+    if (sender == p.SpeedButton13) {
+        g.infoPage = 0;
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->hide();
+        Panel4->hide();
+        layoutBattleScreen();
+        return;
+    }
+    if (sender != p.SpeedButton1 && sender != p.SpeedButton11 && sender != p.SpeedButton12) return;
+    Panel4->show();
+    if (sender == p.SpeedButton1) {
+        g.infoPage = 1;
+        refreshInfoPanel(g);
+        info->Panel9->hide();
+        info->Panel10->hide();
+        info->Panel8->show();
+    } else if (sender == p.SpeedButton11) {
+        g.infoPage = 2;
+        info->Panel8->hide();
+        info->Panel10->hide();
+        info->Panel9->show();  // before the refresh, so that the bars are shown
+        refreshInfoPanel(g);
+    } else {
+        g.infoPage = 3;
+        showVictoryConditions();
+        info->Panel8->hide();
+        info->Panel9->hide();
+        info->Panel10->show();
+    }
+    layoutBattleScreen();
+}
+
+}  // namespace qel

@@ -1,0 +1,214 @@
+#include "view/BitmapStore.h"
+
+#include <QSaveFile>
+#include <fstream>
+#include <iterator>
+
+namespace qel::view {
+
+namespace {
+constexpr QRgb rgb(int r, int g, int b) {
+    return 0xFF000000u | (static_cast<QRgb>(r & 255) << 16) | (static_cast<QRgb>(g & 255) << 8) |
+           static_cast<QRgb>(b & 255);
+}
+std::uint32_t le32(const std::vector<std::uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint16_t le16(const std::vector<std::uint8_t>& b, size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+constexpr size_t kHeaderBytes = 14 + 40;
+constexpr size_t kPixelOffset = kHeaderBytes + 1024;
+}  // namespace
+
+// ---- TList_ ----
+
+TList_::~TList_() {
+    Node* n = First;
+    while (n) {
+        Node* next = n->Next;
+        delete n;
+        n = next;
+    }
+}
+
+bool TList_::Add(void* item) {
+    Node* n = new (std::nothrow) Node;
+    if (!n) return false;
+    n->Data = item;
+    n->Prev = Last;
+    if (Last)
+        Last->Next = n;
+    else
+        First = n;
+    Last = Current = n;
+    return true;
+}
+
+void* TList_::Item(std::int32_t n) {
+    Reset();
+    for (std::int32_t i = 0; i < n; ++i) Advance();
+    return CurrentData();
+}
+
+// ---- icon strip ----
+
+bool readIconStrip(const std::filesystem::path& path, IconStrip& out, std::string* why) {
+    auto fail = [&](const char* m) {
+        if (why) *why = m;
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return fail("absent");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size < kPixelOffset || size > (1u << 20)) return fail("size");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < kPixelOffset) return fail("short");
+    if (b[0] != 'B' || b[1] != 'M') return fail("not a bitmap");
+    const std::uint32_t bfSize = le32(b, 2), bfOffBits = le32(b, 10);
+    if (le32(b, 14) != 40) return fail("information header");
+    if (le16(b, 28) != 8 || le32(b, 30) != 0) return fail("not 8-bit uncompressed");
+    if (bfOffBits != kPixelOffset || bfSize < bfOffBits) return fail("pixel offset");
+    if (bfSize - bfOffBits > 32767) return fail("too many pixel bytes");
+    if (b.size() < bfSize) return fail("truncated");
+    for (int i = 0; i < 256; ++i) {
+        const size_t at = kHeaderBytes + 4 * static_cast<size_t>(i);
+        out.table[static_cast<size_t>(i)] = rgb(b[at + 2], b[at + 1], b[at]);
+    }
+    out.pixelBytes = bfSize - bfOffBits;
+    out.bytes = std::move(b);
+    return true;
+}
+
+// ---- TPal ----
+
+TPal::TPal(int count) {
+    if (count <= 0) count = 1;
+    bitmapCount = static_cast<std::int16_t>(count);
+    for (int i = 0; i < count; ++i) bitmaps.Add(new QImage());
+    for (int i = 0; i <= count; ++i) savedPalettes.Add(new std::uint16_t(0));
+}
+
+TPal::~TPal() {
+    ReleasePalette();
+    for (TList_::Node* n = bitmaps.First; n; n = n->Next) delete static_cast<QImage*>(n->Data);
+    for (TList_::Node* n = savedPalettes.First; n; n = n->Next) delete static_cast<std::uint16_t*>(n->Data);
+}
+
+QImage* TPal::Bitmap(int index) {
+    if (index < 1 || index > bitmapCount) return nullptr;
+    return static_cast<QImage*>(bitmaps.Item(index - 1));
+}
+
+void TPal::UsePalette(std::uintptr_t dc) {
+    targetDC = dc;
+    ReleasePalette();
+    palette_.assign(static_cast<size_t>(colorCount), 0);
+    for (int i = 0; i < colorCount; ++i) {
+        const auto& e = entries[static_cast<size_t>(i)];
+        palette_[static_cast<size_t>(i)] = rgb(e[0], e[1], e[2]);
+    }
+    ++livePalettes;
+    paletteActive = true;
+}
+
+void TPal::ReleasePalette() {
+    if (!paletteActive) return;
+    paletteActive = false;
+    palette_.clear();
+    --livePalettes;
+}
+
+// The colour slots: 20 fixed colours, seven background tones, three ramps of
+// 31 steps and, from slot 123 on, the distinct colours of the icon strip.
+// With "rc1.bmp" present its pixels are remapped onto those slots and written
+// as "rc1_.bmp" whose colour table is the game's; otherwise the colours come
+// from an earlier "rc1_.bmp" (slots 123 on) and nothing is written. A strip
+// that breaks the 8-bit layout counts as absent.
+void TPal::buildPalette(const std::filesystem::path& dir) {
+    colors.fill(0);
+    for (auto& e : entries) e = {0, 0, 0, 0};
+    static const int fixed[20][3] = {{92, 153, 91}, {4, 200, 10}, {222, 174, 7},   {6, 70, 29},
+                                     {27, 62, 126}, {48, 63, 35}, {174, 243, 133}, {171, 73, 75},
+                                     {242, 54, 28}, {134, 27, 0}, {87, 17, 0},     {255, 136, 106},
+                                     {0, 0, 0},     {18, 43, 88}, {32, 77, 142},   {192, 192, 192},
+                                     {13, 40, 62},  {10, 23, 44}, {255, 255, 255}, {128, 128, 128}};
+    for (int i = 0; i < 20; ++i) colors[static_cast<size_t>(i)] = rgb(fixed[i][0], fixed[i][1], fixed[i][2]);
+    colors[23] = rgb(0, 0, 0);
+    spaceTones[0] = colors[23];
+    for (int t = 1; t <= 6; ++t) {
+        colors[static_cast<size_t>(23 + t)] = rgb(3 + 2 * (t - 1), 5 + 5 * (t - 1), 26 + 10 * (t - 1));
+        spaceTones[static_cast<size_t>(t)] = colors[static_cast<size_t>(23 + t)];
+    }
+    auto cap = [](int v) { return v > 255 ? 255 : v; };
+    for (int f = 1; f <= 3; ++f) {
+        for (int s = 0; s <= 30; ++s) {
+            const int v = 11 * (s + 3);
+            QRgb c = 0;
+            if (f == 1) c = rgb(cap(v + 40), cap(v / 3 + 30), cap(v / 3 + 40));
+            if (f == 2) c = rgb(40, cap(v + 20), 40);
+            if (f == 3) c = rgb(0, cap(7 * v / 10 + 30), cap(v + 75));
+            colors[static_cast<size_t>(30 + 31 * (f - 1) + s)] = c;
+            shadeRamps[static_cast<size_t>(f)][static_cast<size_t>(s)] = c;
+        }
+    }
+
+    IconStrip strip;
+    const bool derive = readIconStrip(dir / "rc1.bmp", strip);
+    const bool haveSource = derive || readIconStrip(dir / "rc1_.bmp", strip);
+    std::array<QRgb, 256> source{};
+    if (haveSource) source = strip.table;
+    for (auto& c : source) c |= 0xFF000000u;
+
+    // rank[i]: the slot offset of source entry i's colour (its first occurrence's rank).
+    std::array<int, 256> rank{};
+    int n = 123;
+    const int from = derive ? 0 : 123;
+    int distinct = 0;
+    for (int i = from; i < 256; ++i) {
+        int first = -1;
+        for (int k = from; k < i; ++k)
+            if (source[static_cast<size_t>(k)] == source[static_cast<size_t>(i)]) {
+                first = k;
+                break;
+            }
+        if (first < 0) {
+            rank[static_cast<size_t>(i)] = distinct++;
+            if (n <= 255) colors[static_cast<size_t>(n)] = source[static_cast<size_t>(i)];
+            ++n;
+        } else {
+            rank[static_cast<size_t>(i)] = rank[static_cast<size_t>(first)];
+        }
+    }
+    if (n > 256) n = 256;
+    SetColorCount(std::min(n - 1, 235));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = colors[static_cast<size_t>(i)];
+        entries[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)),
+                                           static_cast<std::uint8_t>(qGreen(c)),
+                                           static_cast<std::uint8_t>(qBlue(c)), 0};
+    }
+    if (!derive) return;
+
+    std::vector<std::uint8_t> out;
+    out.reserve(kPixelOffset + strip.pixelBytes);
+    out.insert(out.end(), strip.bytes.begin(), strip.bytes.begin() + kHeaderBytes);
+    for (int i = 0; i < 256; ++i) {
+        const auto& e = entries[static_cast<size_t>(i)];
+        out.insert(out.end(), {e[2], e[1], e[0], 0});
+    }
+    for (std::uint32_t k = 0; k < strip.pixelBytes; ++k) {
+        const std::uint8_t p = strip.bytes[kPixelOffset + k];
+        // In a well-formed strip the rank of a colour equals the index of its
+        // first table entry, so this is "first matching entry + 123".
+        out.push_back(static_cast<std::uint8_t>((rank[p] + 123) % 256));
+    }
+    QSaveFile f(QString::fromStdString((dir / "rc1_.bmp").string()));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size()));
+        f.commit();  // a failed write leaves the old file; not reported
+    }
+}
+
+}  // namespace qel::view

@@ -1,0 +1,77 @@
+// The heading compass: the ordered heading as a line, the current heading as
+// a triangle sized by the fleet's ship count, its number and three bars of
+// its attack, defence and mobility.
+#include <cmath>
+
+#include "platform/Canvas.h"
+#include "view/Drawing.h"
+
+namespace qel::view {
+
+using platform::Canvas;
+
+void drawCompass(GameState& g, TPal& pal, const AbilityValues& values) {
+    QImage& img = *pal.Bitmap(3);
+    if (img.isNull()) return;
+    const int W = img.width(), H = img.height();
+    const int R = H / 2 - 3;
+    Canvas c(img);
+    c.fillRect(0, 0, W, H, kBlack);
+    c.setPen(pal.colour(kCompassLine));
+    c.setBrush(pal.colour(kCompassFill));
+    c.ellipse(W / 2 - R - 1, H / 2 - R, W / 2 + R + 1, H / 2 + R);
+    c.moveTo(W / 2, 0);
+    c.lineTo(W / 2, H);
+    c.moveTo(0, H / 2);
+    c.lineTo(W, H / 2);
+    if (g.selectedSlot >= kSlots) return;
+    const UnitRecord& u = g.unit(0, g.selectedSlot);
+    if (u.inUse() != 1) return;
+
+    const double ph = u.orderedHeading() * M_PI / 180.0;
+    c.moveTo(W / 2, H / 2);
+    c.lineTo(static_cast<int>(std::nearbyint(-R * std::sin(ph))) + W / 2,
+             static_cast<int>(std::nearbyint(R * std::cos(ph))) + H / 2);
+
+    const int s = std::min<int>(std::max<int>(u.shipCount(), 0), 200) / 10 + 10;
+    const double alpha = 0.349065850398802;
+    const double local[3][2] = {{0, 2 * s * std::cos(alpha) / 3},
+                                {s * std::sin(alpha), -s * std::cos(alpha) / 3},
+                                {-s * std::sin(alpha), -s * std::cos(alpha) / 3}};
+    const double th = u.heading() * M_PI / 180.0;
+    QPoint pts[3];
+    for (int i = 0; i < 3; ++i) {
+        const double x = local[i][0], y = local[i][1];
+        pts[i] = QPoint(static_cast<int>(std::nearbyint(x * std::cos(th) - y * std::sin(th))) + W / 2,
+                        static_cast<int>(std::nearbyint(x * std::sin(th) + y * std::cos(th))) + H / 2);
+    }
+    const QRgb fleet = pal.colour(g.blinkPhase >= 1 ? kOwnSelected : kOwnUnit);
+    c.setPen(fleet);
+    c.setBrush(fleet);
+    c.polygon(pts, 3);
+
+    c.setFont(platform::gameFont(12, true));
+    c.setTextColour(kWhite);
+    c.clearBrush();
+    c.textOut(W - 11, H - 13, g.selectedSlot == 0 ? QStringLiteral("F") : QString::number(g.selectedSlot));
+
+    c.setPen(kGrey);
+    c.rectangle(3, H - 19, 24, H - 3);
+    struct Bar {
+        double value, divisor;
+        int ramp, row;
+    } bars[3] = {{values.attack, 95.0, 1, H - 16},
+                 {values.defence, 100.0, 2, H - 12},
+                 {values.mobility, 18.0, 3, H - 8}};
+    for (const Bar& b : bars) {
+        const double l = std::nearbyint(b.value * 18 / b.divisor);
+        const int L = l > 1000 ? 1000 : l < -1 ? -1 : static_cast<int>(l);
+        for (int x = 0; x <= L && x < 18; ++x) {
+            const QRgb col = pal.shadeRamps[static_cast<size_t>(b.ramp)][static_cast<size_t>(x)];
+            c.setPixel(x + 4, b.row, col);
+            c.setPixel(x + 4, b.row + 1, col);
+        }
+    }
+}
+
+}  // namespace qel::view

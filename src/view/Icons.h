@@ -1,0 +1,26 @@
+#pragma once
+// Unit icons cut from the icon strip with its mask, and the ability bars.
+#include <QImage>
+#include <filesystem>
+
+#include "view/BitmapStore.h"
+#include "view/Drawing.h"
+
+namespace qel::view {
+
+// Draws icon (side 0/1, kind 0 commander, 1 fleet, 2 battery) at (0, 0) of
+// dst, transparent on the face colour. Both files are read on every call;
+// false (dst untouched) when either is missing or too small to hold the icon.
+bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& dir, QRgb face);
+
+// One bar: black, then columns 0..length in the ramp's steps (rows 1..height-2).
+void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QImage& bitmap);
+
+// Bar lengths in pixels for a bar of the given width: attack / 95, defence
+// / 100, mobility / 18 of the width, rounded half to even.
+struct BarLengths {
+    int attack = 0, defence = 0, mobility = 0;
+};
+BarLengths abilityBarLengths(const AbilityValues& v, int width);
+
+}  // namespace qel::view

@@ -1,0 +1,102 @@
+// Timer switches, the text codec and the music player.
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "platform/MediaPlayer.h"
+#include "platform/Timer.h"
+
+using namespace qel;
+using namespace qel::platform;
+
+TEST(Timer, IntervalZeroOrDisabledStops) {
+    Timer t;
+    EXPECT_FALSE(t.running());
+    t.setInterval(101);
+    t.setEnabled(true);
+    EXPECT_TRUE(t.running());
+    t.setInterval(0);
+    EXPECT_FALSE(t.running());
+    EXPECT_TRUE(t.enabled());
+    t.setInterval(1);
+    EXPECT_TRUE(t.running());
+    t.setEnabled(false);
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(t.interval(), 1);
+    t.setInterval(-5);
+    EXPECT_EQ(t.interval(), 0);
+}
+
+TEST(TextCodec, RoundTripsAndRefusesWhatCp932CannotHold) {
+    Text t;
+    ASSERT_TRUE(fromQString(QStringLiteral("第１艦隊～①Ⅰ髙"), t));
+    EXPECT_EQ(toQString(t), QStringLiteral("第１艦隊～①Ⅰ髙"));
+    Text keep = t;
+    EXPECT_FALSE(fromQString(QStringLiteral("😀"), t));
+    EXPECT_TRUE(t.sameText(keep));
+}
+
+namespace {
+// A one-note standard MIDI file (format 0, 96 ticks per quarter).
+std::vector<unsigned char> tinyMidi() {
+    static const unsigned char file[] = {'M', 'T', 'h',  'd',  0,   0,   0,    6,    0,    0,   0,    1,
+                                         0,   96,  'M',  'T',  'r', 'k', 0,    0,    0,    12,  0x00, 0x90,
+                                         60,  100, 0x30, 0x80, 60,  0,   0x00, 0xFF, 0x2F, 0x00};
+    return std::vector<unsigned char>(std::begin(file), std::end(file));
+}
+}  // namespace
+
+TEST(MediaPlayer, OpensPlaysAndClosesWithoutAnAudioDevice) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/m.mid";
+    {
+        auto bytes = tinyMidi();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Let the player try the real audio path: on a machine without sound it
+    // must fall silent quickly, never hang or crash.
+    const QByteArray old = qgetenv("QEL_NO_AUDIO");
+    qunsetenv("QEL_NO_AUDIO");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        MediaPlayer p;
+        EXPECT_FALSE(p.open(QString::fromStdString(dir.path().toStdString() + "/missing.mid")));
+        EXPECT_FALSE(p.isOpen());
+        ASSERT_TRUE(p.open(QString::fromStdString(path)));
+        EXPECT_TRUE(p.isOpen());
+        p.play();
+        p.play();
+        EXPECT_EQ(p.plays(), 2);
+        p.close();
+        EXPECT_FALSE(p.isOpen());
+        p.play();  // closed: nothing
+        EXPECT_EQ(p.plays(), 2);
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    qputenv("QEL_NO_AUDIO", old);
+}
+
+TEST(MediaPlayer, FindsTheGeneralMidiSoundfont) {
+    const std::string sf = MediaPlayer::findSoundfont();
+    ASSERT_FALSE(sf.empty()) << "timgm6mb-soundfont is installed with libfluidsynth-dev";
+    EXPECT_NE(sf.find(".sf2"), std::string::npos);
+}
+
+TEST(MediaPlayer, RendersAudibleMusicWithTheSoundfont) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/m.mid";
+    auto bytes = tinyMidi();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const float peak = MediaPlayer::renderPeak(QString::fromStdString(path), 44100 / 4);
+    ASSERT_GE(peak, 0.0f) << "the soundfont or the file could not be loaded";
+    EXPECT_GT(peak, 0.05f);  // a note at velocity 100 with the raised gain is clearly audible
+    EXPECT_LT(MediaPlayer::renderPeak(QString::fromStdString(dir.path().toStdString() + "/none.mid"), 512),
+              0.0f);
+}

@@ -1,0 +1,314 @@
+// Map, radar and compass drawing: coordinates, sizes, clamps and colours.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "view/Drawing.h"
+
+using namespace qel;
+using namespace qel::view;
+
+namespace {
+
+struct Scene {
+    Scene() {
+        pal.buildPalette(std::filesystem::path(tmp.path().toStdString()));
+        resize(1, 640, 480);
+        resize(2, 200, 200);
+        resize(5, 200, 200);
+        resize(3, 79, 63);
+        g.viewWidth = 640;
+        g.viewHeight = 480;
+    }
+    void resize(int i, int w, int h) {
+        *pal.Bitmap(i) = QImage(w, h, QImage::Format_RGB32);
+        pal.Bitmap(i)->fill(0xFF123456u);
+    }
+    // A fleet of n ships in a tight square around (x, y).
+    UnitRecord& fleet(int side, int slot, int x, int y, int n) {
+        UnitRecord& u = g.unit(side, slot);
+        u.inUse() = 1;
+        u.x() = static_cast<std::int16_t>(x);
+        u.y() = static_cast<std::int16_t>(y);
+        u.shipCount() = static_cast<std::int16_t>(n);
+        for (int k = 1; k <= n; ++k) {
+            u.shipAt(k).x() = static_cast<std::int16_t>(x);
+            u.shipAt(k).y() = static_cast<std::int16_t>(y);
+            u.shipAt(k).durability() = 5;
+        }
+        return u;
+    }
+    QRgb at(int bitmap, int x, int y) { return pal.Bitmap(bitmap)->pixel(x, y) | 0xFF000000u; }
+    QTemporaryDir tmp;
+    TPal pal;
+    GameState g;
+};
+
+}  // namespace
+
+TEST(MapView, ShipDotsSitAtMapMinusViewWithJitterAndBlink) {
+    Scene s;
+    s.g.viewX = 100;
+    s.g.viewY = 200;
+    UnitRecord& u = s.fleet(0, 1, 150, 260, 1);
+    u.shipAt(1).jitterX() = 1;
+    u.shipAt(1).jitterY() = -1;
+    s.fleet(1, 0, 300, 300, 1);
+    s.g.selectedSlot = 1;
+    s.g.blinkPhase = 0;
+    drawShips(s.g, s.pal);
+    // Own dot: screen point (51, 59): pixels 50..51 x 58..59.
+    for (auto [x, y] : {std::pair{50, 58}, {51, 58}, {50, 59}, {51, 59}})
+        EXPECT_EQ(s.at(1, x, y), s.pal.colour(kOwnUnit));
+    EXPECT_NE(s.at(1, 52, 59), s.pal.colour(kOwnUnit));
+    EXPECT_NE(s.at(1, 51, 60), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(1, 199, 99), s.pal.colour(kEnemyUnit));
+    s.g.blinkPhase = 1;
+    drawShips(s.g, s.pal);
+    EXPECT_EQ(s.at(1, 50, 58), s.pal.colour(kOwnSelected));
+}
+
+TEST(MapView, DotsAtTheImageEdgeAreClipped) {
+    Scene s;
+    s.fleet(0, 0, 0, 0, 1);      // dot at (-1..0, -1..0)
+    s.fleet(0, 1, 640, 480, 1);  // dot at (639, 479) only
+    drawShips(s.g, s.pal);
+    EXPECT_EQ(s.at(1, 0, 0), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(1, 639, 479), s.pal.colour(kOwnUnit));
+}
+
+TEST(MapView, TerrainCellsAndTheRightEdge) {
+    Scene s;
+    s.g.stageMap[19 * kMapCells + 0] = 4;  // column 19 (x 1900..1999), row 0
+    s.g.stageMap[18 * kMapCells + 0] = 2;
+    s.g.viewX = static_cast<std::int16_t>(2000 - s.g.viewWidth);  // 1360
+    s.g.viewY = 0;
+    drawTerrain(s.g, s.pal);
+    // Column 19 starts at map x 1900 -> screen 540; the last column reaches the edge.
+    EXPECT_EQ(s.at(1, 600, 50), s.pal.spaceTones[4]);
+    EXPECT_EQ(s.at(1, 639, 50), s.pal.spaceTones[4]);  // up to the bitmap's edge
+    EXPECT_EQ(s.at(1, 500, 50), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(1, 540, 50), s.pal.colour(kMapGrid));  // shared grid line
+    EXPECT_EQ(s.at(1, 600, 100), s.pal.colour(kMapGrid));
+    // A value above 4 keeps the colour of the cell drawn before it.
+    s.g.stageMap[19 * kMapCells + 1] = 7;
+    drawTerrain(s.g, s.pal);
+    EXPECT_EQ(s.at(1, 600, 150), s.pal.spaceTones[4]);
+}
+
+TEST(MapView, BoxHalfSizes) {
+    struct Case {
+        int slot, ships, want;
+    } cases[] = {{1, 100, 35}, {1, 49, 24}, {1, 16, 20}, {0, 0, 20}, {0, 500, 78}, {5, 3, 40}, {9, 0, 40}};
+    for (const Case& c : cases) EXPECT_EQ(unitBoxHalfSize(c.slot, c.ships), c.want) << c.ships;
+}
+
+TEST(MapView, InformationToggleDrawsBoxesRangesAndDurability) {
+    Scene s;
+    s.g.viewWidth = 640;
+    s.fleet(0, 2, 320, 240, 0);  // no ships: no dots, still a box of half size 20
+    drawShips(s.g, s.pal);
+    BatteryFlags none{};
+    drawBatteries(s.g, s.pal, none, none, false);
+    EXPECT_EQ(s.at(1, 300, 260), 0xFF123456u);  // nothing drawn without the toggle
+    drawBatteries(s.g, s.pal, none, none, true);
+    const QRgb range = s.pal.colour(kOwnRange);
+    EXPECT_EQ(s.at(1, 300, 250), range);  // left edge of the box (320 - 20)
+    EXPECT_EQ(s.at(1, 340, 250), range);  // right edge (320 + 20, exclusive end 341)
+    EXPECT_EQ(s.at(1, 320, 260), range);  // bottom edge
+    EXPECT_NE(s.at(1, 341, 250), range);
+    EXPECT_EQ(s.at(1, 320 - 280, 240), range);  // range circle's left point
+}
+
+TEST(MapView, BatteryOutlineFlashAndDurabilityText) {
+    Scene s;
+    UnitRecord& b = s.fleet(1, 5, 100, 100, 2);
+    b.shipAt(1).durability() = -3;
+    b.shipAt(2).durability() = -4;  // all guns gone: the text shows 0
+    BatteryFlags hit{}, flash{};
+    hit[1][1] = true;
+    flash[1][1] = true;
+    drawBatteries(s.g, s.pal, hit, flash, true);
+    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyFlash));  // outline at the box's left (100 - 8)
+    EXPECT_EQ(s.at(1, 99, 99), s.pal.colour(kEnemyRange));  // fill
+    // The durability text is white (hit) somewhere right of (103, 79).
+    int white = 0;
+    for (int y = 79; y < 95; ++y)
+        for (int x = 103; x < 115; ++x) white += s.at(1, x, y) == kWhite;
+    EXPECT_GT(white, 3);
+    flash[1][1] = false;
+    drawBatteries(s.g, s.pal, hit, flash, false);
+    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyUnit));
+}
+
+TEST(MapView, ShotLineAndImpactMark) {
+    Scene s;
+    drawShot(s.pal, 10, 10, 20, 10, 0, 2, 1);
+    EXPECT_EQ(s.at(1, 10, 10), s.pal.colour(kOwnShotLine));
+    EXPECT_EQ(s.at(1, 15, 10), s.pal.colour(kOwnShotLine));
+    // Impact mark (19, 9)..(22, 12) in the hit colour of the firing side.
+    EXPECT_EQ(s.at(1, 19, 9), s.pal.colour(kEnemyFlash));
+    EXPECT_EQ(s.at(1, 22, 12), s.pal.colour(kEnemyFlash));
+    EXPECT_NE(s.at(1, 23, 12), s.pal.colour(kEnemyFlash));
+    drawShot(s.pal, 50, 50, 60, 60, 1, 6, 1);  // at a battery: no mark
+    EXPECT_EQ(s.at(1, 60, 60), 0xFF123456u);
+    EXPECT_EQ(s.at(1, 55, 55), s.pal.colour(kEnemyShotLine));
+    drawShot(s.pal, -5000, -5000, 5000, 5000, 1, 0, 0);  // far outside: clipped, no crash
+}
+
+TEST(MapView, CoordinatesOnlyWhileTracking) {
+    Scene s;
+    s.fleet(0, 0, 50, 1230, 1);
+    auto blueText = [&] {
+        int n = 0;
+        for (int y = 480 - 18; y < 480; ++y)
+            for (int x = 640 - 81; x < 640; ++x) n += s.at(1, x, y) == s.pal.shadeRamps[3][15];
+        return n;
+    };
+    drawCoordinates(s.g, s.pal);
+    EXPECT_EQ(blueText(), 0);
+    s.g.tracking = 1;
+    drawCoordinates(s.g, s.pal);
+    EXPECT_GT(blueText(), 20);
+}
+
+TEST(Radar, RangeCirclesViewRectangleAndBatteries) {
+    Scene s;
+    s.g.viewX = 1500;
+    s.g.viewY = 1700;
+    s.g.viewWidth = 500;
+    s.g.viewHeight = 300;
+    drawRadarBackground(s.g, s.pal);
+    drawRadar(s.g, s.pal, false);
+    EXPECT_EQ(s.at(2, 150, 170), kSilver);
+    EXPECT_EQ(s.at(2, 199, 170), kSilver);  // runs to 201: clipped at the edge
+    EXPECT_EQ(s.at(2, 150, 199), kSilver);
+    EXPECT_NE(s.at(2, 149, 170), kSilver);
+    EXPECT_NE(s.at(2, 151, 171), kSilver);
+
+    Scene t;
+    t.fleet(0, 1, 0, 0, 1);
+    UnitRecord& bat = t.fleet(1, 5, 1995, 5, 1);
+    (void)bat;
+    t.g.viewWidth = 10;
+    t.g.viewHeight = 10;
+    t.g.viewX = 1000;
+    t.g.viewY = 1000;
+    drawRadarBackground(t.g, t.pal);
+    drawRadar(t.g, t.pal, true);
+    // Fleet at (0,0): circle (-28,-28)..(28,28): its right point on row 0 is x 27.
+    EXPECT_EQ(t.at(2, 27, 0), t.pal.colour(kOwnRange));
+    // Battery at (1995,5) -> (199,0): circle (139,-59)..(259,60): left point x 139 at row 0.
+    EXPECT_EQ(t.at(2, 139, 0), t.pal.colour(kEnemyRange));
+    // Battery disc (195,-4)..(204,5): fill at (199, 1).
+    EXPECT_EQ(t.at(2, 199, 1), t.pal.colour(kEnemyRange));
+}
+
+TEST(Radar, TriangleTipsGrowWithShipsAndTurnWithHeading) {
+    Scene s;
+    struct Case {
+        int ships, heading, tipDx, tipDy;
+    } cases[] = {{99, 0, 0, 5},   {100, 0, 0, 6}, {0, 90, -5, 0},
+                 {0, 180, 0, -5}, {0, 270, 5, 0}, {250, 0, 0, 7}};
+    for (const Case& c : cases) {
+        UnitRecord& u = s.fleet(0, 0, 1000, 1000, c.ships);
+        u.heading() = static_cast<std::int16_t>(c.heading);
+        const Triangle t = fleetTriangle(s.g, 0, 0);
+        EXPECT_EQ(t.cx, 100);
+        EXPECT_EQ(t.points[0], QPoint(100 + c.tipDx, 100 + c.tipDy)) << c.ships << " " << c.heading;
+    }
+    UnitRecord& u = s.fleet(0, 0, 1000, 1000, 0);
+    u.heading() = 0;
+    const Triangle t = fleetTriangle(s.g, 0, 0);
+    EXPECT_EQ(t.points[1], QPoint(102, 98));
+    EXPECT_EQ(t.points[2], QPoint(98, 98));
+}
+
+TEST(Radar, SelectedFleetBlinksAndStaysAmberWhilePaused) {
+    Scene s;
+    s.fleet(0, 0, 1000, 1000, 0);
+    s.g.selectedSlot = 0;
+    s.g.blinkPhase = 1;
+    std::vector<QRgb> seen;
+    for (int i = 0; i < 3; ++i) {
+        drawRadar(s.g, s.pal, false);
+        seen.push_back(s.at(2, 100, 102));  // inside the triangle, below the centre
+    }
+    EXPECT_EQ(seen[0], s.pal.colour(kOwnUnit));
+    EXPECT_EQ(seen[1], s.pal.colour(kOwnSelected));
+    EXPECT_EQ(seen[2], s.pal.colour(kOwnUnit));
+    s.g.paused = 1;
+    for (int i = 0; i < 2; ++i) {
+        drawRadar(s.g, s.pal, false);
+        EXPECT_EQ(s.at(2, 100, 102), s.pal.colour(kOwnSelected));
+    }
+}
+
+TEST(Radar, BackgroundCellsOneToneBrighterAndUnknownValuesKeepTheLast) {
+    Scene s;
+    s.g.stageMap[3 * kMapCells + 4] = 1;
+    s.g.stageMap[3 * kMapCells + 5] = 9;  // keeps the previous cell's colour
+    drawRadarBackground(s.g, s.pal);
+    EXPECT_EQ(s.at(5, 35, 45), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(5, 35, 55), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(5, 35, 65), s.pal.spaceTones[0]);
+    EXPECT_EQ(s.at(5, 30, 45), s.pal.colour(kRadarGrid));
+}
+
+TEST(Radar, DragPlacesTheViewCentredAndClamped) {
+    GameState g;
+    g.viewWidth = 640;
+    g.viewHeight = 400;
+    EXPECT_EQ(radarDragOrigin(g, 100, 60), QPoint(680, 400));
+    EXPECT_EQ(radarDragOrigin(g, 195, 195), QPoint(1360, 1600));
+    EXPECT_EQ(radarDragOrigin(g, 2, 3), QPoint(0, 0));
+    g.viewWidth = 2000;
+    EXPECT_EQ(radarDragOrigin(g, 150, 60).x(), 0);
+}
+
+TEST(Compass, DialOnlyWhenTheSelectedFleetIsGone) {
+    Scene s;
+    drawCompass(s.g, s.pal, {});
+    EXPECT_EQ(s.at(3, 2, 2), kBlack);
+    EXPECT_EQ(s.at(3, 39, 10), s.pal.colour(kCompassLine));  // cross-hair
+    EXPECT_EQ(s.at(3, 30, 20), s.pal.colour(kCompassFill));  // dial
+    EXPECT_EQ(s.at(3, 39, 31), s.pal.colour(kCompassLine));
+    EXPECT_EQ(s.at(3, 3, 44), kBlack);  // no ability box
+}
+
+TEST(Compass, OrderedHeadingTriangleAndBars) {
+    Scene s;
+    UnitRecord& u = s.fleet(0, 0, 500, 500, 0);
+    u.orderedHeading() = 315;  // down and to the right
+    u.heading() = 180;         // triangle points up
+    s.g.blinkPhase = 0;
+    drawCompass(s.g, s.pal, {95.0, 0.0, 7.4});
+    EXPECT_EQ(s.at(3, 49, 41), s.pal.colour(kCompassLine));
+    // Size 10: tip (0, 6.26) turned by 180 -> (39, 25); the triangle is green.
+    EXPECT_EQ(s.at(3, 39, 27), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(3, 3, 44), kGrey);  // ability box (3, H-19)
+    // Attack 95: columns 4..21, steps 0..17 of ramp 1 on rows H-16, H-15.
+    EXPECT_EQ(s.at(3, 4, 47), s.pal.shadeRamps[1][0]);
+    EXPECT_EQ(s.at(3, 21, 48), s.pal.shadeRamps[1][17]);
+    EXPECT_NE(s.at(3, 22, 47), s.pal.shadeRamps[1][18]);  // the bar stops at 18 columns
+    // Defence 0: column 4 only, step 0.
+    EXPECT_EQ(s.at(3, 4, 51), s.pal.shadeRamps[2][0]);
+    EXPECT_NE(s.at(3, 5, 51), s.pal.shadeRamps[2][1]);
+    // Mobility 7.4: L = 7, columns 4..11.
+    EXPECT_EQ(s.at(3, 11, 55), s.pal.shadeRamps[3][7]);
+    EXPECT_NE(s.at(3, 12, 55), s.pal.shadeRamps[3][8]);
+}
+
+TEST(Compass, TriangleSizeFollowsShipCount) {
+    Scene s;
+    UnitRecord& u = s.fleet(0, 0, 500, 500, 0);
+    u.heading() = 0;  // tip down
+    u.orderedHeading() = 90;
+    s.g.blinkPhase = 1;
+    drawCompass(s.g, s.pal, {});
+    EXPECT_EQ(s.at(3, 39, 37), s.pal.colour(kOwnSelected));  // tip about 6 below the centre
+    EXPECT_NE(s.at(3, 39, 40), s.pal.colour(kOwnSelected));
+    u.shipCount() = 300;  // size 30: tip about 19 out
+    drawCompass(s.g, s.pal, {});
+    EXPECT_EQ(s.at(3, 39, 49), s.pal.colour(kOwnSelected));
+}

@@ -1,0 +1,606 @@
+// The main window: operation start, command panel texts, orders, pause,
+// radar drag, screens, menus, music names, layout and dialog placement.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/GameFolder.h"
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Simulation.h"
+#include "sim/StateHash.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A main window on a copy of the sample campaign; every dialog is answered at once.
+struct Window {
+    Window() {
+        fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
+        old = platform::setModalHook([this](QDialog& d) {
+            dialogs.push_back(d.windowTitle());
+            return int(QDialog::Accepted);
+        });
+        form = std::make_unique<TForm1>(dir());
+    }
+    ~Window() {
+        form.reset();
+        platform::setModalHook(old);
+    }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    GameState& g() { return form->game(); }
+    ui::CommandPanel& p() { return *form->panel; }
+    UnitRecord& selected() { return g().unit(0, g().selectedSlot); }
+    QString status() { return form->Panel13->text(); }
+    bool start() { return form->startOperation(1, 1); }
+
+    QTemporaryDir tmp;
+    platform::ModalHook old;
+    QStringList dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+TEST(Window, StartsOnTheTitlePanelWithTheFileMenu) {
+    Window w;
+    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_EQ(w.form->screenShown[1], 0);
+    EXPECT_TRUE(w.form->KF1->menuAction()->isEnabled());
+    EXPECT_FALSE(w.form->KS1->isEnabled());
+    EXPECT_EQ(w.form->client->size(), QSize(640, 480));
+}
+
+TEST(Window, OperationStartShowsTheBattleScreenRunning) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    EXPECT_EQ(g.gameMode, 2);
+    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_EQ(w.form->screenShown[2], 0);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), g.gameSpeed + 1);
+    EXPECT_EQ(g.paused, 0);
+    EXPECT_EQ(g.selectedSlot, 0);
+    EXPECT_EQ(w.dialogs.size(), 1);  // the opening dialog
+    EXPECT_TRUE(w.form->KS1->isEnabled());
+    // The map view fills the space left of the command panel above the bottom bar.
+    EXPECT_EQ(g.viewWidth, 640 - 208 - 5);
+    EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
+    EXPECT_EQ(w.form->PaintBox1->size(), QSize(g.viewWidth, g.viewHeight));
+    EXPECT_EQ(w.form->store().Bitmap(1)->size(), QSize(g.viewWidth, g.viewHeight));
+    EXPECT_EQ(w.form->panel->Panel2->geometry(), QRect(432, 0, 208, 460));
+    // The status line: 201 pixels on the right of the bottom bar.
+    EXPECT_EQ(w.form->Panel13->mapTo(w.form->client, QPoint(0, 0)).x(), 640 - 2 - 201);
+    EXPECT_EQ(w.form->Panel13->width(), 201);
+    // The player's commander leads the flagship fleet.
+    EXPECT_EQ(g.roster[0][1].leadership(), 120);
+    EXPECT_EQ(g.roster[0][1].name.toUtf8(), "司令官");
+    EXPECT_EQ(w.p().Label1->text(), QStringLiteral("旗艦艦隊 "));
+    EXPECT_TRUE(w.p().fleetButtons[0]->isChecked());
+    // A few ticks run the simulation.
+    for (int i = 0; i < 9; ++i) w.form->Timer1Timer();
+    EXPECT_EQ(g.operationTime, 3);
+}
+
+TEST(Window, MissingStageReturnsToTheTitleWithAMessage) {
+    Window w;
+    fs::remove(w.dir() / "d1_1.dat");
+    EXPECT_FALSE(w.start());
+    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_FALSE(w.form->Timer1.running());
+    ASSERT_EQ(w.dialogs.size(), 1);
+}
+
+TEST(Window, MapClickSetsCourseHeadingAndStatus) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    UnitRecord& u = w.selected();
+    u.headingFixed() = 0;
+    u.autoHeading() = 0;
+    // Click right of the fleet on the map: heading 270.
+    const QPoint px(u.x() - g.viewX + 50, u.y() - g.viewY);
+    QTest::mouseClick(w.form->PaintBox1, Qt::LeftButton, {}, px);
+    EXPECT_EQ(u.destX(), px.x() + g.viewX);
+    EXPECT_EQ(u.destY(), px.y() + g.viewY);
+    EXPECT_EQ(u.orderedHeading(), 270);
+    EXPECT_EQ(w.status(),
+              QStringLiteral(" 旗艦艦隊針路設定 ") + QString::asprintf("X%.4d Y%.4d", u.destX(), u.destY()));
+
+    struct Case {
+        int dx, dy, heading;
+    } cases[] = {{0, 0, 0}, {0, -40, 180}, {-40, 0, 90}, {0, 40, 0}, {40, 40, 315}};
+    for (const Case& c : cases) {
+        w.form->PaintBox1Click(QPoint(u.x() - g.viewX + c.dx, u.y() - g.viewY + c.dy));
+        EXPECT_EQ(u.orderedHeading(), c.heading) << c.dx << "," << c.dy;
+    }
+    // A fixed heading, or an automatic one with a target, keeps its value.
+    u.headingFixed() = 1;
+    u.orderedHeading() = 123;
+    w.form->PaintBox1Click(QPoint(5, 5));
+    EXPECT_EQ(u.orderedHeading(), 123);
+    EXPECT_EQ(u.destX(), 5 + g.viewX);
+    u.headingFixed() = 0;
+    u.autoHeading() = 1;
+    u.target() = 2;
+    w.form->PaintBox1Click(QPoint(7, 9));
+    EXPECT_EQ(u.orderedHeading(), 123);
+    u.target() = -1;
+    w.form->PaintBox1Click(QPoint(u.x() - g.viewX, u.y() - g.viewY - 10));
+    EXPECT_EQ(u.orderedHeading(), 180);
+}
+
+TEST(Window, CourseMessageIsZeroPadded) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    g.viewX = 0;
+    g.viewY = static_cast<std::int16_t>(2000 - g.viewHeight);
+    w.form->PaintBox1Click(QPoint(7, 1999 - g.viewY));
+    EXPECT_TRUE(w.status().endsWith(QStringLiteral("X0007 Y1999"))) << w.status().toStdString();
+}
+
+TEST(Window, CompassClickOrdersAHeadingInNormalMode) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    UnitRecord& u = w.selected();
+    u.headingFixed() = 1;
+    QTest::mouseClick(w.form->panel->PaintBox7, Qt::LeftButton, {}, QPoint(39, 5));
+    EXPECT_EQ(u.orderedHeading(), 180);
+    EXPECT_EQ(u.headingFixed(), 0);
+    EXPECT_EQ(u.autoHeading(), 0);
+    EXPECT_EQ(w.g().panelRefreshRequest, 1);
+    EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊回頭"));
+    EXPECT_TRUE(w.p().SpeedButton15->isChecked());
+    w.form->PaintBox7Click(QPoint(70, 31));
+    EXPECT_EQ(u.orderedHeading(), 270);
+}
+
+TEST(Window, OperationTimeTexts) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    g.operationTime = 57;
+    struct Case {
+        int own, enemy, ownLimit, enemyLimit;
+        const char* want;
+    } cases[] = {{0, 0, 0, 0, "57 "},
+                 {1, 0, 3000, 9, "57/3000 "},
+                 {0, 1, 9, 2000, "57/2000 "},
+                 {1, 1, 100, 200, "57/100 "}};
+    for (const Case& c : cases) {
+        g.winByTime = {static_cast<std::uint8_t>(c.own), static_cast<std::uint8_t>(c.enemy)};
+        g.timeLimit = {c.ownLimit, c.enemyLimit};
+        w.form->com_win(255);
+        EXPECT_EQ(w.p().Label12->text(), QString::fromUtf8(c.want));
+    }
+}
+
+TEST(Window, PanelTextsFollowTheSelectedFleet) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    UnitRecord& u = w.selected();
+    u.direct() = 0;
+    u.attackAllowed() = 1;
+    u.autoHeading() = 1;
+    u.headingFixed() = 0;
+    u.formation() = 2;
+    u.target() = 1;
+    g.tracking = 1;
+    w.form->com_win(0);
+    EXPECT_EQ(w.p().Label6->text(), QStringLiteral("指揮委任 "));
+    EXPECT_TRUE(w.p().SpeedButton7->isChecked());
+    EXPECT_EQ(w.p().Label4->text(), QStringLiteral("攻撃可能 "));
+    EXPECT_TRUE(w.p().SpeedButton8->isChecked());
+    EXPECT_EQ(w.p().Label17->text(), QStringLiteral("自動回頭 "));
+    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("散開陣形"));
+    EXPECT_TRUE(w.p().SpeedButton21->isChecked());
+    EXPECT_EQ(w.p().Label13->text(), QStringLiteral("敵第１艦隊 "));
+    EXPECT_EQ(w.p().Label7->text(), QStringLiteral("追跡表示 "));
+    EXPECT_EQ(w.p().Label42->text(), QStringLiteral("通常情報"));
+    EXPECT_EQ(w.p().Label11->text(), QString::number(u.shipCount()));
+    // Formation is refreshed only for parts 0 and 2.
+    u.formation() = 1;
+    w.form->com_win(255);
+    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("散開陣形"));
+    w.form->com_win(2);
+    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("密集陣形"));
+    // Fleet buttons of empty slots are disabled.
+    for (int i = 0; i < kFleetSlots; ++i)
+        EXPECT_EQ(w.p().fleetButtons[i]->isEnabled(), g.unit(0, i).inUse() == 1);
+}
+
+TEST(Window, FleetSelection) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    int other = -1;
+    for (int i = 1; i < kFleetSlots; ++i)
+        if (g.unit(0, i).inUse() == 1) other = i;
+    ASSERT_GT(other, 0) << "the sample campaign has a second own fleet";
+    w.form->showStatusMessage(QStringLiteral("x"));
+    g.mapRedrawRequest = 0;
+    w.p().fleetButtons[0]->click();  // already selected: nothing happens
+    EXPECT_EQ(w.status(), QStringLiteral(" x"));
+    EXPECT_EQ(g.mapRedrawRequest, 0);
+    w.p().fleetButtons[other]->click();
+    EXPECT_EQ(g.selectedSlot, other);
+    EXPECT_EQ(g.mapRedrawRequest, 1);
+    EXPECT_EQ(w.status(), QStringLiteral(" ") + platform::toQString(g.unit(0, other).name) +
+                              QStringLiteral("に作戦指示"));
+    EXPECT_TRUE(w.p().fleetButtons[other]->isChecked());
+    EXPECT_FALSE(w.p().fleetButtons[0]->isChecked());
+}
+
+TEST(Window, FormationButtons) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    UnitRecord& u = w.selected();
+    u.formation() = 0;
+    u.disorder() = 10;
+    w.p().SpeedButton20->click();  // the formation in use: message and re-lay, no disorder
+    EXPECT_EQ(u.disorder(), 10);
+    EXPECT_EQ(g.rebuildFormation[0][0], 1);
+    EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊通常陣形"));
+    g.rebuildFormation[0][0] = 0;
+    w.p().SpeedButton10->click();
+    EXPECT_EQ(u.formation(), 1);
+    EXPECT_EQ(u.disorder(), 40);
+    EXPECT_EQ(g.rebuildFormation[0][0], 1);
+    EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊密集陣形"));
+    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("密集陣形"));
+    w.p().SpeedButton21->click();
+    EXPECT_EQ(u.formation(), 2);
+    EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊散開陣形"));
+}
+
+TEST(Window, ModeButtonsWriteTheFleetAndTheStatus) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    UnitRecord& u = w.selected();
+    u.heading() = 77;
+    struct Case {
+        QToolButton* button;
+        const char* status;
+    };
+    ui::CommandPanel& p = w.p();
+    const Case cases[] = {{p.SpeedButton14, " 旗艦艦隊方位固定"}, {p.SpeedButton16, " 旗艦艦隊方位自動設定"},
+                          {p.SpeedButton15, " 旗艦艦隊通常回頭"}, {p.SpeedButton24, " 旗艦艦隊戦闘停止"},
+                          {p.SpeedButton8, " 旗艦艦隊戦闘態勢"},  {p.SpeedButton7, " 旗艦艦隊指揮委任"},
+                          {p.SpeedButton23, " 旗艦艦隊直接指揮"}};
+    w.p().SpeedButton14->click();
+    EXPECT_EQ(u.headingFixed(), 1);
+    EXPECT_EQ(u.orderedHeading(), 77);
+    for (const Case& c : cases) {
+        c.button->click();
+        EXPECT_EQ(w.status(), QString::fromUtf8(c.status));
+        EXPECT_TRUE(c.button->isChecked());
+    }
+    EXPECT_EQ(u.headingFixed(), 0);
+    EXPECT_EQ(u.autoHeading(), 0);
+    EXPECT_EQ(u.attackAllowed(), 1);
+    EXPECT_EQ(u.direct(), 1);
+    w.p().SpeedButton16->click();
+    EXPECT_EQ(u.autoHeading(), 1);
+    w.p().SpeedButton24->click();
+    EXPECT_EQ(u.attackAllowed(), 0);
+    w.p().SpeedButton7->click();
+    EXPECT_EQ(u.direct(), 0);
+}
+
+TEST(Window, InformationAndTrackingToggles) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    w.p().SpeedButton22->click();
+    EXPECT_EQ(w.p().detailedMapInfo, 1);
+    EXPECT_EQ(w.p().Label42->text(), QStringLiteral("詳細情報"));
+    w.p().SpeedButton22->click();
+    EXPECT_EQ(w.p().detailedMapInfo, 0);
+    w.p().SpeedButton9->click();
+    EXPECT_EQ(g.tracking, 1);
+    EXPECT_EQ(g.mapRedrawRequest, 1);
+    EXPECT_EQ(w.p().Label7->text(), QStringLiteral("追跡表示 "));
+    w.p().SpeedButton9->click();
+    EXPECT_EQ(g.tracking, 0);
+}
+
+TEST(Window, PauseAndResume) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    EXPECT_TRUE(w.p().SpeedButton18->toolTip().isEmpty());
+    w.p().SpeedButton18->click();
+    EXPECT_EQ(g.paused, 1);
+    EXPECT_EQ(g.blinkPhase, 1);
+    EXPECT_EQ(w.p().SpeedButton18->text(), QStringLiteral(" 停止解除 "));
+    EXPECT_EQ(w.status(), QStringLiteral(" 一時停止"));
+    for (QWidget* c : w.p().hintControls()) EXPECT_FALSE(c->toolTip().isEmpty());
+    EXPECT_EQ(w.p().fleetButtons[1]->toolTip(), QStringLiteral("第１艦隊に作戦指示"));
+    // The next tick stops the timer; a redraw request while paused gives one more tick.
+    w.form->Timer1Timer();
+    EXPECT_FALSE(w.form->Timer1.running());
+    const auto time = g.operationTime;
+    w.p().SpeedButton22->click();
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), 1);
+    w.form->Timer1Timer();
+    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_EQ(g.operationTime, time);
+
+    w.p().SpeedButton18->click();
+    EXPECT_EQ(g.paused, 0);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), g.gameSpeed + 1);
+    EXPECT_EQ(w.p().SpeedButton18->text(), QStringLiteral(" 一時停止 "));
+    EXPECT_EQ(w.status(), QStringLiteral(" 作戦再開"));
+    for (QWidget* c : w.p().hintControls()) EXPECT_TRUE(c->toolTip().isEmpty());
+}
+
+TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    g.tracking = 1;
+    auto* radar = w.form->panel->PaintBox6;
+    QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(g.paused, 1);
+    EXPECT_FALSE(w.form->Timer1.enabled());
+    EXPECT_EQ(g.tracking, 0);
+    EXPECT_EQ(g.radarMouseUp, 0);
+    const int vw = g.viewWidth * 200 / 2000, vh = g.viewHeight * 200 / 2000;
+    EXPECT_EQ(g.viewX, (100 - vw / 2) * 10);
+    EXPECT_EQ(g.viewY, (60 - vh / 2) * 10);
+    QMouseEvent move(QEvent::MouseMove, QPointF(195, 195), radar->mapToGlobal(QPointF(195, 195)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(radar, &move);
+    EXPECT_EQ(g.viewX, 2000 - g.viewWidth);
+    EXPECT_EQ(g.viewY, 2000 - g.viewHeight);
+    QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(195, 195));
+    EXPECT_EQ(g.radarMouseUp, 1);
+    EXPECT_EQ(g.paused, 0);
+    EXPECT_TRUE(w.form->Timer1.running());
+
+    // Started while paused: stays paused and draws once more.
+    w.p().SpeedButton18->click();
+    w.form->Timer1Timer();
+    ASSERT_FALSE(w.form->Timer1.running());
+    QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(g.paused, 1);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), 1);
+}
+
+TEST(Window, DeactivationKeepsAndActivationRestoresTheTimer) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    w.form->Timer1.setInterval(37);
+    w.form->AppOnActivate();  // no deactivation before: the timer is left alone
+    EXPECT_EQ(w.form->Timer1.interval(), 37);
+    EXPECT_TRUE(w.form->Timer1.enabled());
+    w.form->AppOnDeactivate();
+    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_EQ(w.status(), QStringLiteral(" "));
+    w.form->AppOnActivate();
+    EXPECT_EQ(w.form->Timer1.interval(), 37);
+    EXPECT_TRUE(w.form->Timer1.enabled());
+}
+
+TEST(Window, ScreensAndMenus) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    // Showing the battle screen again changes nothing.
+    w.p().SpeedButton18->click();
+    w.form->create_panel(1);
+    EXPECT_FALSE(w.p().SpeedButton18->toolTip().isEmpty());
+    w.form->free_panel(1);
+    EXPECT_EQ(w.form->screenShown[1], 0);
+    w.form->free_panel(1);
+    struct Case {
+        int mode;
+        bool file, save;
+    } cases[] = {{0, true, false}, {1, false, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        w.g().gameMode = static_cast<std::uint8_t>(c.mode);
+        w.form->menu_reset();
+        EXPECT_EQ(w.form->KF1->menuAction()->isEnabled(), c.file) << c.mode;
+        EXPECT_EQ(w.form->K1->isEnabled(), c.file);
+        EXPECT_EQ(w.form->KS1->isEnabled(), c.save);
+    }
+    w.g().gameMode = 7;
+    w.form->menu_reset();
+    EXPECT_TRUE(w.form->KS1->isEnabled());
+}
+
+TEST(Window, LayoutClampsTheMapView) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    auto resize = [&](int cw, int ch) {
+        w.form->client->resize(cw, ch);
+        w.form->FormResize();
+    };
+    w.form->client->setMinimumSize(0, 0);  // below the window's own minimum, to reach the clamp
+    resize(208 + 15, 480);
+    EXPECT_EQ(g.viewWidth, 10);
+    resize(208 + 16, 18 + 20);
+    EXPECT_EQ(g.viewWidth, 11);
+    EXPECT_EQ(g.viewHeight, 10);
+    EXPECT_EQ(w.form->Panel13->width(), 0);  // no room left beside the buttons
+    resize(364, 480);
+    EXPECT_EQ(w.form->Panel13->width(), 364 - 353);  // narrower than 201: the status line takes what is left
+    EXPECT_EQ(w.form->Panel13->x(), 0);
+    resize(208 + 2005, 2028);
+    EXPECT_EQ(g.viewWidth, 2000);
+    EXPECT_EQ(g.viewHeight, 2000);
+    EXPECT_EQ(g.viewX, 0);
+    resize(640, 480);
+    g.viewX = 1990;
+    w.form->layoutBattleScreen();
+    EXPECT_EQ(g.viewX, 2000 - g.viewWidth);
+    // The information panel takes 109 pixels from the map.
+    w.p().SpeedButton1->click();
+    EXPECT_EQ(g.infoPage, 1);
+    EXPECT_EQ(g.viewHeight, 480 - 20 - 109 - 8);
+    EXPECT_EQ(w.form->info->Label9->text(), QString::number(g.fleetShips[0]));
+    w.p().SpeedButton13->click();
+    EXPECT_EQ(g.infoPage, 0);
+    EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
+}
+
+TEST(Window, MusicNamesStayInsideTheGameFolder) {
+    Window w;
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"m1.mid", true},
+                 {"music/m1.mid", true},
+                 {"music\\m1.mid", true},
+                 {"/etc/passwd", false},
+                 {"../x.mid", false},
+                 {"a/../../x.mid", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        const auto p = w.form->resolveMusic(Text::fromUtf8(c.name));
+        EXPECT_EQ(!p.empty(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(p.parent_path().string().rfind(w.dir().string(), 0), 0u) << c.name;
+        }
+    }
+    // A missing file leaves the music as it is.
+    w.g().currentMusic = Text::fromUtf8("missing.mid");
+    w.form->bgm();
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+}
+
+TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
+    Window w;
+    fs::copy_file(w.dir() / "c1.dat", w.dir() / "tune.mid");  // any file: the player is silent here
+    GameState& g = w.g();
+    g.currentMusic = Text::fromUtf8("tune.mid");
+    w.form->bgm();
+    ASSERT_TRUE(w.form->MediaPlayer1.isOpen());
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 1);
+    w.form->MediaPlayer1Notify(true);  // played to its end: again
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    w.form->MediaPlayer1Notify(false);
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    g.bgmEnabled = 0;
+    w.form->MediaPlayer1Notify(true);
+    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    w.form->bgm();  // music off closes the device
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    g.bgmEnabled = 1;
+    w.form->bgm();
+    EXPECT_TRUE(w.form->MediaPlayer1.isOpen());
+    g.currentMusic = Text{};
+    w.form->bgm();
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+}
+
+TEST(Window, MenuDialogsStopTheGameWhileOpen) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    bool runningInside = true;
+    platform::setModalHook([&](QDialog&) {
+        runningInside = w.form->Timer1.enabled();
+        return int(QDialog::Accepted);
+    });
+    w.form->K4Click();
+    EXPECT_FALSE(runningInside);
+    EXPECT_TRUE(w.form->Timer1.running());
+}
+
+TEST(Window, HelpWithoutAManualSaysSo) {
+    Window w;
+    const bool haveManual = QFileInfo(QCoreApplication::applicationDirPath() + "/manual/index.html").isFile();
+    w.form->KH2Click();
+    if (!haveManual) {
+        ASSERT_EQ(w.dialogs.size(), 1);
+        EXPECT_EQ(w.dialogs[0], QStringLiteral("ヘルプ"));
+    }
+}
+
+TEST(Window, DialogPlacement) {
+    QWidget d;
+    d.resize(300, 200);
+    centreDialog(&d, QRect(100, 50, 640, 480), QSize(1024, 768));
+    EXPECT_EQ(d.pos(), QPoint(270, 190));
+    centreDialog(&d, QRect(-600, 50, 640, 480), QSize(1024, 768));
+    EXPECT_EQ(d.pos().x(), 0);
+    centreDialog(&d, QRect(900, 700, 640, 480), QSize(1024, 768));
+    EXPECT_EQ(d.pos(), QPoint(1024 - 300, 768 - 200));
+    centreDialog(&d, QRect(0, 0, 100, 100), QSize(200, 100));  // screen edges win
+    EXPECT_EQ(d.pos(), QPoint(-100, -100));
+}
+
+TEST(GameFolder, DataOptionOrSeededXdgFolder) {
+    QTemporaryDir tmp;
+    const fs::path root(tmp.path().toStdString());
+    std::string err;
+    EXPECT_TRUE(resolveGameFolder((root / "nope").string(), "/x", &err).empty());
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(resolveGameFolder(root.string(), "/x", &err), root);
+
+    fs::create_directories(root / "app" / "campaign-data");
+    std::ofstream(root / "app" / "campaign-data" / "c1.dat") << "title";
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "xdg").string()));
+    fs::create_directories(root / "xdg" / "qelvarin");  // an empty folder counts as a first start
+    const fs::path d = resolveGameFolder("", (root / "app").string(), &err);
+    EXPECT_EQ(d, root / "xdg" / "qelvarin");
+    EXPECT_TRUE(fs::exists(d / "c1.dat"));
+    // Second start: an existing folder is not seeded again (a removed file stays removed).
+    std::ofstream(d / "s91.dat") << "100\r\n1\r\n";
+    fs::remove(d / "c1.dat");
+    resolveGameFolder("", (root / "app").string(), &err);
+    EXPECT_FALSE(fs::exists(d / "c1.dat"));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+// The window draws the same random numbers as a headless run (the battery
+// flashes) and nothing else: the same battle run both ways stays identical.
+TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    w.form->Timer1.setEnabled(false);
+    // Make batteries get hit often: bring the fleets of both sides together.
+    for (int s = 0; s < kSides; ++s)
+        for (int j = 0; j < kFleetSlots; ++j)
+            if (g.unit(s, j).inUse() == 1) {
+                g.unit(s, j).destX() = 1000;
+                g.unit(s, j).destY() = 1000;
+            }
+    auto headless = std::make_unique<GameState>(g);
+    HeadlessHost host;
+    host.clock = 0;
+    long hits = 0;
+    for (int t = 0; t < 3000 && g.outcome == -1; ++t) {
+        // Hits on every battery in play now and then, in both runs alike.
+        if (t % 4 == 0)
+            for (int s = 0; s < kSides; ++s)
+                for (int b = 1; b <= kBatteries; ++b)
+                    if (g.unit(s, b + 4).inUse() == 1) {
+                        g.batteryHit[s][b] = headless->batteryHit[s][b] = 1;
+                        ++hits;
+                    }
+        w.form->Timer1Timer();
+        SimulationTick(*headless, host);
+        ASSERT_EQ(stateHash(g) == stateHash(*headless), true) << "diverged at tick " << t;
+    }
+    EXPECT_GT(g.operationTime, 0);
+    EXPECT_GT(hits, 100);
+}
