@@ -17,6 +17,7 @@
 #include "sim/StateHash.h"
 #include "state/Files.h"
 #include "state/GameState.h"
+#include "state/ScriptJoins.h"
 #include "state/StageSetup.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,8 @@ constexpr const char* kUsage =
     "\n"
     "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
     "new game does (a fresh player commander named 司令官 with leadership L,\n"
-    "attack A, defence D and mobility M; default 120,4,4,4) and prints the\n"
+    "attack A, defence D and mobility M; default 120,4,4,4; the commanders\n"
+    "who join in the scripts before operation K are made available) and prints the\n"
     "state as JSON. Without --setup-only the operation is fought with the\n"
     "computer commanding both sides (--player-direct leaves the own flagship\n"
     "fleet without orders) until it is decided and closed or T simulation\n"
@@ -142,6 +144,8 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
         if (fs::exists(o.data / qel::stageFileName(o.scenario, k))) count = k;
     g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
     g.operation = static_cast<std::uint8_t>(o.operation);
+    // The commanders who join in the scripts played before this operation.
+    qel::applyJoinsBeforeOperation(g, o.data, o.operation, diag);
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
         fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());

@@ -1,0 +1,50 @@
+#include "state/ScriptJoins.h"
+
+#include <string>
+
+namespace qel {
+
+std::optional<int> joinArgument(const Text& record) {
+    std::string_view s = record.sjis();
+    if (s.size() < 3 || s.substr(0, 3) != "&08") return std::nullopt;
+    s.remove_prefix(3);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty() || s.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kRosterSize) return std::nullopt;
+    return n;
+}
+
+int applyScriptJoins(GameState& g, const std::filesystem::path& file, Diagnostics& diag) {
+    if (!std::filesystem::exists(file)) return 0;
+    std::string error;
+    auto bytes = readFileBytes(file, &error);
+    if (!bytes) {
+        diag.warn(file.filename().string(), "file", error);
+        return 0;
+    }
+    int applied = 0;
+    for (const Text& record : decodeScriptFile(*bytes, file.filename().string(), diag)) {
+        if (record.length() == 0 || record.sjis().substr(0, 3) == "&99") break;
+        if (auto n = joinArgument(record)) {
+            g.roster[0][static_cast<size_t>(*n)].status() = 1;
+            ++applied;
+        }
+    }
+    return applied;
+}
+
+void applyJoinsBeforeOperation(GameState& g, const std::filesystem::path& dir, int operation,
+                               Diagnostics& diag) {
+    for (int k = 1; k <= operation; ++k) {
+        applyScriptJoins(g, dir / scriptFileName(g.scenario, k, 1), diag);
+        if (k < operation) applyScriptJoins(g, dir / scriptFileName(g.scenario, k, 2), diag);
+    }
+}
+
+}  // namespace qel
