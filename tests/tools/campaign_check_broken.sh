@@ -106,6 +106,14 @@ src_case "negative durability" scenario1/scenario.toml '0,/^durability = 60$/s//
     '^un1\.dat: shipType\[1\]\.durability'
 src_case "unit off the map" scenario2/operation1.toml 's/^units.battery1 = { x = 1000, y = 1900/units.battery1 = { x = 1000, y = 2400/' \
     '^d2_1\.dat: unit\[0\]\[5\]\.y'
+src_case "more ships than the commander can lead" scenario1/operation1.toml 's/^\(units.fleet1 = { x = 650, y = 1550, ships = \)100/\1250/' \
+    '^d1_1\.dat: unit\[0\]\[1\]\.shipCount: 250 ships, but commander 2 can lead only 100 .*write at most 100'
+src_case "misspelt music names the files present" scenario1/operation1.toml 's/^music = "battle1.mid"$/music = "batle1.mid"/' \
+    "^d1_1\\.dat: stageMusic: music file 'batle1\\.mid' is not in the folder \\(present: battle1\\.mid, "
+src_case "&08 without its number" scenario1/operation2.toml 's/^&083$/\&08/' \
+    "^e1_2_1\\.dat: record [0-9]+: \"&08\" needs a commander number 1\\.\\.20, not ''"
+src_case "&08 with a blank before the number" scenario1/operation2.toml 's/^&083$/\&08 3/' \
+    '^e1_2_1\.dat: record [0-9]+: .*write the number right after the command'
 
 # ---- edits of the compiled files ----
 fresh_source
@@ -143,7 +151,11 @@ expect "status out of range" '^un1\.dat: roster\[0\]\[2\]\.status'
 build_case; truncate -s 3000 "$TMP/case/rc1.bmp"
 expect "icon strip truncated" '^rc1\.bmp: bfSize'
 build_case; rm "$TMP/case/rc1m.bmp"
-expect "icon mask missing" '^rc1m\.bmp: -: icon mask missing'
+expect "icon mask missing" '^rc1m\.bmp: -: icon mask missing.*qelvarin-assets'
+# A folder with only the compiled data (the assets step forgotten) says how to make them.
+fresh_source
+rm -rf "$TMP/case"; "$DATA" compile "$TMP/src" "$TMP/case" > /dev/null
+expect "assets never made" "^d1_1\\.dat: stageMusic: .*no \\.mid file at all: make them with 'qelvarin-assets all"
 build_case; patch rc1.bmp 28 04
 expect "icon strip not 8-bit" '^rc1\.bmp: biBitCount'
 build_case; truncate -s 0 "$TMP/case/c2.dat"

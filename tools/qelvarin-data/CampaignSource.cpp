@@ -32,7 +32,11 @@ void onlyKeys(const toml::value& t, std::initializer_list<const char*> keys) {
     for (const auto& [k, v] : t.as_table()) {
         bool known = false;
         for (const char* key : keys) known = known || k == key;
-        if (!known) fail(v, "unknown key '" + k + "'");
+        if (!known) {
+            std::string allowed;
+            for (const char* key : keys) allowed += (allowed.empty() ? "" : ", ") + std::string(key);
+            fail(v, "unknown key '" + k + "' (allowed here: " + allowed + ")");
+        }
     }
 }
 
@@ -61,12 +65,42 @@ std::uint8_t getFlag(const toml::value& t, const std::string& key) {
     return static_cast<std::uint8_t>(getInt(t, key, 0, 255, 0));
 }
 
+// The first UTF-8 character of a text that CP932 cannot hold (the whole text if none is found
+// on its own, which happens only with broken UTF-8).
+std::string firstCharWithoutSjis(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        std::string ch = utf8.substr(i, n);
+        if (!utf8ToSjis(ch)) return ch;
+        i += n;
+    }
+    return utf8;
+}
+
+// "U+1F600" for one UTF-8 character.
+std::string codePointOf(const std::string& ch) {
+    if (ch.empty()) return "?";
+    auto b = [&](size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(ch[i])); };
+    std::uint32_t cp = b(0);
+    if (ch.size() == 2) cp = ((cp & 0x1F) << 6) | (b(1) & 0x3F);
+    if (ch.size() == 3) cp = ((cp & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    if (ch.size() == 4) cp = ((cp & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
 Text toText(const std::string& utf8, const toml::value& v, const std::string& what, int lineOffset = 0) {
     auto sjis = utf8ToSjis(utf8);
     auto loc = v.location();
     std::string at =
         loc.file_name() + ":" + std::to_string(loc.line() + static_cast<unsigned>(lineOffset)) + ": ";
-    if (!sjis) throw SourceError(at + what + ": a character has no Shift-JIS (CP932) form: " + utf8);
+    if (!sjis) {
+        std::string bad = firstCharWithoutSjis(utf8);
+        throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +
+                          ") has no Shift-JIS (CP932) form; replace it in: " + utf8);
+    }
     if (sjis->size() > 255)
         throw SourceError(at + what + ": " + std::to_string(sjis->size()) +
                           " bytes in Shift-JIS, at most 255");
@@ -196,23 +230,35 @@ TerrainData loadTerrain(const toml::value& v) {
     std::istringstream in(v.as_string().str);
     std::string line;
     std::vector<std::string> rows;
-    while (std::getline(in, line)) {
+    std::vector<int> lineOf;  // source line of each row
+    // A multi-line string starting with a line break begins on the line after the key.
+    const int first = static_cast<int>(v.location().line()) + 1;
+    for (int lineNo = first; std::getline(in, line); ++lineNo) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto a = line.find_first_not_of(" \t");
         if (a == std::string::npos) continue;
         line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
         rows.push_back(line);
+        lineOf.push_back(lineNo);
     }
-    if (rows.size() != kMapCells) fail(v, "terrain needs 21 rows, found " + std::to_string(rows.size()));
+    if (rows.size() != kMapCells)
+        fail(v, "terrain needs 21 rows of 21 digits, found " + std::to_string(rows.size()) + " rows");
     TerrainData t{};
     for (int j = 0; j < kMapCells; ++j) {
         const std::string& r = rows[static_cast<size_t>(j)];
-        if (r.size() != kMapCells) fail(v, "terrain row " + std::to_string(j + 1) + " needs 21 cells");
+        std::string at = v.location().file_name() + ":" + std::to_string(lineOf[static_cast<size_t>(j)]) +
+                         ": terrain row " + std::to_string(j + 1);
+        for (char c : r)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                throw SourceError(at + ": only the half-width digits 0..4 may be used (a full-width digit?)");
+        if (r.size() != kMapCells)
+            throw SourceError(at + " has " + std::to_string(r.size()) + " characters, needs 21 digits 0..4");
         for (int i = 0; i < kMapCells; ++i) {
             char c = r[static_cast<size_t>(i)];
             int kind = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : -1;
             if (kind < 0)
-                fail(v, std::string("terrain row ") + std::to_string(j + 1) + ": '" + c + "' is not a kind");
+                throw SourceError(at + ", column " + std::to_string(i + 1) + ": '" + c +
+                                  "' is not a terrain kind (digits 0..4)");
             // Row j is y, column i is x: the picture looks like the map.
             t[static_cast<size_t>(i * kMapCells + j)] = static_cast<std::uint8_t>(kind);
         }

@@ -1,6 +1,7 @@
 // check DIR: reads every file of a compiled campaign folder and reports each
 // problem on one line as "file: field: message".
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -77,13 +78,31 @@ private:
             return;
         }
         if (!fs::exists(dir_ / name)) {
-            add(file, field, "music file '" + name + "' is not in the folder");
+            add(file, field, "music file '" + name + "' is not in the folder" + musicHint());
             return;
         }
         if (!musicChecked_.insert(name).second) return;
         auto b = bytes(name);
         if (b && (b->size() < 14 || std::memcmp(b->data(), "MThd", 4) != 0))
             add(name, "header", "not a Standard MIDI File");
+    }
+
+    // What the author can do about a missing music file: the names that are there (a misspelt
+    // name is the usual cause) and how the bundled songs are made.
+    std::string musicHint() {
+        std::vector<std::string> present;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string n = e.path().filename().string();
+            std::string ext = e.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext == ".mid") present.push_back(n);
+        }
+        std::sort(present.begin(), present.end());
+        if (present.empty())
+            return " (no .mid file at all: make them with 'qelvarin-assets all SRC DIR' or copy them in)";
+        std::string list;
+        for (const std::string& n : present) list += (list.empty() ? "" : ", ") + n;
+        return " (present: " + list + ")";
     }
 
     static std::optional<int> decimal(std::string_view s) {
@@ -94,6 +113,12 @@ private:
             v = v * 10 + (c - '0');
         }
         return v;
+    }
+
+    // The argument follows the command without a blank ("&083", not "&08 3").
+    static std::string spaceHint(std::string_view arg) {
+        return !arg.empty() && (arg[0] == ' ' || arg[0] == '\t') ? " (write the number right after the command)"
+                                                                   : "";
     }
 
     struct ScriptFacts {
@@ -149,13 +174,16 @@ private:
                 auto v = decimal(arg);
                 if (!v || *v < 1 || *v > kRosterSize)
                     add(name, field,
-                        "\"&08\" needs a commander number 1..20, not '" + std::string(arg) + "'");
+                        "\"&08\" needs a commander number 1..20, not '" + std::string(arg) + "'" +
+                            spaceHint(arg));
                 else
                     status[static_cast<size_t>(*v)] = 1;
             } else if (cmd == "&12") {
                 auto v = decimal(arg);
                 if (!v || *v > 255)
-                    add(name, field, "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'");
+                    add(name, field,
+                        "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'" +
+                            spaceHint(arg));
             }
         }
         return facts;
@@ -360,6 +388,14 @@ private:
                         who +
                             " is not available (status 0; no \"&08\" before this "
                             "operation): the fleet stays out of play");
+                // Stage set-up cuts a unit to its commander's leadership; more ships in the file
+                // are never seen. The player's leadership is chosen in the new-game dialog and
+                // grows, so the player's own units are not judged here.
+                if (!player && c.leadership() >= 1 && e.shipCount > c.leadership())
+                    add(name, f + "shipCount",
+                        std::to_string(e.shipCount) + " ships, but " + who + " can lead only " +
+                            std::to_string(c.leadership()) + " (leadership): write at most " +
+                            std::to_string(c.leadership()) + " or give the unit a commander with more");
                 if (isFleetSlot(slot)) {
                     auto [it, fresh] = fleetOf.emplace(e.commander, slot);
                     if (!fresh)
@@ -408,8 +444,9 @@ private:
     void checkIcons() {
         auto strip = bytes("rc1.bmp");
         auto mask = bytes("rc1m.bmp");
-        if (!strip) add("rc1.bmp", "-", "icon strip missing: no unit icons are shown");
-        if (!mask) add("rc1m.bmp", "-", "icon mask missing: no unit icons are shown");
+        const std::string make = " (make it with 'qelvarin-assets all SRC DIR' or copy it in)";
+        if (!strip) add("rc1.bmp", "-", "icon strip missing: no unit icons are shown" + make);
+        if (!mask) add("rc1m.bmp", "-", "icon mask missing: no unit icons are shown" + make);
         auto le = [](const std::vector<std::uint8_t>& b, size_t o, int n) {
             std::uint32_t v = 0;
             for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[o + static_cast<size_t>(i)];

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# `qelvarin-data compile` points at the line to fix: each case edits one line
+# of a copied source, and compile must exit with 1 and print
+# "file:line: message" naming the place and what is allowed there.
+# Arguments: build dir, source dir.
+set -euo pipefail
+BUILD=$(cd "$1" && pwd)
+SRC=$(cd "$2" && pwd)
+DATA="$BUILD/tools/qelvarin-data"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+
+failures=0
+
+# case NAME FILE SED PATTERN: the edit must change FILE; compile must fail with
+# a message matching PATTERN (grep -E) on its error output.
+case_() {
+    local name=$1 file=$2 edit=$3 pattern=$4 out rc=0
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    sed -i -e "$edit" "$TMP/src/$file"
+    if cmp -s "$SRC/campaign/$file" "$TMP/src/$file"; then
+        echo "FAIL [$name]: the edit changed nothing" >&2
+        failures=$((failures + 1))
+        return
+    fi
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ]; then
+        echo "FAIL [$name]: exit $rc, expected 1; output: $out" >&2
+        failures=$((failures + 1))
+    elif ! grep -qE -- "$pattern" <<< "$out"; then
+        echo "FAIL [$name]: no line matches '$pattern'; output:" >&2
+        echo "$out" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# The line number of the first line of FILE matching a grep pattern.
+line_of() { grep -n -m1 -E -- "$2" "$SRC/campaign/$1" | cut -d: -f1; }
+
+op=scenario1/operation1.toml
+row=$(($(line_of $op "^terrain = '''") + 3))
+case_ "terrain row too long" $op "${row}s/\$/0/" \
+    "operation1\\.toml:$row: terrain row 3 has 22 characters, needs 21 digits 0\\.\\.4"
+case_ "terrain row too short" $op "${row}s/0\$//" \
+    "operation1\\.toml:$row: terrain row 3 has 20 characters"
+case_ "terrain with a full-width digit" $op "${row}s/^0/０/" \
+    "operation1\\.toml:$row: terrain row 3: only the half-width digits 0\\.\\.4"
+case_ "terrain with a sign" $op "${row}s/^0/#/" \
+    "operation1\\.toml:$row: terrain row 3, column 1: '#' is not a terrain kind"
+case_ "terrain with a row missing" $op "${row}d" \
+    "operation1\\.toml:[0-9]+: terrain needs 21 rows of 21 digits, found 20 rows"
+
+line=$(line_of $op '^fleet_ship_type')
+case_ "misspelt side key lists the keys" $op "${line}s/fleet_ship_type/fleet_shiptype/" \
+    "operation1\\.toml:$line: unknown key 'fleet_shiptype' \\(allowed here: flagship, all_fleets, .*fleet_ship_type"
+line=$(line_of $op '^units.fleet1 ')
+case_ "misspelt unit key lists the keys" $op "${line}s/ships =/ship =/" \
+    "operation1\\.toml:$line: unknown key 'ship' \\(allowed here: x, y, ships, heading, commander"
+
+line=$(line_of $op '^&02')
+case_ "emoji in a briefing" $op "${line}s/\$/😀/" \
+    "operation1\\.toml:$line: briefing: the character '😀' \\(U\\+1F600\\) has no Shift-JIS"
+sc=scenario1/scenario.toml
+line=$(line_of $sc '^title = ')
+case_ "heart in the title" $sc "${line}s/\"\$/♡\"/" \
+    "scenario\\.toml:$line: title: the character '♡' \\(U\\+2661\\) has no Shift-JIS"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed" >&2
+    exit 1
+fi
+echo "compile errors: all point at the line"
