@@ -510,8 +510,9 @@ void printCheckHelp() {
         "Reads every file of the campaign folder DIR and prints one line per problem as\n"
         "\"file: field: message\": values out of range, unknown script commands, missing scripts,\n"
         "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
-        "not in play, commanders who cannot lead, unreachable victory conditions, a broken icon\n"
-        "strip. Exit status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
+        "not in play, commanders who cannot lead, units with more ships than their commander\n"
+        "can lead, unreachable victory conditions, a broken icon strip. Exit status 1 when\n"
+        "anything is wrong; otherwise prints OK and exits with 0.\n");
 }
 
 int runCheck(const std::vector<std::string>& args) {
