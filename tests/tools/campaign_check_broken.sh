@@ -114,6 +114,8 @@ src_case "&08 without its number" scenario1/operation2.toml 's/^&083$/\&08/' \
     "^e1_2_1\\.dat: record [0-9]+: \"&08\" needs a commander number 1\\.\\.20, not ''"
 src_case "&08 with a blank before the number" scenario1/operation2.toml 's/^&083$/\&08 3/' \
     '^e1_2_1\.dat: record [0-9]+: .*write the number right after the command'
+src_case "indented script line" scenario1/operation1.toml 's/^&02副官/  \&02副官/' \
+    "^e1_1_1\\.dat: record [0-9]+: unknown script command '  &' \\(a line must start with its command"
 
 # ---- edits of the compiled files ----
 fresh_source

@@ -66,6 +66,23 @@ line=$(line_of $sc '^title = ')
 case_ "heart in the title" $sc "${line}s/\"\$/♡\"/" \
     "scenario\\.toml:$line: title: the character '♡' \\(U\\+2661\\) has no Shift-JIS"
 
+line=$(line_of $op '^&02')
+case_ "briefing line too long" $op "${line}s/\$/$(printf '長%.0s' $(seq 1 130))/" \
+    "operation1\\.toml:$line: briefing: [0-9]+ bytes in Shift-JIS, at most 255: shorten it by [0-9]+ bytes"
+
+# A misnamed scenario folder is refused instead of being left out silently.
+for bad in Scenario3 scenario03; do
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    cp -r "$TMP/src/scenario2" "$TMP/src/$bad"
+    rc=0
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ] || ! grep -qE -- "$bad:0: not read: scenario folders are named scenario<n>" <<< "$out"; then
+        echo "FAIL [folder $bad]: exit $rc; output: $out" >&2
+        failures=$((failures + 1))
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2
     exit 1

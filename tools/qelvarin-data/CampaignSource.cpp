@@ -1,6 +1,7 @@
 #include "CampaignSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -103,7 +104,9 @@ Text toText(const std::string& utf8, const toml::value& v, const std::string& wh
     }
     if (sjis->size() > 255)
         throw SourceError(at + what + ": " + std::to_string(sjis->size()) +
-                          " bytes in Shift-JIS, at most 255");
+                          " bytes in Shift-JIS, at most 255: shorten it by " +
+                          std::to_string(sjis->size() - 255) +
+                          " bytes (a full-width character takes 2), or split it into two lines");
     Text t;
     t.setSjis(*sjis);
     return t;
@@ -529,7 +532,17 @@ Campaign loadSource(const fs::path& srcDir) {
         if (!e.is_directory()) continue;
         std::string name = e.path().filename().string();
         auto n = parseNumberedName(name + ".dat", "scenario", 1);
-        if (!n) continue;
+        if (!n) {
+            // A misnamed scenario folder would silently drop the whole scenario.
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            if (lower.starts_with("scenario"))
+                throw SourceError(e.path().string() +
+                                  ":0: not read: scenario folders are named scenario<n> in lower case, n "
+                                  "0..99 without leading zeros (scenario3)");
+            continue;
+        }
         if ((*n)[0] > 99) throw SourceError(e.path().string() + ":0: scenario numbers are 0..99");
         c[(*n)[0]] = loadScenario(e.path(), (*n)[0]);
     }

@@ -151,7 +151,11 @@ private:
             static const std::set<std::string> known = {"&01", "&02", "&03", "&04", "&05", "&06", "&07",
                                                         "&08", "&10", "&11", "&12", "&14", "&99"};
             if (!known.count(cmd)) {
-                add(name, field, "unknown script command '" + printable(cmd) + "'");
+                bool blank = !cmd.empty() && (cmd[0] == ' ' || cmd[0] == '\t');
+                add(name, field,
+                    "unknown script command '" + printable(cmd) + "'" +
+                        (blank ? " (a line must start with its command: remove the blanks in front)"
+                               : " (known: &01..&08, &10, &11, &12, &14, &99)"));
                 continue;
             }
             if (cmd == "&99") break;
