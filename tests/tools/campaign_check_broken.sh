@@ -116,6 +116,10 @@ src_case "&08 with a blank before the number" scenario1/operation2.toml 's/^&083
     '^e1_2_1\.dat: record [0-9]+: .*write the number right after the command'
 src_case "indented script line" scenario1/operation1.toml 's/^&02副官/  \&02副官/' \
     "^e1_1_1\\.dat: record [0-9]+: unknown script command '  &' \\(a line must start with its command"
+src_case "epilogue without &04" scenario1/operation2.toml '/^epilogue = /{n;/^&04$/d}' \
+    '^e1_2_2\.dat: record 2: writes text while no screen is shown.*put "&04" before it'
+src_case "briefing hides the star map before a click" scenario1/operation2.toml '0,/^&01$/s//\&05\n\&01/' \
+    '^e1_2_1\.dat: record [0-9]+: waits for a click while no screen is shown: the player cannot go on'
 
 # ---- edits of the compiled files ----
 fresh_source

@@ -126,8 +126,11 @@ private:
         bool endsCampaign = false;
     };
 
-    // Checks one script and applies its "&08" to the own roster's availability.
-    ScriptFacts checkScript(int n, int k, int phase, std::array<int, kRosterSize + 1>& status) {
+    // Checks one script and applies its "&08" to the own roster's availability. `scene` tells
+    // whether the star-map panel is shown when the script starts and is left as the script leaves
+    // it: the game shows it for the first briefing and hides the battle screen before an epilogue
+    // without showing it, so only "&04" makes the texts visible and the clicks possible there.
+    ScriptFacts checkScript(int n, int k, int phase, std::array<int, kRosterSize + 1>& status, bool& scene) {
         ScriptFacts facts;
         std::string name = scriptFileName(n, k, phase);
         auto b = bytes(name);
@@ -141,6 +144,7 @@ private:
         ScriptRecords rec = decodeScriptFile(*b, name, diag);
         addDiagnostics(diag);
         std::string previous;
+        bool hiddenReported = false;
         for (size_t i = 0; i < rec.size(); ++i) {
             const Text& t = rec[i];
             if (t.empty()) break;
@@ -166,6 +170,16 @@ private:
                     "replaces the text of record " + std::to_string(i) +
                         " at once (put \"&01\" between them)");
             previous = cmd;
+            if (cmd == "&04") scene = true;
+            if (cmd == "&05") scene = false;
+            if ((cmd == "&01" || cmd == "&02" || cmd == "&14") && !scene && !hiddenReported) {
+                hiddenReported = true;
+                add(name, field,
+                    cmd == "&01" ? "waits for a click while no screen is shown: the player cannot go on "
+                                   "(put \"&04\" before it)"
+                                 : "writes text while no screen is shown: the player never sees it "
+                                   "(put \"&04\" before it)");
+            }
             if (cmd == "&03") {
                 Text m;
                 m.setSjis(arg);
@@ -246,6 +260,7 @@ private:
                 status[static_cast<size_t>(i)] = units.rosters[0][static_cast<size_t>(i)].status();
         status[1] = 1;  // the player's own commander
         bool ended = false;
+        bool scene = true;  // a new game shows the star map before the first briefing
         for (int k = 1; k <= count; ++k) {
             if (!ops.count(k)) {
                 add(stageFileName(n, k), "-",
@@ -256,10 +271,11 @@ private:
             if (ended)
                 add(stageFileName(n, k), "-",
                     "never played: an earlier epilogue ends the campaign with \"&06\"");
-            checkScript(n, k, 1, status);
+            checkScript(n, k, 1, status, scene);
             checkStage(n, k, haveUnits ? &units : nullptr, status);
             checkTerrain(n, k);
-            ScriptFacts epi = checkScript(n, k, 2, status);
+            scene = false;  // the operation ends with neither screen shown
+            ScriptFacts epi = checkScript(n, k, 2, status, scene);
             if (epi.endsCampaign) ended = true;
             if (k == count && epi.present && !epi.endsCampaign)
                 add(scriptFileName(n, k, 2), "-", "the last epilogue does not end the campaign with \"&06\"");
