@@ -120,6 +120,8 @@ src_case "epilogue without &04" scenario1/operation2.toml '/^epilogue = /{n;/^&0
     '^e1_2_2\.dat: record 2: writes text while no screen is shown.*put "&04" before it'
 src_case "briefing hides the star map before a click" scenario1/operation2.toml '0,/^&01$/s//\&05\n\&01/' \
     '^e1_2_1\.dat: record [0-9]+: waits for a click while no screen is shown: the player cannot go on'
+src_case "commander missing from the roster" scenario1/operation1.toml 's/ships = 30, heading = 0, commander = 5 }/ships = 30, heading = 0, commander = 17 }/' \
+    '^d1_1\.dat: unit\[1\]\[2\]\.commander: commander 17 has leadership 0 .*no commander 17 on this side'
 
 # ---- edits of the compiled files ----
 fresh_source

@@ -402,7 +402,10 @@ private:
                 if (!player && c.leadership() < 1)
                     add(name, f + "commander",
                         who + " has leadership " + std::to_string(c.leadership()) +
-                            " and cannot lead any ship");
+                            " and cannot lead any ship" +
+                            (c.name.empty() ? std::string(" (the roster has no commander ") +
+                                                  std::to_string(e.commander) + " on this side)"
+                                            : std::string()));
                 if (s == 0 && isFleetSlot(slot) && !player && status[static_cast<size_t>(e.commander)] == 0)
                     add(name, f + "commander",
                         who +
