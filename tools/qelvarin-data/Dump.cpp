@@ -152,7 +152,20 @@ int runDump(const std::vector<std::string>& args) {
     } else if (type == "stage") {
         out.update(tools::toJson(decodeStageFile(*bytes, name, diag)));
     } else if (type == "terrain") {
-        out["cells"] = tools::terrainToJson(decodeTerrainFile(*bytes, name, diag));
+        TerrainData t = decodeTerrainFile(*bytes, name, diag);
+        // cells[x][y] in file order; rows[y] reads like the terrain picture of the sources
+        // (one string per row from the top, one character per column from the left).
+        out["cells"] = tools::terrainToJson(t);
+        Json rows = Json::array();
+        for (int y = 0; y < kMapCells; ++y) {
+            std::string row;
+            for (int x = 0; x < kMapCells; ++x) {
+                int kind = t[static_cast<size_t>(x * kMapCells + y)];
+                row += kind < 10 ? static_cast<char>('0' + kind) : kind < 36 ? static_cast<char>('a' + kind - 10) : '?';
+            }
+            rows.push_back(row);
+        }
+        out["rows"] = rows;
     } else if (type == "script") {
         out["records"] = tools::scriptToJson(decodeScriptFile(*bytes, name, diag));
     } else if (type == "scenario") {
