@@ -45,6 +45,16 @@ for f in c3.dat un3.dat d3_1.dat d3_2.dat m3_1.dat e3_1_1.dat e3_2_2.dat; do
 done
 [ ! -f mydata/m3_2.dat ] || fail "an operation without terrain wrote a terrain file"
 
+# The dump of the terrain shows the rows as the source picture has them.
+"$DATA" dump mydata/m3_1.dat > terrain.json || fail "dump of the terrain"
+python3 - terrain.json mycampaign/scenario3/operation1.toml <<'EOF' || fail "terrain rows differ from the picture"
+import json, re, sys
+rows = json.load(open(sys.argv[1]))["rows"]
+src = open(sys.argv[2], encoding="utf-8").read()
+picture = re.search(r"terrain = '{3}\n(.*?)'{3}", src, re.S).group(1).split()
+assert rows == picture, (rows[:3], picture[:3])
+EOF
+
 # compile -> decompile -> compile gives the same bytes.
 "$DATA" decompile mydata back > /dev/null 2>&1 || fail "decompile"
 "$DATA" compile back again > /dev/null || fail "compile of the decompiled sources"
