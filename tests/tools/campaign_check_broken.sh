@@ -85,7 +85,7 @@ src_case "&08 with a bad number" scenario1/operation4.toml 's/^&084$/\&0825/' \
 src_case "two texts in a row" scenario1/operation3.toml '/^&02作戦目標/{n;d}' \
     '^e1_3_1\.dat: record [0-9]+: replaces the text of record'
 src_case "&12 with a bad scene" scenario1/operation1.toml 's/^&121$/\&12up/' \
-    '^e1_1_1\.dat: record [0-9]+: "&12" needs a scene number'
+    '^e1_1_1\.dat: record [0-9]+: "&12" needs a scene number 0\.\.5 or 254'
 src_case "victory battery not in play" scenario1/operation2.toml 's/^batteries = \[2\]$/batteries = [4]/' \
     '^d1_2\.dat: winByBattery\[0\]\[3\]: enemy battery 4 is not in play'
 src_case "no own victory condition" scenario1/operation1.toml '0,/^flagship = true$/s//flagship = false/' \
@@ -122,6 +122,8 @@ src_case "briefing hides the star map before a click" scenario1/operation2.toml 
     '^e1_2_1\.dat: record [0-9]+: waits for a click while no screen is shown: the player cannot go on'
 src_case "commander missing from the roster" scenario1/operation1.toml 's/ships = 30, heading = 0, commander = 5 }/ships = 30, heading = 0, commander = 17 }/' \
     '^d1_1\.dat: unit\[1\]\[2\]\.commander: commander 17 has leadership 0 .*no commander 17 on this side'
+src_case "&12 with a scene that does nothing" scenario1/operation1.toml 's/^&121$/\&129/' \
+    '^e1_1_1\.dat: record [0-9]+: "&12" scene 9 does nothing \(scenes 0\.\.5 and 254\)'
 
 # ---- edits of the compiled files ----
 fresh_source

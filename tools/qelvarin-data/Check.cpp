@@ -200,8 +200,10 @@ private:
                 auto v = decimal(arg);
                 if (!v || *v > 255)
                     add(name, field,
-                        "\"&12\" needs a scene number 0..255, not '" + std::string(arg) + "'" +
+                        "\"&12\" needs a scene number 0..5 or 254, not '" + std::string(arg) + "'" +
                             spaceHint(arg));
+                else if (*v > 5 && *v != 254)
+                    add(name, field, "\"&12\" scene " + std::to_string(*v) + " does nothing (scenes 0..5 and 254)");
             }
         }
         return facts;
