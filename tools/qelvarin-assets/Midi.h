@@ -132,7 +132,10 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
                 const auto barTicks = static_cast<std::uint32_t>(song.bar * kTicksPerSixteenth);
                 while (tokens >> tok) {
                     if (tok == "|") {
-                        if (part.length % barTicks != 0) fail("bar line off the bar boundary");
+                        if (part.length % barTicks != 0)
+                            fail("bar line off the bar boundary in track " + part.name + ": this bar holds " +
+                                 std::to_string(part.length % barTicks / kTicksPerSixteenth) +
+                                 " sixteenths, a bar has " + std::to_string(song.bar));
                         continue;
                     }
                     std::string pitches = tok;
@@ -146,7 +149,14 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
                         std::istringstream ps(pitches);
                         std::string p;
                         while (std::getline(ps, p, '+')) {
-                            auto note = static_cast<std::uint8_t>(parsePitch(p));
+                            int pitch = 0;
+                            try {
+                                pitch = parsePitch(p);
+                            } catch (const std::runtime_error& e) {
+                                fail(std::string(e.what()) + " (pitches are A..G with # or b and an octave, "
+                                     "like F#5, or n36 for a MIDI number)");
+                            }
+                            auto note = static_cast<std::uint8_t>(pitch);
                             auto ch = static_cast<std::uint8_t>(part.channel);
                             part.events.push_back({part.length,
                                                    2,
@@ -162,6 +172,8 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
             }
         } catch (const std::invalid_argument&) {
             fail("bad number");
+        } catch (const std::out_of_range&) {
+            fail("number too large");
         }
     }
     if (song.parts.empty()) fail("no tracks");
@@ -171,7 +183,9 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
         if (p.length == 0 || p.length % barTicks != 0)
             throw std::runtime_error(fileName + ": track " + p.name + " does not end on a bar line");
         if (p.length != song.length)
-            throw std::runtime_error(fileName + ": track " + p.name + " differs in length from the first");
+            throw std::runtime_error(fileName + ": track " + p.name + " is " + std::to_string(p.length / barTicks) +
+                                     " bars long, the first track " + std::to_string(song.length / barTicks) +
+                                     ": every track must be equally long");
     }
     return song;
 }
