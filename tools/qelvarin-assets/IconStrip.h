@@ -66,13 +66,13 @@ inline IconArt parseIconArt(const std::string& text, const std::string& fileName
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (icon >= 0 && row < kIconSize) {
             if (static_cast<int>(line.size()) != kIconSize) {
-                std::string what = "row " + std::to_string(row + 1) + " of icon '" + art.names.back() + "' has " +
-                                   std::to_string(line.size()) + " characters, needs " +
+                std::string what = "row " + std::to_string(row + 1) + " of icon '" + art.names.back() +
+                                   "' has " + std::to_string(line.size()) + " characters, needs " +
                                    std::to_string(kIconSize);
                 // A blank line or a keyword here means the icon above is short of rows.
                 if (line.empty() || line.starts_with("icon") || line.starts_with("colour"))
-                    what = "icon '" + art.names.back() + "' has only " + std::to_string(row) + " rows, needs " +
-                           std::to_string(kIconSize);
+                    what = "icon '" + art.names.back() + "' has only " + std::to_string(row) +
+                           " rows, needs " + std::to_string(kIconSize);
                 fail(what);
             }
             for (char c : line) {
@@ -112,8 +112,10 @@ inline IconArt parseIconArt(const std::string& text, const std::string& fileName
     }
     if (icon >= 0 && row < kIconSize) fail("icon '" + art.names.back() + "' has fewer than 32 rows");
     if (icon + 1 != kIconCount)
-        fail("expected " + std::to_string(kIconCount) + " icons (own commander, fleet, battery, enemy commander, "
-             "fleet, battery), found " + std::to_string(icon + 1));
+        fail("expected " + std::to_string(kIconCount) +
+             " icons (own commander, fleet, battery, enemy commander, "
+             "fleet, battery), found " +
+             std::to_string(icon + 1));
     return art;
 }
 

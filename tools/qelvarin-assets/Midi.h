@@ -153,7 +153,8 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
                             try {
                                 pitch = parsePitch(p);
                             } catch (const std::runtime_error& e) {
-                                fail(std::string(e.what()) + " (pitches are A..G with # or b and an octave, "
+                                fail(std::string(e.what()) +
+                                     " (pitches are A..G with # or b and an octave, "
                                      "like F#5, or n36 for a MIDI number)");
                             }
                             auto note = static_cast<std::uint8_t>(pitch);
@@ -183,8 +184,9 @@ inline MidiSong parseSong(const std::string& text, const std::string& fileName) 
         if (p.length == 0 || p.length % barTicks != 0)
             throw std::runtime_error(fileName + ": track " + p.name + " does not end on a bar line");
         if (p.length != song.length)
-            throw std::runtime_error(fileName + ": track " + p.name + " is " + std::to_string(p.length / barTicks) +
-                                     " bars long, the first track " + std::to_string(song.length / barTicks) +
+            throw std::runtime_error(fileName + ": track " + p.name + " is " +
+                                     std::to_string(p.length / barTicks) + " bars long, the first track " +
+                                     std::to_string(song.length / barTicks) +
                                      ": every track must be equally long");
     }
     return song;

@@ -86,7 +86,8 @@ std::string codePointOf(const std::string& ch) {
     std::uint32_t cp = b(0);
     if (ch.size() == 2) cp = ((cp & 0x1F) << 6) | (b(1) & 0x3F);
     if (ch.size() == 3) cp = ((cp & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (ch.size() == 4) cp = ((cp & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    if (ch.size() == 4)
+        cp = ((cp & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
     return buf;

@@ -94,7 +94,8 @@ private:
         for (const auto& e : fs::directory_iterator(dir_)) {
             std::string n = e.path().filename().string();
             std::string ext = e.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             if (ext == ".mid") present.push_back(n);
         }
         std::sort(present.begin(), present.end());
@@ -117,8 +118,9 @@ private:
 
     // The argument follows the command without a blank ("&083", not "&08 3").
     static std::string spaceHint(std::string_view arg) {
-        return !arg.empty() && (arg[0] == ' ' || arg[0] == '\t') ? " (write the number right after the command)"
-                                                                   : "";
+        return !arg.empty() && (arg[0] == ' ' || arg[0] == '\t')
+                   ? " (write the number right after the command)"
+                   : "";
     }
 
     struct ScriptFacts {
@@ -203,7 +205,8 @@ private:
                         "\"&12\" needs a scene number 0..5 or 254, not '" + std::string(arg) + "'" +
                             spaceHint(arg));
                 else if (*v > 5 && *v != 254)
-                    add(name, field, "\"&12\" scene " + std::to_string(*v) + " does nothing (scenes 0..5 and 254)");
+                    add(name, field,
+                        "\"&12\" scene " + std::to_string(*v) + " does nothing (scenes 0..5 and 254)");
             }
         }
         return facts;

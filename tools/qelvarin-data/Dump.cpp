@@ -161,7 +161,9 @@ int runDump(const std::vector<std::string>& args) {
             std::string row;
             for (int x = 0; x < kMapCells; ++x) {
                 int kind = t[static_cast<size_t>(x * kMapCells + y)];
-                row += kind < 10 ? static_cast<char>('0' + kind) : kind < 36 ? static_cast<char>('a' + kind - 10) : '?';
+                row += kind < 10   ? static_cast<char>('0' + kind)
+                       : kind < 36 ? static_cast<char>('a' + kind - 10)
+                                   : '?';
             }
             rows.push_back(row);
         }
