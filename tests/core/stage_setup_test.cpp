@@ -220,3 +220,52 @@ TEST(StageSetUp, PlayerCommanderFromPoints) {
     EXPECT_EQ(g.roster[0][1].status(), 1);
     EXPECT_EQ(g.roster[0][1].unitSlot(), -1);
 }
+
+// The set-up draws two numbers (jitter x, then y) for every one of the 500
+// list positions of every unit in play, own side first and slot by slot, and
+// nothing for a unit that left play for want of its commander.
+TEST(StageSetUp, JitterDrawsEveryListPositionInUnitOrder) {
+    GameState g;
+    giveCommanders(g, 120);
+    g.roster[0][3].status() = 0;
+    makeFleet(g, 0, 0, 30, 300, 300, 90);
+    makeFleet(g, 0, 1, 20, 400, 400, 0);
+    g.unit(0, 1).commander() = 3;  // leaves play before the draws
+    makeFleet(g, 1, 2, 25, 1500, 1500, 180);
+    UnitRecord& bat = g.unit(1, 8);
+    bat.inUse() = 1;
+    bat.shipCount() = 3;
+    bat.x() = 1700;
+    bat.y() = 1600;
+    bat.heading() = 45;
+    bat.commander() = 2;
+    g.random.seed = 12345;
+
+    finishStageSetUp(g, 640, 480);
+
+    Random r;
+    r.seed = 12345;
+    const std::pair<int, int> inPlay[] = {{0, 0}, {1, 2}, {1, 8}};
+    for (auto [s, j] : inPlay) {
+        const UnitRecord& u = g.unit(s, j);
+        for (int o = 1; o <= kMaxShips; ++o) {
+            const ShipRecord& sh = u.shipAt(o);
+            const int jx = r.next(3) - 1;
+            const int jy = r.next(3) - 1;
+            ASSERT_EQ(sh.jitterX(), jx) << s << "/" << j << " position " << o;
+            ASSERT_EQ(sh.jitterY(), jy) << s << "/" << j << " position " << o;
+            ASSERT_EQ(sh.heading(), u.heading());
+            if (o > u.shipCount()) {
+                // Beyond the live ships: zeroed stations and durability.
+                ASSERT_EQ(sh.x(), 0);
+                ASSERT_EQ(sh.durability(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(g.random.seed, r.seed);
+    const UnitRecord& out = g.unit(0, 1);
+    EXPECT_EQ(out.inUse(), 0);
+    EXPECT_EQ(out.shipAt(1).jitterX(), 0);
+    EXPECT_EQ(out.shipAt(1).jitterY(), 0);
+    EXPECT_EQ(out.shipAt(1).alive(), 0);
+}
