@@ -205,3 +205,80 @@ TEST(SimCommand, NearestEnemyWithAndWithoutBatteries) {
     EXPECT_EQ(best, -1);
     EXPECT_EQ(bearing, 0);
 }
+
+// The approach of an engaged fleet, draw by draw: the enemy flagship 200
+// units dead ahead (bearing 0), the flank taken from where the enemy points
+// and where the own allies stand, the stand-off distance lengthened against a
+// stronger attacking enemy and drawn again when the fleet faces it alone. The
+// expected course is followed with a copy of the generator, and the fleet must
+// have drawn exactly the same numbers.
+TEST(SimCommand, ApproachDrawsInOrder) {
+    enum Flank { kFaceOn, kPlus, kMinus, kNone };
+    struct Case {
+        const char* what;
+        int enemyHeading;
+        bool ally;
+        int allyX, allyY, allyTarget;
+        bool enemyAttacks;  // 40 ships attacking this fleet, else 10 ships holding fire
+        Flank flank;
+        bool redraw;  // the stand-off distance is drawn again
+    };
+    const Case cases[] = {
+        {"enemy faces us", 180, false, 0, 0, -1, false, kFaceOn, false},
+        {"16 degrees off, one way", 164, false, 0, 0, -1, false, kFaceOn, false},
+        {"17 degrees off, one way", 163, false, 0, 0, -1, false, kPlus, false},
+        {"16 degrees off, other way", 196, false, 0, 0, -1, false, kFaceOn, false},
+        {"17 degrees off, other way", 197, false, 0, 0, -1, false, kMinus, false},
+        {"enemy points left", 90, false, 0, 0, -1, false, kPlus, false},
+        {"enemy points right", 270, false, 0, 0, -1, false, kMinus, false},
+        {"enemy points away", 0, false, 0, 0, -1, false, kPlus, false},
+        {"ally beside the enemy on +x", 180, true, 1100, 1200, -1, false, kMinus, false},
+        {"ally beside the enemy on -x", 180, true, 900, 1200, -1, false, kPlus, false},
+        {"ally far from the enemy", 180, true, 300, 1000, -1, false, kNone, false},
+        {"outnumbered by attackers, alone", 90, false, 0, 0, -1, true, kPlus, true},
+        {"outnumbered, ally engaging too", 90, true, 1100, 1200, 0, true, kMinus, false},
+    };
+    for (const Case& c : cases) {
+        GameState g;
+        std::vector<UnitEntry> others = {{1, 0, 1000, 1200, c.enemyAttacks ? 40 : 10, c.enemyHeading}};
+        if (c.ally) others.push_back({0, 3, c.allyX, c.allyY, 10, 0});
+        commanded(g, others, 20);
+        UnitRecord& enemy = g.unit(1, 0);
+        enemy.attackAllowed() = c.enemyAttacks ? 1 : 0;
+        enemy.target() = static_cast<std::int16_t>(c.enemyAttacks ? 1 : -1);
+        if (c.ally) g.unit(0, 3).target() = static_cast<std::int16_t>(c.allyTarget);
+        UnitRecord& u = g.unit(0, 1);
+
+        Random r = g.random;
+        r.next(100);  // attackAllowed
+        ASSERT_LT(r.next(100), 50) << c.what;
+        double standOff = r.next(70) + 112;
+        if (c.enemyAttacks) standOff *= 1.3;  // stronger and attacking
+        const double a = radiansOf(r.next(20) + 20);
+        const double flank = a;  // dead ahead: the full angle
+        double phi = 0;
+        switch (c.flank) {
+            case kFaceOn:
+                if (r.next(100) < 66) phi = r.next(100) < 50 ? flank : -flank;
+                break;
+            case kPlus:
+                phi = flank;
+                break;
+            case kMinus:
+                phi = -flank;
+                break;
+            case kNone:
+                break;
+        }
+        if (c.redraw) standOff = r.next(140) + 280;
+        const double dir = 0 + phi - 3 * kPi / 2;
+
+        commandFleets(g);
+        EXPECT_EQ(u.target(), 0) << c.what;
+        EXPECT_EQ(u.destX(), 1000 - roundToInt(standOff * std::cos(dir))) << c.what;
+        EXPECT_EQ(u.destY(), 1200 - roundToInt(standOff * std::sin(dir))) << c.what;
+        EXPECT_EQ(u.orderedHeading(), 0) << c.what;  // toward the one threat
+        EXPECT_EQ(u.formation(), 2) << c.what;       // engaged and not outnumbered: spread
+        EXPECT_EQ(g.random.seed, r.seed) << c.what << ": a different number of draws";
+    }
+}

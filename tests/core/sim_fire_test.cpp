@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "sim/Fire.h"
 #include "sim/Values.h"
@@ -292,4 +293,72 @@ TEST(SimFire, RepairOnlyWhenHoldingFire) {
     std::vector<int> d;
     for (int k = 1; k <= 12; ++k) d.push_back(u.shipAt(k).durability());
     EXPECT_EQ(d, (std::vector<int>{51, 60, 51, 51, 50, 50, 50, 50, 50, 50, 50, 50}));
+}
+
+// One ship firing, draw by draw: the number of shots (the real draw, then the
+// bonus), the firing ship, the 80 % switch among the enemy units close to the
+// nearest one and its pick, then three drawn ships of the chosen unit of which
+// the nearest is hit. Followed with a copy of the generator over many seeds.
+TEST(SimFire, OneShotDrawsInOrder) {
+    int switched = 0, kept = 0, silent = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        GameState g;
+        // Enemy fleet 0 nearest ahead, fleet 2 within 56 of it, fleet 3 in
+        // range but 150 further: only 0 and 2 share the shots.
+        setUpBattle(g,
+                    {{0, 1, 1000, 1000, 1, 0},
+                     {1, 0, 1000, 1100, 10, 0},
+                     {1, 2, 1030, 1120, 10, 90},
+                     {1, 3, 1000, 1250, 10, 0}},
+                    5u, false);
+        UnitRecord& own = g.unit(0, 1);
+        own.attackAllowed() = 1;
+        own.target() = 0;
+        for (int j : {0, 2, 3}) g.unit(1, j).attackAllowed() = 0;
+        g.random.seed = seed;
+        const ShipRecord& f = own.shipAt(1);
+
+        Random r = g.random;
+        int shots = 0;  // one ship: a sixtieth, rounded to 0
+        if (r.nextReal() < 1.1 / 60.0) shots = 1;
+        if (r.next(100) < 50) ++shots;
+        shots = std::min(shots, 1);
+        int chosen = -1, hitShip = -1;
+        double hitDist = kFleetRange;
+        if (shots == 1) {
+            EXPECT_EQ(r.next(1), 0);  // the firing ship
+            chosen = 0;
+            const int close[] = {0, 2};
+            if (r.next(100) < 80) chosen = close[r.next(2)];
+            const UnitRecord& t = g.unit(1, chosen);
+            for (int tries = 0; tries < 3; ++tries) {
+                const int index = t.order[static_cast<size_t>(r.next(t.shipCount()) + 1)];
+                const ShipRecord& s = t.ships[static_cast<size_t>(index)];
+                const double d = std::hypot(s.x() - f.x(), s.y() - f.y());
+                if (d < hitDist) {
+                    hitDist = d;
+                    hitShip = index;
+                }
+            }
+        }
+
+        HeadlessHost host;
+        battle(g, host);
+        EXPECT_EQ(g.random.seed, r.seed) << "seed " << seed << ": a different number of draws";
+        if (shots == 0) {
+            EXPECT_EQ(f.shotPending(), 0);
+            ++silent;
+            continue;
+        }
+        ASSERT_NE(hitShip, -1);
+        EXPECT_EQ(f.shotPending(), 1) << seed;
+        EXPECT_EQ(f.shotUnit(), chosen) << seed;
+        EXPECT_EQ(f.shotShip(), hitShip) << seed;
+        EXPECT_EQ(f.shotRange(), roundToInt(hitDist)) << seed;
+        (chosen == 2 ? switched : kept)++;
+    }
+    // Every path was taken.
+    EXPECT_GT(switched, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(silent, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/Fire.h"
 #include "sim/Movement.h"
 #include "sim/Values.h"
 #include "sim_fixture.h"
@@ -208,4 +209,34 @@ TEST(SimMovement, DisorderRecovers) {
     EXPECT_EQ(g.unit(0, 1).disorder(), 2);
     recoverDisorder(g);
     EXPECT_EQ(g.unit(0, 1).disorder(), 0);
+}
+
+// The cosine shortcuts of the full-speed and firing-arc tests against the
+// bearing tests at the lattice points nearest to every edge (60 and 90
+// degrees either side of every whole-degree heading), out to 600 units: the
+// longest distance a fleet or battery test is ever made at.
+TEST(SimMovement, CosineShortcutsAgreeAlongEveryEdgeOutToBatteryRange) {
+    long checked = 0;
+    for (int h = 0; h < 360; ++h) {
+        for (int off : {-90, -60, 60, 90}) {
+            const double b = radiansOf(h + off);
+            const double ux = -std::sin(b), uy = std::cos(b);  // direction of that bearing
+            const bool alongX = std::fabs(ux) >= std::fabs(uy);
+            for (int t = -600; t <= 600; ++t) {
+                // The lattice points either side of the edge line at this step.
+                const double other = alongX ? t * uy / ux : t * ux / uy;
+                for (int d = -1; d <= 1; ++d) {
+                    const int o = static_cast<int>(std::floor(other)) + d;
+                    const int dx = alongX ? t : o, dy = alongX ? o : t;
+                    if (dx == 0 && dy == 0) continue;
+                    ASSERT_EQ(isFullSpeedToward(h, 120, dx, dy), isFullSpeed(h, 120, bearingTo(dx, dy)))
+                        << h << " " << dx << "," << dy;
+                    ASSERT_EQ(inFiringArcToward(2, h, dx, dy), inFiringArc(2, h, bearingTo(dx, dy)))
+                        << h << " " << dx << "," << dy;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 5000000L);
 }

@@ -220,3 +220,114 @@ TEST(StageSetUp, PlayerCommanderFromPoints) {
     EXPECT_EQ(g.roster[0][1].status(), 1);
     EXPECT_EQ(g.roster[0][1].unitSlot(), -1);
 }
+
+// The set-up draws two numbers (jitter x, then y) for every one of the 500
+// list positions of every unit in play, own side first and slot by slot, and
+// nothing for a unit that left play for want of its commander.
+TEST(StageSetUp, JitterDrawsEveryListPositionInUnitOrder) {
+    GameState g;
+    giveCommanders(g, 120);
+    g.roster[0][3].status() = 0;
+    makeFleet(g, 0, 0, 30, 300, 300, 90);
+    makeFleet(g, 0, 1, 20, 400, 400, 0);
+    g.unit(0, 1).commander() = 3;  // leaves play before the draws
+    makeFleet(g, 1, 2, 25, 1500, 1500, 180);
+    UnitRecord& bat = g.unit(1, 8);
+    bat.inUse() = 1;
+    bat.shipCount() = 3;
+    bat.x() = 1700;
+    bat.y() = 1600;
+    bat.heading() = 45;
+    bat.commander() = 2;
+    g.random.seed = 12345;
+
+    finishStageSetUp(g, 640, 480);
+
+    Random r;
+    r.seed = 12345;
+    const std::pair<int, int> inPlay[] = {{0, 0}, {1, 2}, {1, 8}};
+    for (auto [s, j] : inPlay) {
+        const UnitRecord& u = g.unit(s, j);
+        for (int o = 1; o <= kMaxShips; ++o) {
+            const ShipRecord& sh = u.shipAt(o);
+            const int jx = r.next(3) - 1;
+            const int jy = r.next(3) - 1;
+            ASSERT_EQ(sh.jitterX(), jx) << s << "/" << j << " position " << o;
+            ASSERT_EQ(sh.jitterY(), jy) << s << "/" << j << " position " << o;
+            ASSERT_EQ(sh.heading(), u.heading());
+            if (o > u.shipCount()) {
+                // Beyond the live ships: zeroed stations and durability.
+                ASSERT_EQ(sh.x(), 0);
+                ASSERT_EQ(sh.durability(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(g.random.seed, r.seed);
+    const UnitRecord& out = g.unit(0, 1);
+    EXPECT_EQ(out.inUse(), 0);
+    EXPECT_EQ(out.shipAt(1).jitterX(), 0);
+    EXPECT_EQ(out.shipAt(1).jitterY(), 0);
+    EXPECT_EQ(out.shipAt(1).alive(), 0);
+}
+
+// Spread formation of ten ships, place by place: four columns 12 apart, one
+// row index visited twice with a half-column stagger, the last two ships
+// centred in the next row.
+TEST(Formation, SpreadTenShipsPlaceByPlace) {
+    GameState g;
+    makeFleet(g, 0, 1, 10, 1000, 1000, 0, 2);  // m = 4, c = 4, r = 1
+    layoutFormation(g, 0, 1);
+    const UnitRecord& u = g.unit(0, 1);
+    const int expectX[10] = {-23, -11, 1, 13, 19, 7, -5, -17, -11, 1};
+    const int expectY[10] = {4, 4, 4, 4, 4, 4, 4, 4, -4, -4};
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(u.shipAt(i).offsetX(), expectX[i - 1]) << "ship " << i;
+        EXPECT_EQ(u.shipAt(i).offsetY(), expectY[i - 1]) << "ship " << i;
+    }
+    EXPECT_EQ(g.rebuildThreshold[0][1], 6);
+}
+
+// The arc around a battery 100 ahead with 9 guns (radius 103), place by
+// place: the side ships turned in by about 6.7 degrees, the middle one
+// straight, the staggered fourth by half of that.
+TEST(Formation, EncirclementPlacesAndHeadings) {
+    GameState g;
+    makeFleet(g, 0, 1, 4, 1000, 1000, 0, 2);  // m = 3, c = 3, r = 1
+    g.unit(0, 1).autoHeading() = 1;
+    g.unit(0, 1).target() = 5;
+    UnitRecord& b = g.unit(1, 5);
+    b.inUse() = 1;
+    b.shipCount() = 9;
+    b.x() = 1000;
+    b.y() = 1100;
+    layoutFormation(g, 0, 1);
+    const UnitRecord& u = g.unit(0, 1);
+    const int expectX[4] = {-12, 0, 12, 6};
+    const int expectY[4] = {1, 0, 1, 0};
+    const int expectH[4] = {353, 0, 7, 3};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(u.shipAt(i).offsetX(), expectX[i - 1]) << "ship " << i;
+        EXPECT_EQ(u.shipAt(i).offsetY(), expectY[i - 1]) << "ship " << i;
+        EXPECT_EQ(u.shipAt(i).relativeHeading(), expectH[i - 1]) << "ship " << i;
+    }
+}
+
+// A fleet in close formation is encircled only while it has fewer ships than
+// one and a half times the encircling fleet (div 2).
+TEST(Formation, EncirclementOfACloseFleetByCount) {
+    struct Case {
+        int own, enemy;
+        bool arc;
+    };
+    for (Case c : {Case{20, 29, true}, Case{20, 30, false}, Case{21, 30, true}, Case{21, 31, false}}) {
+        GameState g;
+        makeFleet(g, 0, 1, c.own, 1000, 1000, 0, 2);
+        g.unit(0, 1).autoHeading() = 1;
+        g.unit(0, 1).target() = 2;
+        makeFleet(g, 1, 2, c.enemy, 1000, 1200, 180, 1);
+        layoutFormation(g, 0, 1);
+        bool anyTurned = false;
+        for (int i = 1; i <= c.own; ++i) anyTurned |= g.unit(0, 1).shipAt(i).relativeHeading() != 0;
+        EXPECT_EQ(anyTurned, c.arc) << c.own << " against " << c.enemy;
+    }
+}
