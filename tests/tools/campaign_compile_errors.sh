@@ -70,6 +70,11 @@ line=$(line_of $op '^&02')
 case_ "briefing line too long" $op "${line}s/\$/$(printf '長%.0s' $(seq 1 130))/" \
     "operation1\\.toml:$line: briefing: [0-9]+ bytes in Shift-JIS, at most 255: shorten it by [0-9]+ bytes"
 
+line=$(line_of $op '^music = ')
+last=$(wc -l < "$SRC/campaign/$op")
+case_ "plain key after the tables" $op "${line}d;\$a music = \"battle1.mid\"" \
+    "operation1\\.toml:$last: 'music' is read here as part of \\[enemy\\]: write the plain keys .* before \\[own\\]"
+
 # A misnamed scenario folder is refused instead of being left out silently.
 for bad in Scenario3 scenario03; do
     rm -rf "$TMP/src" "$TMP/out"

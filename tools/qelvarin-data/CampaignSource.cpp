@@ -271,6 +271,13 @@ TerrainData loadTerrain(const toml::value& v) {
 }
 
 void loadSide(const toml::value& t, StageFileData& s, int side) {
+    // A plain key written after a table header belongs to that table in TOML.
+    for (const char* plain : {"music", "text2", "terrain", "briefing", "epilogue"})
+        if (const toml::value* v = child(t, plain))
+            fail(*v, std::string("'") + plain + "' is read here as part of [" +
+                         (side == 0 ? "own" : "enemy") +
+                         "]: write the plain keys (music, text2, terrain, briefing, epilogue) before [own] "
+                         "and [enemy]");
     onlyKeys(t, {"flagship", "all_fleets", "batteries", "on_clock", "time_limit", "fleet_ship_type",
                  "battery_ship_type", "units"});
     s.winByFlagship[side] = getFlag(t, "flagship");
