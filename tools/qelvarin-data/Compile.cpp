@@ -34,7 +34,8 @@ void printCompileHelp() {
         "Reads the campaign sources below SRC (folders scenario<n> holding scenario.toml and\n"
         "operation<k>.toml, UTF-8) and writes the data files of the game into DIR: c<n>.dat,\n"
         "un<n>.dat, d<n>_<k>.dat, m<n>_<k>.dat, e<n>_<k>_1.dat and e<n>_<k>_2.dat.\n"
-        "Errors name the source file and line. See docs/authoring.md.\n");
+        "Errors name the source file and line. The icon strip and the music come from\n"
+        "'qelvarin-assets all SRC DIR'; then 'qelvarin-data check DIR'. See docs/authoring.md.\n");
 }
 
 }  // namespace qel::data
