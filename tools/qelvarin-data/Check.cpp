@@ -539,7 +539,8 @@ void printCheckHelp() {
         "\"file: field: message\": values out of range, unknown script commands, missing scripts,\n"
         "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
         "not in play, commanders who cannot lead, units with more ships than their commander\n"
-        "can lead, unreachable victory conditions, a broken icon strip. Exit status 1 when\n"
+        "can lead, script clicks or texts while no screen is shown, unreachable victory\n"
+        "conditions, a broken icon strip. Exit status 1 when\n"
         "anything is wrong; otherwise prints OK and exits with 0.\n");
 }
 
