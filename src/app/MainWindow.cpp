@@ -244,6 +244,10 @@ void TForm1::bgm() {
     const auto path = resolveMusic(g.currentMusic);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;  // the music goes on
+    // The music repeats until it is changed or switched off. The player
+    // loops by itself: restarting on the end notification would leave the
+    // seconds of silence FluidSynth waits after the last beat.
+    MediaPlayer1.setLoop(true);
     MediaPlayer1.open(QString::fromStdString(path.string()));
     MediaPlayer1.play();
 }

@@ -494,6 +494,7 @@ TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
     w.form->bgm();
     ASSERT_TRUE(w.form->MediaPlayer1.isOpen());
     EXPECT_EQ(w.form->MediaPlayer1.plays(), 1);
+    EXPECT_TRUE(w.form->MediaPlayer1.loop());  // the player repeats the piece without a gap
     w.form->MediaPlayer1Notify(true);  // played to its end: again
     EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
     w.form->MediaPlayer1Notify(false);
