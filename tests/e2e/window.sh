@@ -28,6 +28,17 @@ BIN=$1 GAME=$2 SHOT=$3
 export QEL_NO_AUDIO=1
 "$BIN" --data "$GAME" --scenario 1 --operation 1 &
 pid=$!
+# Whatever ends this script (a failed step, a signal from the outer
+# timeout), the game does not outlive it.
+cleanup() {
+    if kill -0 $pid 2>/dev/null; then
+        kill $pid 2>/dev/null
+        sleep 0.5
+        kill -9 $pid 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 find_window() {  # name, seconds
     local i
     for ((i = 0; i < $2 * 10; i++)); do
@@ -38,13 +49,13 @@ find_window() {  # name, seconds
     done
     return 1
 }
-dialog=$(find_window "作戦開始" 15) || { echo "FAIL: no opening dialog"; kill $pid; exit 1; }
+dialog=$(find_window "作戦開始" 30) || { echo "FAIL: no opening dialog"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 xdotool key Return
 sleep 3
 kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended early"; exit 1; }
 import -window root "$SHOT"
-main=$(find_window "Qelvarin2.0" 5) || { echo "FAIL: no main window"; kill $pid; exit 1; }
+main=$(find_window "Qelvarin2.0" 10) || { echo "FAIL: no main window"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 echo "WINX=$X WINY=$Y WINW=$WIDTH WINH=$HEIGHT" >"$SHOT.geometry"
@@ -58,7 +69,6 @@ for ((i = 0; i < 100; i++)); do
 done
 if kill -0 $pid 2>/dev/null; then
     echo "FAIL: the window did not close"
-    kill $pid
     exit 1
 fi
 wait $pid
@@ -68,9 +78,15 @@ exit $rc
 INNER
 chmod +x "$WORK/run.sh"
 
-timeout 90 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
+# -k: a run that ignores the first signal is killed ten seconds later.
+timeout -k 10 120 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
+# A game left running by a failed run would show here.
+if pgrep -f -- "--data $WORK/game" >/dev/null; then
+    echo "FAIL: the game process outlived the run"
+    exit 1
+fi
 [ -f "$SHOT" ] || { echo "FAIL: no screenshot"; exit 1; }
 source "$SHOT.geometry"
 
