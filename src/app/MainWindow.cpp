@@ -38,6 +38,8 @@ QFrame* frame(QWidget* parent, const char* name) {
 TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     : QMainWindow(parent), g_(std::make_unique<GameState>()), gameDir_(std::move(gameDir)) {
     theMainWindow = this;
+    // Every dialog of the game opens centred over this window.
+    platform::setDialogPlacer([](QWidget& dialog) { centreDialog(&dialog); });
     startUpState(*g_);
     setWindowTitle(QStringLiteral("Qelvarin2.0"));
     client = new QWidget(this);
@@ -95,7 +97,10 @@ TForm1::~TForm1() {
     Timer1.setEnabled(false);
     MediaPlayer1.close();
     delete help_;
-    if (theMainWindow == this) theMainWindow = nullptr;
+    if (theMainWindow == this) {
+        theMainWindow = nullptr;
+        platform::setDialogPlacer(nullptr);
+    }
 }
 
 void TForm1::buildMenus() {
