@@ -314,10 +314,11 @@ void TForm1::stage_ini() {
     drawBatteries(g);
     view::drawRadarBackground(g, pal_);
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
-    pal_.ReleasePalette();
     g.paused = 0;
     g.selectedSlot = 0;
+    // The compass shows the flagship fleet that the panel selects below.
     drawCompass(g);
+    pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
     com_win(0);

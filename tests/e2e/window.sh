@@ -59,6 +59,16 @@ main=$(find_window "Qelvarin2.0" 10) || { echo "FAIL: no main window"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 echo "WINX=$X WINY=$Y WINW=$WIDTH WINH=$HEIGHT" >"$SHOT.geometry"
+# Orders with the mouse: a course on the map, pause, a heading on the
+# compass, resume. The game must take them and keep running.
+CLIENT_TOP=$((Y + HEIGHT - 480))
+PANEL_LEFT=$((X + WIDTH - 208))
+xdotool mousemove $((X + 200)) $((CLIENT_TOP + 200)) click 1
+xdotool mousemove $((PANEL_LEFT + 40)) $((CLIENT_TOP + 316)) click 1
+xdotool mousemove $((PANEL_LEFT + 43)) $((CLIENT_TOP + 225)) click 1
+xdotool mousemove $((PANEL_LEFT + 40)) $((CLIENT_TOP + 316)) click 1
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended after the orders"; exit 1; }
 xdotool windowfocus --sync "$main"
 xdotool key alt+f
 sleep 0.5
