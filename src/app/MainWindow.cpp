@@ -38,6 +38,8 @@ QFrame* frame(QWidget* parent, const char* name) {
 TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     : QMainWindow(parent), g_(std::make_unique<GameState>()), gameDir_(std::move(gameDir)) {
     theMainWindow = this;
+    // Every dialog of the game opens centred over this window.
+    platform::setDialogPlacer([](QWidget& dialog) { centreDialog(&dialog); });
     startUpState(*g_);
     setWindowTitle(QStringLiteral("Qelvarin2.0"));
     client = new QWidget(this);
@@ -95,7 +97,10 @@ TForm1::~TForm1() {
     Timer1.setEnabled(false);
     MediaPlayer1.close();
     delete help_;
-    if (theMainWindow == this) theMainWindow = nullptr;
+    if (theMainWindow == this) {
+        theMainWindow = nullptr;
+        platform::setDialogPlacer(nullptr);
+    }
 }
 
 void TForm1::buildMenus() {
@@ -244,6 +249,10 @@ void TForm1::bgm() {
     const auto path = resolveMusic(g.currentMusic);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;  // the music goes on
+    // The music repeats until it is changed or switched off. The player
+    // loops by itself: restarting on the end notification would leave the
+    // seconds of silence FluidSynth waits after the last beat.
+    MediaPlayer1.setLoop(true);
     MediaPlayer1.open(QString::fromStdString(path.string()));
     MediaPlayer1.play();
 }
@@ -305,10 +314,11 @@ void TForm1::stage_ini() {
     drawBatteries(g);
     view::drawRadarBackground(g, pal_);
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
-    pal_.ReleasePalette();
     g.paused = 0;
     g.selectedSlot = 0;
+    // The compass shows the flagship fleet that the panel selects below.
     drawCompass(g);
+    pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
     com_win(0);

@@ -59,31 +59,54 @@ namespace {
 constexpr double kGain = 1.0;  // FluidSynth's default 0.2 is too quiet for the game's music
 }
 
-float MediaPlayer::renderPeak(const QString& path, int frames) {
+namespace {
+// A player for one file; -1 loops for ever, 1 plays once.
+fluid_player_t* newPlayer(fluid_synth_t* synth, const QString& path, bool loop) {
+    fluid_player_t* player = new_fluid_player(synth);
+    if (!player) return nullptr;
+    if (fluid_player_add(player, path.toLocal8Bit().constData()) == FLUID_FAILED) {
+        delete_fluid_player(player);
+        return nullptr;
+    }
+    fluid_player_set_loop(player, loop ? -1 : 1);
+    return player;
+}
+}  // namespace
+
+std::vector<float> MediaPlayer::renderLevels(const QString& path, int windows, int windowFrames, bool loop) {
+    std::vector<float> levels;
     const std::string sf = findSoundfont();
-    if (sf.empty() || !QFileInfo(path).isFile()) return -1;
+    if (sf.empty() || !QFileInfo(path).isFile() || windows <= 0 || windowFrames <= 0) return levels;
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.gain", kGain);
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    float peak = -1;
     if (synth && fluid_synth_sfload(synth, sf.c_str(), 1) != FLUID_FAILED) {
-        fluid_player_t* player = new_fluid_player(synth);
-        if (fluid_player_add(player, path.toLocal8Bit().constData()) == FLUID_OK &&
-            fluid_player_play(player) == FLUID_OK) {
+        fluid_player_t* player = newPlayer(synth, path, loop);
+        if (player && fluid_player_play(player) == FLUID_OK) {
             // Without an audio driver the player advances as the synth renders.
-            std::vector<float> left(512), right(512);
-            peak = 0;
-            for (int done = 0; done < frames; done += 512) {
-                fluid_synth_write_float(synth, 512, left.data(), 0, 1, right.data(), 0, 1);
-                for (int i = 0; i < 512; ++i) peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+            std::vector<float> left(static_cast<size_t>(windowFrames)), right(left.size());
+            levels.reserve(static_cast<size_t>(windows));
+            for (int w = 0; w < windows; ++w) {
+                fluid_synth_write_float(synth, windowFrames, left.data(), 0, 1, right.data(), 0, 1);
+                float peak = 0;
+                for (size_t i = 0; i < left.size(); ++i)
+                    peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+                levels.push_back(peak);
             }
             fluid_player_stop(player);
         }
-        delete_fluid_player(player);
+        if (player) delete_fluid_player(player);
     }
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
-    return peak;
+    return levels;
+}
+
+float MediaPlayer::renderPeak(const QString& path, int frames) {
+    const auto levels = renderLevels(path, (frames + 511) / 512, 512, false);
+    if (levels.empty()) return -1;
+    return *std::max_element(levels.begin(), levels.end());
 }
 
 bool MediaPlayer::ensureSynth() {
@@ -123,10 +146,8 @@ bool MediaPlayer::open(const QString& path) {
     fileName_ = path;
     open_ = true;
     if (!ensureSynth() || !driver_) return true;  // silent: open succeeds, nothing sounds
-    player_ = new_fluid_player(synth_);
-    if (!player_ || fluid_player_add(player_, path.toLocal8Bit().constData()) == FLUID_FAILED) {
-        if (player_) delete_fluid_player(player_);
-        player_ = nullptr;
+    player_ = newPlayer(synth_, path, loop_);
+    if (!player_) {
         std::fprintf(stderr, "qelvarin: %s is not a playable MIDI file\n", path.toLocal8Bit().constData());
     }
     return true;
@@ -141,12 +162,17 @@ void MediaPlayer::play() {
         fluid_player_stop(player_);
         fluid_player_join(player_);
         delete_fluid_player(player_);
-        player_ = new_fluid_player(synth_);
-        fluid_player_add(player_, fileName_.toLocal8Bit().constData());
+        player_ = newPlayer(synth_, fileName_, loop_);
+        if (!player_) return;
     }
     fluid_player_play(player_);
     playing_ = true;
     poll_.start();
+}
+
+void MediaPlayer::setLoop(bool on) {
+    loop_ = on;
+    if (player_) fluid_player_set_loop(player_, on ? -1 : 1);
 }
 
 void MediaPlayer::poll() {

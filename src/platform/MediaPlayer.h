@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -23,6 +24,13 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
 
+    // Whether a piece starts over at its end by itself. FluidSynth's player
+    // reports the end of a piece only once the last notes have died away
+    // (seconds after the last beat), so restarting on the notification
+    // leaves a gap; a looping player jumps back at the end of the tracks.
+    // A looping piece is never reported as finished. Off by default.
+    void setLoop(bool on);
+    bool loop() const { return loop_; }
     // Opens a MIDI file (closing any open one). False when it cannot be read.
     bool open(const QString& path);
     bool isOpen() const { return open_; }
@@ -42,6 +50,10 @@ public:
     // synth settings and returns the peak sample, or -1 when the file or the
     // soundfont cannot be loaded. For checks without an audio device.
     static float renderPeak(const QString& path, int frames);
+    // Renders a MIDI file to memory as the game plays it (looping or not)
+    // and returns the peak of each window of windowFrames frames at 44.1 kHz;
+    // empty when the file or the soundfont cannot be loaded.
+    static std::vector<float> renderLevels(const QString& path, int windows, int windowFrames, bool loop);
 
 private:
     bool ensureSynth();
@@ -55,6 +67,7 @@ private:
     bool silent_ = false;
     bool open_ = false;
     bool playing_ = false;
+    bool loop_ = false;
     int plays_ = 0;
     QString fileName_;
     QTimer poll_;

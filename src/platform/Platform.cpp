@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
 
 namespace qel::platform {
@@ -20,6 +21,30 @@ ModalHook& hook() {
     static ModalHook h;
     return h;
 }
+DialogPlacer& placer() {
+    static DialogPlacer p;
+    return p;
+}
+
+// Lets the dialog's own show handling run first (a message box takes its
+// size there), then places it before it reaches the screen.
+class PlaceOnShow : public QObject {
+public:
+    explicit PlaceOnShow(QWidget& dialog) : dialog_(dialog) { dialog_.installEventFilter(this); }
+    ~PlaceOnShow() override { dialog_.removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &dialog_ || event->type() != QEvent::Show || busy_ || !placer()) return false;
+        busy_ = true;
+        const bool handled = static_cast<QObject&>(dialog_).event(event);
+        busy_ = false;
+        placer()(dialog_);
+        return handled;
+    }
+
+private:
+    QWidget& dialog_;
+    bool busy_ = false;
+};
 }  // namespace
 
 std::uint32_t tickCount() {
@@ -39,8 +64,20 @@ bool fromQString(const QString& s, Text& out) {
 }
 
 int showModal(QDialog& dialog) {
+    if (placer()) {
+        dialog.ensurePolished();
+        dialog.adjustSize();
+        placer()(dialog);
+    }
     if (hook()) return hook()(dialog);
+    PlaceOnShow place(dialog);
     return dialog.exec();
+}
+
+DialogPlacer setDialogPlacer(DialogPlacer p) {
+    DialogPlacer old = std::move(placer());
+    placer() = std::move(p);
+    return old;
 }
 
 ModalHook setModalHook(ModalHook h) {

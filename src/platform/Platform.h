@@ -28,6 +28,13 @@ int showModal(QDialog& dialog);
 // Installs a hook (an empty one restores QDialog::exec); returns the old one.
 ModalHook setModalHook(ModalHook hook);
 
+// Places every dialog shown through showModal (the main window installs
+// its rule: centred over it, kept on the screen). It runs before the dialog
+// is answered or shown, and again once the shown dialog has taken its final
+// size (message boxes size themselves only when shown).
+using DialogPlacer = std::function<void(QWidget&)>;
+DialogPlacer setDialogPlacer(DialogPlacer placer);
+
 // A plain message box through showModal.
 int showMessage(QWidget* parent, const QString& title, const QString& text);
 

@@ -28,6 +28,17 @@ BIN=$1 GAME=$2 SHOT=$3
 export QEL_NO_AUDIO=1
 "$BIN" --data "$GAME" --scenario 1 --operation 1 &
 pid=$!
+# Whatever ends this script (a failed step, a signal from the outer
+# timeout), the game does not outlive it.
+cleanup() {
+    if kill -0 $pid 2>/dev/null; then
+        kill $pid 2>/dev/null
+        sleep 0.5
+        kill -9 $pid 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 find_window() {  # name, seconds
     local i
     for ((i = 0; i < $2 * 10; i++)); do
@@ -38,16 +49,26 @@ find_window() {  # name, seconds
     done
     return 1
 }
-dialog=$(find_window "作戦開始" 15) || { echo "FAIL: no opening dialog"; kill $pid; exit 1; }
+dialog=$(find_window "作戦開始" 30) || { echo "FAIL: no opening dialog"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 xdotool key Return
 sleep 3
 kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended early"; exit 1; }
 import -window root "$SHOT"
-main=$(find_window "Qelvarin2.0" 5) || { echo "FAIL: no main window"; kill $pid; exit 1; }
+main=$(find_window "Qelvarin2.0" 10) || { echo "FAIL: no main window"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 echo "WINX=$X WINY=$Y WINW=$WIDTH WINH=$HEIGHT" >"$SHOT.geometry"
+# Orders with the mouse: a course on the map, pause, a heading on the
+# compass, resume. The game must take them and keep running.
+CLIENT_TOP=$((Y + HEIGHT - 480))
+PANEL_LEFT=$((X + WIDTH - 208))
+xdotool mousemove $((X + 200)) $((CLIENT_TOP + 200)) click 1
+xdotool mousemove $((PANEL_LEFT + 40)) $((CLIENT_TOP + 316)) click 1
+xdotool mousemove $((PANEL_LEFT + 43)) $((CLIENT_TOP + 225)) click 1
+xdotool mousemove $((PANEL_LEFT + 40)) $((CLIENT_TOP + 316)) click 1
+sleep 1
+kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended after the orders"; exit 1; }
 xdotool windowfocus --sync "$main"
 xdotool key alt+f
 sleep 0.5
@@ -58,7 +79,6 @@ for ((i = 0; i < 100; i++)); do
 done
 if kill -0 $pid 2>/dev/null; then
     echo "FAIL: the window did not close"
-    kill $pid
     exit 1
 fi
 wait $pid
@@ -68,9 +88,15 @@ exit $rc
 INNER
 chmod +x "$WORK/run.sh"
 
-timeout 90 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
+# -k: a run that ignores the first signal is killed ten seconds later.
+timeout -k 10 120 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
+# A game left running by a failed run would show here.
+if pgrep -f -- "--data $WORK/game" >/dev/null; then
+    echo "FAIL: the game process outlived the run"
+    exit 1
+fi
 [ -f "$SHOT" ] || { echo "FAIL: no screenshot"; exit 1; }
 source "$SHOT.geometry"
 

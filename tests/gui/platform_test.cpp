@@ -100,3 +100,51 @@ TEST(MediaPlayer, RendersAudibleMusicWithTheSoundfont) {
     EXPECT_LT(MediaPlayer::renderPeak(QString::fromStdString(dir.path().toStdString() + "/none.mid"), 512),
               0.0f);
 }
+
+namespace {
+// One quarter-second note at the start of a one-second piece (120 beats per
+// minute, 96 ticks per quarter: the track ends at tick 192).
+std::vector<unsigned char> oneSecondPiece() {
+    static const unsigned char file[] = {'M', 'T', 'h',  'd',  0,   0,   0,    6,    0,    0,    0,    1,
+                                         0,   96,  'M',  'T',  'r', 'k', 0,    0,    0,    13,   0x00, 0x90,
+                                         60,  100, 0x30, 0x80, 60,  0,   0x81, 0x10, 0xFF, 0x2F, 0x00};
+    return std::vector<unsigned char>(std::begin(file), std::end(file));
+}
+
+// Times (in 10 ms windows) at which sound starts after silence.
+std::vector<int> onsets(const std::vector<float>& levels) {
+    std::vector<int> out;
+    bool quiet = true;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const bool loud = levels[i] > 0.01f;
+        if (loud && quiet) out.push_back(static_cast<int>(i));
+        quiet = !loud;
+    }
+    return out;
+}
+}  // namespace
+
+// A looping piece starts again right at the end of its track, with no wait
+// for the last notes to die away; played once it sounds only once.
+TEST(MediaPlayer, LoopingPieceStartsAgainAtTheEndOfItsTrack) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/loop.mid";
+    auto bytes = oneSecondPiece();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const QString file = QString::fromStdString(path);
+    const auto looped = MediaPlayer::renderLevels(file, 350, 441, true);  // 3.5 s in 10 ms windows
+    ASSERT_EQ(looped.size(), 350u) << "the soundfont or the file could not be loaded";
+    const auto starts = onsets(looped);
+    ASSERT_EQ(starts.size(), 4u);
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], 100 * static_cast<int>(i), 3) << i;
+
+    const auto once = MediaPlayer::renderLevels(file, 350, 441, false);
+    EXPECT_EQ(onsets(once).size(), 1u);
+
+    MediaPlayer p;
+    EXPECT_FALSE(p.loop());
+    p.setLoop(true);
+    ASSERT_TRUE(p.open(file));
+    EXPECT_TRUE(p.loop());
+}

@@ -494,7 +494,8 @@ TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
     w.form->bgm();
     ASSERT_TRUE(w.form->MediaPlayer1.isOpen());
     EXPECT_EQ(w.form->MediaPlayer1.plays(), 1);
-    w.form->MediaPlayer1Notify(true);  // played to its end: again
+    EXPECT_TRUE(w.form->MediaPlayer1.loop());  // the player repeats the piece without a gap
+    w.form->MediaPlayer1Notify(true);          // played to its end: again
     EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
     w.form->MediaPlayer1Notify(false);
     EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
@@ -545,6 +546,23 @@ TEST(Window, DialogPlacement) {
     EXPECT_EQ(d.pos(), QPoint(1024 - 300, 768 - 200));
     centreDialog(&d, QRect(0, 0, 100, 100), QSize(200, 100));  // screen edges win
     EXPECT_EQ(d.pos(), QPoint(-100, -100));
+}
+
+// The opening dialog, like every dialog, reaches the screen centred over the
+// main window.
+TEST(Window, DialogsOpenCentredOverTheMainWindow) {
+    Window w;
+    w.form->move(40, 30);
+    QRect placed;
+    platform::setModalHook([&](QDialog& d) {
+        placed = QRect(d.pos(), d.size());
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(w.start());
+    ASSERT_FALSE(placed.isEmpty());
+    const QRect main = w.form->frameGeometry();
+    EXPECT_NEAR(placed.center().x(), main.center().x(), 1);
+    EXPECT_NEAR(placed.center().y(), main.center().y(), 1);
 }
 
 TEST(GameFolder, DataOptionOrSeededXdgFolder) {
