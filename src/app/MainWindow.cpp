@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include "platform/Platform.h"
 #include "sim/Scoring.h"
 #include "state/Files.h"
+#include "state/OperationJump.h"
 #include "state/StageSetup.h"
 #include "view/Drawing.h"
 #include "view/Icons.h"
@@ -276,6 +279,9 @@ bool TForm1::startOperation(int scenario, int operation) {
                                   .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
         return false;
     }
+    // What the player would have reached by playing the operations before.
+    prepareJumpToOperation(g, gameDir_, operation, diag);
+    for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
     stage_ini();
     return g.gameMode == 2;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "state/Files.h"
+#include "state/OperationJump.h"
 #include "state/ScriptJoins.h"
 
 using namespace qel;
@@ -53,6 +54,35 @@ TEST(ScriptJoins, ReplaysBriefingsAndEarlierEpilogues) {
     EXPECT_EQ(g.roster[0][5].status(), 1);
     EXPECT_EQ(g.roster[0][6].status(), 0);
     EXPECT_EQ(g.roster[0][7].status(), 0);
+    EXPECT_TRUE(diag.warnings.empty());
+    fs::remove_all(dir);
+}
+
+TEST(OperationJump, TitleCountJoinsAndInheritedTerrain) {
+    fs::path dir = fs::temp_directory_path() / "qel_jump_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+    ScenarioInfo info;
+    info.title = Text::fromUtf8("試験の物語");
+    ASSERT_TRUE(writeFileAtomically(dir / "c4.dat", encodeScenarioFile(info), &error));
+    StageFileData stage;
+    for (int k : {1, 2, 5})
+        ASSERT_TRUE(writeFileAtomically(dir / stageFileName(4, k), encodeStageFile(stage), &error));
+    TerrainData t1{};
+    t1[0] = 3;
+    ASSERT_TRUE(writeFileAtomically(dir / "m4_1.dat", encodeTerrainFile(t1), &error));
+    writeScript(dir / "e4_1_2.dat", {"&089"});
+
+    GameState g;
+    g.scenario = 4;
+    Diagnostics diag;
+    prepareJumpToOperation(g, dir, 3, diag);
+    EXPECT_EQ(g.scenarioTitle.toUtf8(), "試験の物語");
+    EXPECT_EQ(g.operationCount, 5);  // the highest stage number, not the number of files
+    EXPECT_EQ(g.operation, 3);
+    EXPECT_EQ(g.roster[0][9].status(), 1);
+    EXPECT_EQ(g.stageMap[0], 3);  // operation 3 has no terrain: operation 1's stays
     EXPECT_TRUE(diag.warnings.empty());
     fs::remove_all(dir);
 }

@@ -17,7 +17,7 @@
 #include "sim/StateHash.h"
 #include "state/Files.h"
 #include "state/GameState.h"
-#include "state/ScriptJoins.h"
+#include "state/OperationJump.h"
 #include "state/StageSetup.h"
 
 namespace fs = std::filesystem;
@@ -137,15 +137,9 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     if (!qel::readUnitFile(g, o.data, diag))
         fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
              o.data.string());
-    // The number of operations of the scenario, as the new game counts it
-    // (without the star-map points, which only the window shows).
-    int count = 0;
-    for (int k = 1; k <= 99; ++k)
-        if (fs::exists(o.data / qel::stageFileName(o.scenario, k))) count = k;
-    g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
-    g.operation = static_cast<std::uint8_t>(o.operation);
-    // The commanders who join in the scripts played before this operation.
-    qel::applyJoinsBeforeOperation(g, o.data, o.operation, diag);
+    // Title, operation count, the commanders who joined in the scripts before
+    // this operation and the terrain it inherits.
+    qel::prepareJumpToOperation(g, o.data, o.operation, diag);
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
         fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
