@@ -1,7 +1,5 @@
 #include "app/MainWindow.h"
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,6 +9,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+#include <cstdio>
 
 #include "app/CoreBridge.h"
 #include "platform/Platform.h"

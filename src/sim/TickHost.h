@@ -19,8 +19,8 @@ public:
     virtual void drawTerrain(GameState&) {}
     virtual void drawRadar(GameState&) {}  // draws and shows the radar
     virtual void drawShips(GameState&) {}
-    virtual void drawShot(GameState&, int /*fromX*/, int /*fromY*/, int /*toX*/, int /*toY*/,
-                          int /*side*/, int /*targetSlot*/, int /*phase*/) {}
+    virtual void drawShot(GameState&, int /*fromX*/, int /*fromY*/, int /*toX*/, int /*toY*/, int /*side*/,
+                          int /*targetSlot*/, int /*phase*/) {}
     // Must call takeBatteryFlashes (sim/Simulation.h) exactly once, so that
     // a run with and without a window draws the same random numbers.
     virtual void drawBatteries(GameState& g) = 0;

@@ -73,7 +73,8 @@ public:
         u8(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
     }
     void s32(std::int32_t v) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            u8(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
     }
     template <size_t N>
     void bytes(const std::array<std::uint8_t, N>& a) {

@@ -26,13 +26,13 @@ struct Diagnostics {
 };
 
 // ---- file names (numbers in decimal, no leading zeros) ----
-std::string scenarioFileName(int scenario);                  // c1.dat
-std::string unitFileName(int scenario);                      // un1.dat
-std::string terrainFileName(int scenario, int operation);    // m1_1.dat
-std::string stageFileName(int scenario, int operation);      // d1_1.dat
+std::string scenarioFileName(int scenario);                         // c1.dat
+std::string unitFileName(int scenario);                             // un1.dat
+std::string terrainFileName(int scenario, int operation);           // m1_1.dat
+std::string stageFileName(int scenario, int operation);             // d1_1.dat
 std::string scriptFileName(int scenario, int operation, int part);  // e1_1_1.dat
-std::string saveFileName(int slot);                          // s1.dat .. s5.dat
-std::string scoreFileName(int scenario, int operation);      // sc1_1.dat
+std::string saveFileName(int slot);                                 // s1.dat .. s5.dat
+std::string scoreFileName(int scenario, int operation);             // sc1_1.dat
 inline constexpr const char* kSettingsFileName = "s91.dat";
 inline constexpr const char* kLastEntriesFileName = "s92.dat";
 inline constexpr const char* kFallbackUnitFileName = "un0.dat";
@@ -43,14 +43,13 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std
                                                        std::size_t maxBytes = 4u << 20);
 // Writes to a temporary file beside the target and renames it into place, so
 // a failed write never destroys the old file. Returns false with a message.
-bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data,
-                         std::string* error);
+bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data, std::string* error);
 
 // ---- unit file (14224 bytes) ----
 constexpr std::size_t kUnitFileSize = 14224;
 struct UnitFileData {
-    std::array<ShipType, kShipTypes + 1> shipTypes{};                       // 1..8 used
-    PerSide<std::array<CommanderRecord, kRosterSize + 1>> rosters{};        // 1..20 used
+    std::array<ShipType, kShipTypes + 1> shipTypes{};                 // 1..8 used
+    PerSide<std::array<CommanderRecord, kRosterSize + 1>> rosters{};  // 1..20 used
 };
 UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
                             Diagnostics& diag);
@@ -110,8 +109,8 @@ std::vector<std::uint8_t> encodeSaveFile(const GameState& g);
 // Verifies the whole file first (size, counts, indices, orders); on success
 // resets the units and applies it. On failure the state is left untouched
 // and the error names the file and the field.
-bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes,
-                    const std::string& fileName, std::string* error, Diagnostics* diag = nullptr);
+bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const std::string& fileName,
+                    std::string* error, Diagnostics* diag = nullptr);
 bool writeSaveFile(const GameState& g, const fs::path& path, std::string* error);
 // `diag`, when given, receives a warning for every heading wrapped into 0..359.
 bool readSaveFile(GameState& g, const fs::path& path, std::string* error, Diagnostics* diag = nullptr);
@@ -142,7 +141,7 @@ struct Settings {
     bool bgmEnabled = true;
 };
 Settings decodeSettings(const std::string& text, Diagnostics& diag);
-std::string encodeSettings(const Settings& s);  // "100\r\n1\r\n"
+std::string encodeSettings(const Settings& s);                   // "100\r\n1\r\n"
 Settings readSettings(const fs::path& path, Diagnostics& diag);  // missing file: defaults
 bool writeSettings(const fs::path& path, const Settings& s, std::string* error);
 

@@ -7,7 +7,9 @@ namespace qel {
 const char* const kSlotNames[kSlots] = {"旗艦艦隊", "第１艦隊", "第２艦隊", "第３艦隊", "第４艦隊",
                                         "砲台１",   "砲台２",   "砲台３",   "砲台４",   "砲台５"};
 
-GameState::GameState() : unitStore(static_cast<size_t>(kSides * kSlots)) { resetUnits(*this); }
+GameState::GameState() : unitStore(static_cast<size_t>(kSides * kSlots)) {
+    resetUnits(*this);
+}
 
 void resetUnits(GameState& g) {
     static const std::array<Text, kSlots> names = [] {

@@ -12,19 +12,23 @@
 namespace qel {
 
 constexpr int kSides = 2;
-constexpr int kSlots = 10;        // 0 flagship fleet, 1..4 fleets, 5..9 batteries
+constexpr int kSlots = 10;  // 0 flagship fleet, 1..4 fleets, 5..9 batteries
 constexpr int kFleetSlots = 5;
 constexpr int kBatteries = 5;
-constexpr int kMaxShips = 500;    // ship indices 1..500; index 0 is never in play
-constexpr int kRosterSize = 20;   // roster entries 1..20; entry 0 unused
-constexpr int kShipTypes = 8;     // ship types 1..8; entry 0 unused
+constexpr int kMaxShips = 500;   // ship indices 1..500; index 0 is never in play
+constexpr int kRosterSize = 20;  // roster entries 1..20; entry 0 unused
+constexpr int kShipTypes = 8;    // ship types 1..8; entry 0 unused
 constexpr int kFieldSize = 2000;
 constexpr int kMapCells = 21;
 constexpr int kFleetRange = 280;
 constexpr int kBatteryRange = 600;
 
-inline bool isFleetSlot(int slot) { return slot >= 0 && slot <= 4; }
-inline bool isBatterySlot(int slot) { return slot >= 5 && slot <= 9; }
+inline bool isFleetSlot(int slot) {
+    return slot >= 0 && slot <= 4;
+}
+inline bool isBatterySlot(int slot) {
+    return slot >= 5 && slot <= 9;
+}
 
 // Slot names, the same for both sides (UTF-8; stored as Shift-JIS).
 extern const char* const kSlotNames[kSlots];
@@ -36,9 +40,13 @@ struct ShipRecord {
     std::int16_t& word(int n) { return w[static_cast<size_t>(n)]; }
     std::int16_t word(int n) const { return w[static_cast<size_t>(n)]; }
 
-#define QEL_FIELD(name, idx)                              \
-    std::int16_t& name() { return w[idx]; }               \
-    std::int16_t name() const { return w[idx]; }
+#define QEL_FIELD(name, idx)    \
+    std::int16_t& name() {      \
+        return w[idx];          \
+    }                           \
+    std::int16_t name() const { \
+        return w[idx];          \
+    }
     QEL_FIELD(x, 1)
     QEL_FIELD(y, 2)
     QEL_FIELD(jitterX, 3)

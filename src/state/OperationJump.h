@@ -18,7 +18,6 @@ namespace qel {
 // - the terrain the operation inherits when it has no terrain file of its own:
 //   that of the latest earlier operation that has one.
 // `operation` is set to K.
-void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int operation,
-                            Diagnostics& diag);
+void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int operation, Diagnostics& diag);
 
 }  // namespace qel

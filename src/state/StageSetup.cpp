@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int roundHalfEven(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // Visits every unit in play, own side first, slot by slot.
 template <typename F>
@@ -21,9 +23,13 @@ void forEachUnitInPlay(GameState& g, F&& f) {
 
 // A commander index usable for the roster (readers clamp; this is the last
 // guard against a state built by hand).
-int rosterIndex(int commander) { return std::clamp(commander, 0, kRosterSize); }
+int rosterIndex(int commander) {
+    return std::clamp(commander, 0, kRosterSize);
+}
 
-int shipTypeIndex(int type) { return std::clamp(type, 0, kShipTypes); }
+int shipTypeIndex(int type) {
+    return std::clamp(type, 0, kShipTypes);
+}
 
 }  // namespace
 
@@ -191,7 +197,8 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
 
     // Leadership caps every unit in play.
     forEachUnitInPlay(g, [&](int s, int, UnitRecord& u) {
-        const CommanderRecord& c = g.roster[static_cast<size_t>(s)][static_cast<size_t>(rosterIndex(u.commander()))];
+        const CommanderRecord& c =
+            g.roster[static_cast<size_t>(s)][static_cast<size_t>(rosterIndex(u.commander()))];
         if (c.leadership() <= u.shipCount()) u.shipCount() = c.leadership();
         // A negative leadership would leave a negative count: nothing to lead.
         if (u.shipCount() < 0) u.shipCount() = 0;
@@ -251,8 +258,10 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         for (int j = 0; j < kSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            if (isFleetSlot(j)) ships += u.shipCount();
-            else ++batteries;
+            if (isFleetSlot(j))
+                ships += u.shipCount();
+            else
+                ++batteries;
             u.direct() = (s == 0 && j == 0) ? 1 : 0;
         }
         g.initialFleetShips[static_cast<size_t>(s)] = g.fleetShips[static_cast<size_t>(s)] =

@@ -11,8 +11,7 @@ namespace {
 
 // One conversion through iconv. Returns false when the input holds a
 // sequence the target code page cannot represent.
-bool convert(const char* to, const char* from, std::string_view in, std::string& out,
-             bool replaceInvalid) {
+bool convert(const char* to, const char* from, std::string_view in, std::string& out, bool replaceInvalid) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();
@@ -42,7 +41,9 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
     return ok;
 }
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 }  // namespace
 
@@ -70,7 +71,9 @@ void Text::setSjis(std::string_view raw) {
     for (size_t i = 0; i < n; ++i) bytes[1 + i] = static_cast<std::uint8_t>(raw[i]);
 }
 
-std::string Text::toUtf8() const { return sjisToUtf8(sjis()); }
+std::string Text::toUtf8() const {
+    return sjisToUtf8(sjis());
+}
 
 bool Text::setUtf8(std::string_view utf8) {
     auto s = utf8ToSjis(utf8);

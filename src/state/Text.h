@@ -17,9 +17,7 @@ struct Text {
     int length() const { return bytes[0]; }
     bool empty() const { return bytes[0] == 0; }
     // The Shift-JIS bytes behind the length byte.
-    std::string_view sjis() const {
-        return {reinterpret_cast<const char*>(bytes.data() + 1), bytes[0]};
-    }
+    std::string_view sjis() const { return {reinterpret_cast<const char*>(bytes.data() + 1), bytes[0]}; }
     // Replaces the content with raw Shift-JIS bytes (cut to 255 bytes, never
     // in the middle of a double-byte character).
     void setSjis(std::string_view raw);

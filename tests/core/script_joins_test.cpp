@@ -30,9 +30,16 @@ TEST(ScriptJoins, ArgumentIsADecimalRosterIndex) {
     const struct {
         const char* text;
         std::optional<int> want;
-    } cases[] = {{"&083", 3}, {"&08 12", 12}, {"&0820", 20}, {"&0821", std::nullopt}, {"&080", std::nullopt},
-                 {"&08", std::nullopt}, {"&08x", std::nullopt}, {"&08-1", std::nullopt},
-                 {"&0212", std::nullopt}, {"&08 1234", std::nullopt}};
+    } cases[] = {{"&083", 3},
+                 {"&08 12", 12},
+                 {"&0820", 20},
+                 {"&0821", std::nullopt},
+                 {"&080", std::nullopt},
+                 {"&08", std::nullopt},
+                 {"&08x", std::nullopt},
+                 {"&08-1", std::nullopt},
+                 {"&0212", std::nullopt},
+                 {"&08 1234", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(joinArgument(record(c.text)), c.want) << c.text;
 }
 

@@ -48,18 +48,16 @@ TEST(Real48, KnownLayouts) {
         double v;
         std::array<std::uint8_t, 6> bytes;
     } cases[] = {
-        {100.0, {0x87, 0, 0, 0, 0, 0x48}},
-        {20.0, {0x85, 0, 0, 0, 0, 0x20}},
-        {1.0, {0x81, 0, 0, 0, 0, 0x00}},
-        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},
-        {0.0, {0, 0, 0, 0, 0, 0}},
+        {100.0, {0x87, 0, 0, 0, 0, 0x48}}, {20.0, {0x85, 0, 0, 0, 0, 0x20}}, {1.0, {0x81, 0, 0, 0, 0, 0x00}},
+        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},  {0.0, {0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(doubleToReal48(c.v), c.bytes) << c.v;
         EXPECT_EQ(real48ToDouble(c.bytes), c.v) << c.v;
     }
     EXPECT_EQ(real48ToDouble({0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0.0);
-    for (double v : {3.14159, -87.5, 1e-10, 12345.678}) EXPECT_NEAR(real48ToDouble(doubleToReal48(v)), v, std::fabs(v) * 1e-11);
+    for (double v : {3.14159, -87.5, 1e-10, 12345.678})
+        EXPECT_NEAR(real48ToDouble(doubleToReal48(v)), v, std::fabs(v) * 1e-11);
 }
 
 TEST(Text, Cp932RoundTripAndLimits) {

@@ -19,7 +19,8 @@ struct Command {
 // here, with their declarations in Commands.h.
 const Command kCommands[] = {
     {"dump", "print any file of the game as JSON", qel::data::runDump, qel::data::printDumpHelp},
-    {"compile", "compile campaign sources into data files", qel::data::runCompile, qel::data::printCompileHelp},
+    {"compile", "compile campaign sources into data files", qel::data::runCompile,
+     qel::data::printCompileHelp},
     {"decompile", "turn a campaign folder back into sources", qel::data::runDecompile,
      qel::data::printDecompileHelp},
     {"check", "report every problem of a campaign folder", qel::data::runCheck, qel::data::printCheckHelp},

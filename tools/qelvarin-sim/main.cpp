@@ -148,8 +148,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
 
 Json stateJson(const qel::GameState& g, bool includeShips) {
     Json j = qel::tools::globalsToJson(g);
-    j["rebuildThreshold"] =
-        Json::array({Json(g.rebuildThreshold[0]), Json(g.rebuildThreshold[1])});
+    j["rebuildThreshold"] = Json::array({Json(g.rebuildThreshold[0]), Json(g.rebuildThreshold[1])});
     j["stageMap"] = qel::tools::terrainToJson(g.stageMap);
     j["units"] = qel::tools::unitsToJson(g, includeShips);
     Json rosters = Json::array();
@@ -169,9 +168,12 @@ Json stateJson(const qel::GameState& g, bool includeShips) {
 
 const char* outcomeName(qel::OperationOutcome o) {
     switch (o) {
-        case qel::OperationOutcome::OwnWon: return "own";
-        case qel::OperationOutcome::EnemyWon: return "enemy";
-        default: return "undecided";
+        case qel::OperationOutcome::OwnWon:
+            return "own";
+        case qel::OperationOutcome::EnemyWon:
+            return "enemy";
+        default:
+            return "undecided";
     }
 }
 
@@ -227,8 +229,10 @@ int single(const Options& o) {
         j["points"] = nullptr;
     }
     auto rates = qel::lossRates(*g);
-    j["lossRates"] = Json{{"ownShips", rates[0]}, {"ownBatteries", rates[1]},
-                          {"enemyShips", rates[2]}, {"enemyBatteries", rates[3]}};
+    j["lossRates"] = Json{{"ownShips", rates[0]},
+                          {"ownBatteries", rates[1]},
+                          {"enemyShips", rates[2]},
+                          {"enemyBatteries", rates[3]}};
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(qel::stateHash(*g)));
     j["hash"] = hash;
@@ -253,8 +257,12 @@ int series(const Options& o) {
                 ++ownWins;
                 pointsSum += f.host.points;
                 break;
-            case qel::OperationOutcome::EnemyWon: ++enemyWins; break;
-            default: ++undecided; break;
+            case qel::OperationOutcome::EnemyWon:
+                ++enemyWins;
+                break;
+            default:
+                ++undecided;
+                break;
         }
         if (f.run.decidedAt) {
             ++decided;
@@ -274,8 +282,10 @@ int series(const Options& o) {
     j["ownWinRate"] = static_cast<double>(ownWins) / o.runs;
     j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
     j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
-    j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs}, {"ownBatteries", lossSum[1] / o.runs},
-                              {"enemyShips", lossSum[2] / o.runs}, {"enemyBatteries", lossSum[3] / o.runs}};
+    j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs},
+                              {"ownBatteries", lossSum[1] / o.runs},
+                              {"enemyShips", lossSum[2] / o.runs},
+                              {"enemyBatteries", lossSum[3] / o.runs}};
     std::cout << j.dump(1) << "\n";
     return 0;
 }
