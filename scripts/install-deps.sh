@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libtoml11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick python3
 )
 
 missing=()
