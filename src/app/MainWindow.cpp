@@ -314,9 +314,7 @@ void TForm1::stage_ini() {
     g.infoUnit = 0;
 
     pal_.UsePalette();
-    view::drawTerrain(g, pal_);
-    view::drawShips(g, pal_);
-    drawBatteries(g);
+    drawMapLayers(g);
     view::drawRadarBackground(g, pal_);
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
     g.paused = 0;
@@ -392,9 +390,7 @@ void TForm1::layoutBattleScreen() {
     if (g.viewY > 2000 - h) g.viewY = static_cast<std::int16_t>(2000 - h);
 
     pal_.UsePalette();
-    view::drawTerrain(g, pal_);
-    view::drawShips(g, pal_);
-    drawBatteries(g);
+    drawMapLayers(g);
     pal_.ReleasePalette();
     PaintBox1->update();
     if (!Timer1.running()) {
@@ -419,12 +415,16 @@ void TForm1::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
 }
 
-void TForm1::redrawMapAndRadar() {
-    GameState& g = *g_;
-    pal_.UsePalette();
+void TForm1::drawMapLayers(GameState& g) {
     view::drawTerrain(g, pal_);
     view::drawShips(g, pal_);
     drawBatteries(g);
+}
+
+void TForm1::redrawMapAndRadar() {
+    GameState& g = *g_;
+    pal_.UsePalette();
+    drawMapLayers(g);
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
     pal_.ReleasePalette();
     PaintBox1->update();
@@ -435,9 +435,7 @@ void TForm1::rep_sc() {
     if (!screenShown[1]) return;
     GameState& g = *g_;
     pal_.UsePalette();
-    view::drawTerrain(g, pal_);
-    view::drawShips(g, pal_);
-    drawBatteries(g);
+    drawMapLayers(g);
     view::drawRadarBackground(g, pal_);
     view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
     pal_.ReleasePalette();

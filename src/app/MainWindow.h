@@ -55,6 +55,8 @@ public:
     void rep_sc();
     void AppOnActivate();
     void AppOnDeactivate();
+    // The map image's layers: terrain, ships, batteries (palette in use).
+    void drawMapLayers(GameState& g);
     void redrawMapAndRadar();  // terrain, ships, batteries and radar, with the palette
 
     // ---- tick ----

@@ -232,9 +232,7 @@ void TForm1::SpeedButton18Click() {
         g.paused = 1;
         g.blinkPhase = 1;
         pal_.UsePalette();
-        view::drawTerrain(g, pal_);
-        view::drawShips(g, pal_);
-        drawBatteries(g);
+        drawMapLayers(g);
         PaintBox1->update();
         view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
         panel->PaintBox6->update();
