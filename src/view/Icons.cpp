@@ -1,5 +1,6 @@
 #include "view/Icons.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
 
@@ -7,17 +8,50 @@
 
 namespace qel::view {
 
+namespace {
+
+// The strip and mask as last decoded. They are decoded again only when a
+// file's path, size or modification time changes, so redrawing the strength
+// page costs two file look-ups instead of two bitmap decodes.
+struct IconFiles {
+    QString stripPath, maskPath;
+    qint64 stripSize = -1, maskSize = -1;
+    QDateTime stripTime, maskTime;
+    QImage strip, mask;  // Format_RGB32
+};
+
+bool loadIconFiles(const std::filesystem::path& dir, IconFiles& cache) {
+    const QFileInfo stripInfo(QString::fromStdString((dir / "rc1_.bmp").string()));
+    const QFileInfo maskInfo(QString::fromStdString((dir / "rc1m.bmp").string()));
+    if (!stripInfo.isFile() || !maskInfo.isFile()) return false;
+    const bool fresh = cache.stripPath == stripInfo.filePath() && cache.maskPath == maskInfo.filePath() &&
+                       cache.stripSize == stripInfo.size() && cache.maskSize == maskInfo.size() &&
+                       cache.stripTime == stripInfo.lastModified() &&
+                       cache.maskTime == maskInfo.lastModified();
+    if (!fresh) {
+        cache.stripPath = stripInfo.filePath();
+        cache.maskPath = maskInfo.filePath();
+        cache.stripSize = stripInfo.size();
+        cache.maskSize = maskInfo.size();
+        cache.stripTime = stripInfo.lastModified();
+        cache.maskTime = maskInfo.lastModified();
+        cache.strip = QImage(cache.stripPath).convertToFormat(QImage::Format_RGB32);
+        cache.mask = QImage(cache.maskPath).convertToFormat(QImage::Format_RGB32);
+    }
+    return !cache.strip.isNull() && !cache.mask.isNull();
+}
+
+}  // namespace
+
 bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& dir, QRgb face) {
-    const QString stripPath = QString::fromStdString((dir / "rc1_.bmp").string());
-    const QString maskPath = QString::fromStdString((dir / "rc1m.bmp").string());
-    if (!QFileInfo(stripPath).isFile() || !QFileInfo(maskPath).isFile()) return false;
-    QImage strip(stripPath), mask(maskPath);
+    static IconFiles cache;
+    if (!loadIconFiles(dir, cache)) return false;
+    const QImage& strip = cache.strip;
+    const QImage& mask = cache.mask;
     const int x = 96 * side + 32 * kind;
     if (strip.isNull() || mask.isNull() || strip.width() < x + 32 || mask.width() < x + 32 ||
         strip.height() < 32 || mask.height() < 32 || dst.isNull())
         return false;
-    strip = strip.convertToFormat(QImage::Format_RGB32);
-    mask = mask.convertToFormat(QImage::Format_RGB32);
     QImage result(32, 32, QImage::Format_RGB32);
     {
         platform::Canvas c(result);

@@ -9,8 +9,9 @@
 namespace qel::view {
 
 // Draws icon (side 0/1, kind 0 commander, 1 fleet, 2 battery) at (0, 0) of
-// dst, transparent on the face colour. Both files are read on every call;
-// false (dst untouched) when either is missing or too small to hold the icon.
+// dst, transparent on the face colour. The files are decoded again only when
+// they change on disk; false (dst untouched) when either is missing or too
+// small to hold the icon.
 bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& dir, QRgb face);
 
 // One bar: black, then columns 0..length in the ramp's steps (rows 1..height-2).
