@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/CoreBridge.h"
+#include "flow/Camera.h"
 #include "platform/Platform.h"
 #include "sim/Scoring.h"
 #include "state/Files.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     panel->PaintBox6->image = pal_.Bitmap(2);
     panel->PaintBox7->image = pal_.Bitmap(3);
     PaintBox1->image = pal_.Bitmap(1);
+    PaintBox4->image = pal_.Bitmap(4);
     pal_.buildPalette(gameDir_);
     {
         Diagnostics diag;
@@ -81,6 +83,9 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
     Timer1.onTimer = [this] { Timer1Timer(); };
+    Timer2.setInterval(0);
+    Timer2.setEnabled(false);
+    Timer2.onTimer = [this] { Timer2Timer(); };
     MediaPlayer1.onNotify = [this](bool ok) { MediaPlayer1Notify(ok); };
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
@@ -91,12 +96,20 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
 
     client->resize(640, 480);
     resize(640, 480 + menuBar()->sizeHint().height());
+    title_of_game(QString());
     create_panel(2);
     menu_reset();
+    // The camera moves in from 200 to the title state at 160.
+    g_->camera = Camera{};
+    g_->camera.distance = 200.0;
+    g_->camera.speed = 8.0;
+    g_->camera.targetDistance = 160.0;
+    startViewTimer();
 }
 
 TForm1::~TForm1() {
     Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
     MediaPlayer1.close();
     delete help_;
     if (theMainWindow == this) {
@@ -152,15 +165,91 @@ void TForm1::buildBattleScreen() {
 
     Panel6 = frame(client, "Panel6");
     Panel6->setStyleSheet(QStringLiteral("QFrame#Panel6 { background: black; }"));
+    PaintBox4 = new platform::PaintBox(Panel6);
+    PaintBox4->setObjectName("PaintBox4");
+    PaintBox4->setGeometry(0, 0, 220, 220);
+    Memo1 = new QPlainTextEdit(Panel6);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: silver; }"));
+    Memo1->setGeometry(0, 236, 400, 65);
+    // Clicks on the text box count as clicks on the scene panel.
+    Memo1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Panel22 = frame(Panel6, "Panel22");
-    Panel22->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
-    auto* l1 = new QLabel(QStringLiteral("新規ゲーム"), Panel22);
-    l1->setGeometry(8, 4, 100, 20);
-    auto* l2 = new QLabel(QStringLiteral("ロード"), Panel22);
-    l2->setGeometry(8, 28, 100, 20);
-    Panel22->setGeometry(20, 20, 120, 56);
+    Panel22->setStyleSheet(QStringLiteral("QFrame#Panel22 { background: black; }"));
+    Panel22->setGeometry(0, 236, 97, 49);
+    Shape1 = frame(Panel22, "Shape1");
+    Shape1->setGeometry(0, 0, 97, 23);
+    Label20 = new QLabel(QStringLiteral("新規ゲーム"), Panel22);
+    Label20->setObjectName("Label20");
+    Label20->setAlignment(Qt::AlignCenter);
+    Label20->setGeometry(2, 2, 93, 19);
+    Shape2 = frame(Panel22, "Shape2");
+    Shape2->setGeometry(0, 26, 97, 23);
+    Label44 = new QLabel(QStringLiteral("ロード"), Panel22);
+    Label44->setObjectName("Label44");
+    Label44->setAlignment(Qt::AlignCenter);
+    Label44->setGeometry(2, 28, 93, 19);
+    for (QFrame* shape : {Shape1, Shape2}) shape->setStyleSheet(QStringLiteral("border: 1px solid blue;"));
+    for (QLabel* l : {Label20, Label44}) l->setStyleSheet(QStringLiteral("color: blue;"));
     Panel22->hide();
     Panel6->hide();
+}
+
+// ---------------------------------------------------------------- scene panel
+
+void TForm1::setScene(int n) {
+    const SceneEffect e = qel::setScene(g_->camera, n);
+    if (e.showTitleScreen) create_panel(2);
+    if (e.startTimer) startViewTimer();
+}
+
+void TForm1::startViewTimer() {
+    Timer2.setInterval(40);
+    Timer2.setEnabled(true);
+}
+
+void TForm1::stopViewTimer() {
+    Timer2.setInterval(0);
+    Timer2.setEnabled(false);
+}
+
+void TForm1::clear3DView() {
+    Panel22->hide();
+    QImage& img = *pal_.Bitmap(4);
+    img.fill(Qt::black);
+    PaintBox4->update();
+}
+
+void TForm1::layoutTitleScreen() {
+    const int cw = client->width(), ch = client->height();
+    Panel6->setGeometry(client->rect());
+    PaintBox4->move((cw - PaintBox4->width()) / 2, (ch - (PaintBox4->height() + Memo1->height())) / 2);
+    const int below = PaintBox4->y() + PaintBox4->height() + 16;
+    Memo1->move((cw - Memo1->width()) / 2, below);
+    Panel22->move((cw - Panel22->width()) / 2, below);
+}
+
+void TForm1::title_of_game(const QString& text) {
+    setWindowTitle(QStringLiteral("Qelvarin ") + (text.isEmpty() ? QString() : QStringLiteral("  ") + text));
+}
+
+// The 3D view's step: the camera moves toward its target; the text box is
+// shown once it stands still.
+void TForm1::Timer2Timer() {
+    Camera& c = g_->camera;
+    c.distance -= c.speed;
+    if ((c.speed >= 0 && c.distance <= c.targetDistance) || (c.speed < 0 && c.distance >= c.targetDistance)) {
+        c.speed = 0;
+        c.distance = c.targetDistance;
+    }
+    if (Panel6->isVisible()) Memo1->setVisible(cameraStill(c));
+    Panel22->setVisible(screenShown[2] && g_->gameMode == 0 && c.viewMode == 0 && c.distance == 160.0);
 }
 
 // ---------------------------------------------------------------- screens
@@ -189,8 +278,8 @@ void TForm1::create_panel(int kind) {
     } else {
         Panel1->hide();
         Panel6->show();
-        Panel6->setGeometry(client->rect());
-        Panel22->show();
+        layoutTitleScreen();
+        if (g_->gameMode == 0) Panel22->show();
     }
     update();
 }
@@ -403,7 +492,7 @@ void TForm1::layoutBattleScreen() {
 
 void TForm1::FormResize() {
     if (screenShown[1]) layoutBattleScreen();
-    if (screenShown[2]) Panel6->setGeometry(client->rect());
+    if (screenShown[2]) layoutTitleScreen();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,17 @@ public:
     void MediaPlayer1Notify(bool success);
     // The music file for a name from the data: inside the game folder only.
     std::filesystem::path resolveMusic(const Text& name) const;
+
+    // ---- the scene panel (title screen and the star map between operations) ----
+    // The camera scene n (flow/Camera.h) with what it asks of the window.
+    void setScene(int n);
+    void clear3DView();
+    void startViewTimer();
+    void stopViewTimer();
+    void layoutTitleScreen();
+    // Window caption: "Qelvarin " and, with a text, two blanks and the text.
+    void title_of_game(const QString& text);
+    void Timer2Timer();
 
     // ---- battle screen drawing ----
     void layoutBattleScreen();
@@ -125,14 +137,21 @@ public:
     QFrame* Panel17 = nullptr;  // status area
     QFrame* Panel18 = nullptr;
     QLabel* Panel13 = nullptr;  // status line
-    QFrame* Panel6 = nullptr;   // title scene panel
-    QFrame* Panel22 = nullptr;  // title menu
+    QFrame* Panel6 = nullptr;                 // scene panel (title screen)
+    platform::PaintBox* PaintBox4 = nullptr;  // 3D view, 220 x 220
+    QPlainTextEdit* Memo1 = nullptr;          // the scripts' text box
+    QFrame* Panel22 = nullptr;                // title menu
+    QLabel* Label20 = nullptr;                // "新規ゲーム"
+    QFrame* Shape1 = nullptr;                 // its frame
+    QLabel* Label44 = nullptr;                // "ロード"
+    QFrame* Shape2 = nullptr;                 // its frame
     std::unique_ptr<ui::CommandPanel> panel;
     QMenu* KF1 = nullptr;
     QAction *K1 = nullptr, *K2 = nullptr, *KS1 = nullptr, *K3 = nullptr, *K5 = nullptr, *KC1 = nullptr;
     QAction *KH2 = nullptr, *K4 = nullptr;
 
     platform::Timer Timer1;
+    platform::Timer Timer2;  // the 3D view's 40 ms step
     platform::MediaPlayer MediaPlayer1;
     int savedTimerInterval = 0;
     bool savedTimerEnabled = false;

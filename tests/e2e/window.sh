@@ -55,7 +55,7 @@ xdotool key Return
 sleep 3
 kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended early"; exit 1; }
 import -window root "$SHOT"
-main=$(find_window "Qelvarin2.0" 10) || { echo "FAIL: no main window"; exit 1; }
+main=$(find_window "^Qelvarin " 10) || { echo "FAIL: no main window"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 echo "WINX=$X WINY=$Y WINW=$WIDTH WINH=$HEIGHT" >"$SHOT.geometry"

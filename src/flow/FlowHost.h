@@ -1,0 +1,53 @@
+#pragma once
+// What the campaign flow and the script runner need from whoever shows the
+// game: the scene panel's text box, the screens, the camera scenes, the
+// menus, the music and the start of an operation. The main window implements
+// it; a headless host serves tests and qelvarin-sim --campaign.
+#include <string>
+
+#include "state/Text.h"
+
+namespace qel {
+
+struct GameState;
+
+class FlowHost {
+public:
+    virtual ~FlowHost() = default;
+
+    // The text box of the scene panel: writeMemo shows one line only,
+    // writeMemo2 adds a line. The box is visible only while the camera
+    // stands still.
+    virtual void writeMemo(GameState&, const Text& /*line*/) {}
+    virtual void writeMemo2(GameState&, const Text& /*line*/) {}
+    // currentMusic changed: play it (music on, file present) or stop.
+    virtual void musicChanged(GameState&) {}
+    // Screens: 1 battle screen, 2 scene panel.
+    virtual void createPanel(GameState&, int /*kind*/) {}
+    virtual void freePanel(GameState&, int /*kind*/) {}
+    virtual bool sceneShown() const { return true; }
+    // Camera scenes (flow/Camera.h) and the 3D view's timer.
+    virtual void setScene(GameState&, int /*n*/) {}
+    virtual void clear3DView() {}
+    virtual void startViewTimer() {}
+    virtual void stopViewTimer() {}
+    // The File menu follows gameMode.
+    virtual void menuReset(GameState&) {}
+    // The window caption: the scenario's title during a game, none on the title.
+    virtual void setCaption(const Text& /*scenarioTitle*/) {}
+    // The picture hook of "&07", "&10" and "&11".
+    virtual void picture(const Text& /*name*/, int /*mode*/) {}
+    // The script now waits for a click on the scene panel (the panel is made
+    // clickable); the flow is resumed by Campaign::click.
+    virtual void waitingForClick(GameState&) {}
+    // The simulation timer stops (the end of a game).
+    virtual void stopSimulation() {}
+    // Starts the current operation (stage set-up, battle screen, opening
+    // dialog, timer). False when it could not be set up.
+    virtual bool startOperation(GameState&) = 0;
+    // A message for the player (the campaign ended on a missing operation, a
+    // score file could not be written).
+    virtual void notify(const std::string& /*utf8*/) {}
+};
+
+}  // namespace qel
