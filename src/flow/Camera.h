@@ -20,6 +20,8 @@ SceneEffect setScene(Camera& camera, int n);
 
 // True when the camera stands still: the text box of the scene panel is
 // shown only then.
-inline bool cameraStill(const Camera& c) { return c.speed == 0.0; }
+inline bool cameraStill(const Camera& c) {
+    return c.speed == 0.0;
+}
 
 }  // namespace qel

@@ -1,0 +1,321 @@
+#include "flow/Campaign.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <utility>
+
+#include "state/ScriptJoins.h"
+
+namespace qel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An angle drawn in tenths of a degree (n steps of a half circle / 1800).
+double drawAngle(GameState& g, int n) {
+    return g.random.next(n) * std::numbers::pi / 1800.0;
+}
+
+// The decimal argument of a script record, blanks around it allowed.
+std::optional<int> numberArgument(std::string_view arg) {
+    while (!arg.empty() && arg.front() == ' ') arg.remove_prefix(1);
+    while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
+    if (arg.empty() || arg.size() > 9) return std::nullopt;
+    int v = 0;
+    auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+    if (ec != std::errc() || p != arg.data() + arg.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+Text textOf(std::string_view sjis) {
+    Text t;
+    t.setSjis(sjis);
+    return t;
+}
+
+}  // namespace
+
+void makeStars(GameState& g) {
+    for (Vec3& s : g.starField) {
+        const double a = drawAngle(g, 3600);
+        const double b = drawAngle(g, 1800);
+        s = Vec3{100 * std::cos(a) * std::cos(b), 100 * std::cos(a) * std::sin(b), 100 * std::sin(a)};
+    }
+}
+
+void countOperations(GameState& g, const fs::path& dir) {
+    int count = 0;
+    std::error_code ec;
+    for (int k = 1; k <= 99; ++k)
+        if (fs::exists(dir / stageFileName(g.scenario, k), ec)) count = k;
+    g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
+    for (int p = 1; p <= g.operationCount; ++p) {
+        const double a = drawAngle(g, 3600);
+        const double b = drawAngle(g, 1800);
+        g.operationPoints[static_cast<size_t>(p)] =
+            Vec3{20 * std::cos(a) * std::cos(b), 2 * 20 * std::cos(a) * std::sin(b), 20 * std::sin(a)};
+    }
+}
+
+std::vector<Text> strengthSummary(GameState& g) {
+    PerSide<long> ships{}, batteries{};
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
+            if (u.inUse() != 1) continue;
+            const int c = u.commander();
+            if (c >= 1 && c <= kRosterSize) {
+                const int lead = g.roster[static_cast<size_t>(s)][static_cast<size_t>(c)].leadership();
+                if (lead <= u.shipCount()) u.shipCount() = static_cast<std::int16_t>(std::max(lead, 0));
+            }
+            if (isFleetSlot(j))
+                ships[static_cast<size_t>(s)] += u.shipCount();
+            else
+                ++batteries[static_cast<size_t>(s)];
+        }
+    }
+    const bool named = batteries[0] != 0 || batteries[1] != 0;
+    std::vector<Text> lines;
+    for (int s = 0; s < kSides; ++s) {
+        std::string line = s == 0 ? "自軍戦力  艦艇 " : "敵軍戦力  艦艇 ";
+        line += std::to_string(ships[static_cast<size_t>(s)]);
+        if (named) line += "  砲台 " + std::to_string(batteries[static_cast<size_t>(s)]);
+        lines.push_back(Text::fromUtf8(line));
+    }
+    return lines;
+}
+
+Campaign::Campaign(GameState& g, FlowHost& host, fs::path dir) : g_(g), host_(host), dir_(std::move(dir)) {}
+
+bool Campaign::stageExists(int operation) const {
+    std::error_code ec;
+    return operation >= 1 && operation <= g_.operationCount &&
+           fs::exists(dir_ / stageFileName(g_.scenario, operation), ec);
+}
+
+void Campaign::newGame() {
+    end_ = End::None;
+    missingOperation_ = 0;
+    host_.setCaption(g_.scenarioTitle);
+    g_.currentMusic = Text{};
+    host_.musicChanged(g_);
+    if (!readUnitFile(g_, dir_, diag_)) {
+        host_.notify("ユニットファイルがありません: " + unitFileName(g_.scenario));
+        end_ = End::Failed;
+        endGame();
+        return;
+    }
+    host_.freePanel(g_, 1);
+    g_.operation = 1;
+    g_.gameMode = 1;
+    host_.menuReset(g_);
+    countOperations(g_, dir_);
+    if (!host_.sceneShown()) host_.setScene(g_, 254);
+    runScript(1);
+}
+
+void Campaign::endWithMissingOperation(int operation) {
+    end_ = End::NoOperation;
+    missingOperation_ = operation;
+    host_.notify("作戦 " + std::to_string(operation) + " のステージファイル " +
+                 stageFileName(g_.scenario, operation) + " がありません。ゲームを終了します。");
+    endGame();
+}
+
+void Campaign::runScript(int phase) {
+    // A briefing leads into its operation: without the operation's files the
+    // campaign cannot go on.
+    if (phase == 1) {
+        if (!stageExists(g_.operation)) {
+            endWithMissingOperation(g_.operation);
+            return;
+        }
+        readStageFiles(g_, dir_, diag_);
+    }
+    g_.gameMode = 1;
+    host_.menuReset(g_);
+    host_.writeMemo(g_, Text{});
+
+    records_.clear();
+    const fs::path file = dir_ / scriptFileName(g_.scenario, g_.operation, phase);
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        std::string error;
+        if (auto bytes = readFileBytes(file, &error))
+            records_ = decodeScriptFile(*bytes, file.filename().string(), diag_);
+        else
+            diag_.warn(file.filename().string(), "file", error);
+    }
+    next_ = 0;
+    phase_ = phase;
+    followUp_ = phase;
+    state_ = State::Script;
+    resume();
+}
+
+void Campaign::showSceneIfHidden() {
+    // Text and clicks need a screen the player can see: a script that hid
+    // both screens brings the scene panel back first.
+    if (!host_.sceneShown()) host_.createPanel(g_, 2);
+}
+
+void Campaign::perform(const Text& record, bool& stop) {
+    const std::string_view all = record.sjis();
+    const std::string_view cmd = all.substr(0, std::min<std::size_t>(3, all.size()));
+    const std::string_view arg = all.size() > 3 ? all.substr(3) : std::string_view{};
+    if (cmd == "&01") {
+        g_.abortScript = 0;
+        showSceneIfHidden();
+        state_ = State::Waiting;
+        host_.waitingForClick(g_);
+        stop = true;  // resumed by click()
+    } else if (cmd == "&02") {
+        showSceneIfHidden();
+        const Text line = textOf(arg);
+        memoLog_.push_back(line);
+        host_.writeMemo(g_, line);
+    } else if (cmd == "&03") {
+        g_.currentMusic = textOf(arg);
+        musicLog_.push_back(g_.currentMusic);
+        host_.musicChanged(g_);
+    } else if (cmd == "&04") {
+        host_.freePanel(g_, 1);
+        host_.createPanel(g_, 2);
+    } else if (cmd == "&05") {
+        host_.freePanel(g_, 1);
+        host_.freePanel(g_, 2);
+    } else if (cmd == "&06") {
+        followUp_ = 3;
+    } else if (cmd == "&07") {
+        host_.picture(Text{}, 0);
+    } else if (cmd == "&08") {
+        if (auto n = joinArgument(record)) g_.roster[0][static_cast<size_t>(*n)].status() = 1;
+    } else if (cmd == "&10") {
+        host_.picture(textOf(arg), 1);
+    } else if (cmd == "&11") {
+        host_.picture(textOf(arg), 2);
+    } else if (cmd == "&12") {
+        if (auto n = numberArgument(arg)) host_.setScene(g_, *n);
+    } else if (cmd == "&14") {
+        showSceneIfHidden();
+        bool first = true;
+        for (const Text& line : strengthSummary(g_)) {
+            memoLog_.push_back(line);
+            if (first)
+                host_.writeMemo(g_, line);
+            else
+                host_.writeMemo2(g_, line);
+            first = false;
+        }
+    } else if (cmd == "&99") {
+        stop = true;
+        next_ = records_.size();
+    }
+}
+
+void Campaign::resume() {
+    state_ = State::Script;
+    while (next_ < records_.size()) {
+        const Text& record = records_[next_++];
+        if (record.empty()) {
+            next_ = records_.size();
+            break;
+        }
+        bool stop = false;
+        perform(record, stop);
+        if (g_.abortScript == 1) {
+            state_ = State::Ended;
+            end_ = End::Aborted;
+            return;
+        }
+        if (state_ == State::Waiting) return;
+        if (stop) break;
+    }
+    finishScript();
+}
+
+void Campaign::click() {
+    if (state_ != State::Waiting) return;
+    resume();
+}
+
+void Campaign::abort() {
+    g_.abortScript = 1;
+    if (busy()) {
+        state_ = State::Ended;
+        end_ = End::Aborted;
+    }
+}
+
+void Campaign::finishScript() {
+    records_.clear();
+    next_ = 0;
+    switch (followUp_) {
+        case 1:
+            host_.writeMemo(g_, Text{});
+            host_.freePanel(g_, 1);
+            host_.freePanel(g_, 2);
+            host_.clear3DView();
+            host_.stopViewTimer();
+            state_ = State::Operation;
+            if (!host_.startOperation(g_)) {
+                end_ = End::Failed;
+                endGame();
+            }
+            break;
+        case 2:
+            if (!stageExists(g_.operation + 1)) {
+                endWithMissingOperation(g_.operation + 1);
+                break;
+            }
+            ++g_.operation;
+            runScript(1);
+            break;
+        default:
+            host_.writeMemo(g_, Text{});
+            end_ = End::Complete;
+            endGame();
+            break;
+    }
+}
+
+void Campaign::operationDecided(bool won) {
+    if (state_ != State::Operation) return;
+    if (won) {
+        host_.freePanel(g_, 1);
+        g_.gameMode = 0;
+        host_.menuReset(g_);
+        runScript(2);
+    } else {
+        end_ = End::Lost;
+        endGame();
+    }
+}
+
+void Campaign::resumedOperation() {
+    records_.clear();
+    next_ = 0;
+    state_ = State::Operation;
+    end_ = End::None;
+}
+
+void Campaign::endGame() {
+    records_.clear();
+    next_ = 0;
+    host_.stopSimulation();
+    host_.writeMemo(g_, Text{});
+    host_.clear3DView();
+    host_.createPanel(g_, 2);
+    g_.gameMode = 0;
+    host_.menuReset(g_);
+    g_.currentMusic = Text{};
+    host_.musicChanged(g_);
+    host_.setCaption(Text{});
+    host_.setScene(g_, 255);
+    state_ = State::Ended;
+}
+
+}  // namespace qel

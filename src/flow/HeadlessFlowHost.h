@@ -1,0 +1,74 @@
+#pragma once
+// A flow host without a window: keeps what a window would show (the text
+// box's lines, the shown screens, the camera) and sets an operation up when
+// a briefing ends, so tests and qelvarin-sim can play a campaign through.
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow/Camera.h"
+#include "flow/FlowHost.h"
+#include "state/GameState.h"
+#include "state/StageSetup.h"
+
+namespace qel {
+
+class HeadlessFlowHost : public FlowHost {
+public:
+    explicit HeadlessFlowHost(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    void writeMemo(GameState&, const Text& line) override { memo = {line.toUtf8()}; }
+    void writeMemo2(GameState&, const Text& line) override { memo.push_back(line.toUtf8()); }
+    void musicChanged(GameState&) override { ++musicChanges; }
+    void createPanel(GameState&, int kind) override {
+        if (kind < 1 || kind > 2) return;
+        shown = {};
+        shown[static_cast<size_t>(kind)] = true;
+    }
+    void freePanel(GameState&, int kind) override {
+        if (kind >= 1 && kind <= 2) shown[static_cast<size_t>(kind)] = false;
+    }
+    bool sceneShown() const override { return shown[2]; }
+    void setScene(GameState& g, int n) override {
+        scenes.push_back(n);
+        if (qel::setScene(g.camera, n).showTitleScreen) createPanel(g, 2);
+    }
+    void menuReset(GameState& g) override { menuMode = g.gameMode; }
+    void setCaption(const Text& title) override { caption = title.toUtf8(); }
+    void waitingForClick(GameState&) override {
+        ++clicksAwaited;
+        clickWhileHidden = clickWhileHidden || !shown[2];
+    }
+    void stopSimulation() override { ++simulationStops; }
+    bool startOperation(GameState& g) override {
+        Diagnostics diag;
+        // The map view of a 640 x 480 window with the information panel closed.
+        const bool ok = setUpStage(g, dir_, 427, 452, diag);
+        if (ok) {
+            g.gameMode = 2;
+            shown = {};
+            shown[1] = true;
+            ++operationsStarted;
+        }
+        return ok;
+    }
+    void notify(const std::string& utf8) override { notices.push_back(utf8); }
+
+    std::vector<std::string> memo;  // the text box's lines
+    std::array<bool, 3> shown{};    // [1] battle screen, [2] scene panel
+    std::vector<int> scenes;
+    int menuMode = -1;
+    std::string caption;
+    int musicChanges = 0;
+    int clicksAwaited = 0;
+    bool clickWhileHidden = false;
+    int simulationStops = 0;
+    int operationsStarted = 0;
+    std::vector<std::string> notices;
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace qel
