@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CampaignRun.h"
+#include "SimJson.h"
 #include "common/Json.h"
 #include "sim/Battle.h"
 #include "sim/HeadlessHost.h"
@@ -29,6 +31,8 @@ constexpr const char* kUsage =
     "usage: qelvarin-sim --data DIR [--scenario N] [--operation K] [--seed S]\n"
     "                    [--player L,A,D,M] [--setup-only] [--steps T]\n"
     "                    [--player-direct] [--no-ships] [--runs R]\n"
+    "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
+    "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
     "\n"
     "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
     "new game does (a fresh player commander named 司令官 with leadership L,\n"
@@ -38,7 +42,17 @@ constexpr const char* kUsage =
     "computer commanding both sides (--player-direct leaves the own flagship\n"
     "fleet without orders) until it is decided and closed or T simulation\n"
     "steps have passed (default 200000). --runs R fights seeds S .. S+R-1 and\n"
-    "prints a summary instead. --no-ships leaves the ship lists out.\n";
+    "prints a summary instead. --no-ships leaves the ship lists out.\n"
+    "\n"
+    "--campaign plays the whole scenario as a player who leaves every fleet to\n"
+    "the computer: the new game (generator seeded with S), every briefing (a\n"
+    "wait for a click is answered at once), every operation, the result and\n"
+    "growth of a win, the epilogue, until the campaign ends. It prints one JSON\n"
+    "object with an entry per operation fought (with the texts and music the\n"
+    "scripts set before it), how the campaign ended and both rosters. With\n"
+    "--runs R it prints how many of the seeds S .. S+R-1 completed the\n"
+    "campaign and where the others ended. Score files are written only with\n"
+    "--write-scores.\n";
 
 struct Options {
     fs::path data;
@@ -51,6 +65,8 @@ struct Options {
     bool playerDirect = false;
     bool noShips = false;
     int runs = 0;
+    bool campaign = false;
+    bool writeScores = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -109,6 +125,10 @@ Options parseOptions(int argc, char** argv) {
             o.playerDirect = true;
         } else if (a == "--no-ships") {
             o.noShips = true;
+        } else if (a == "--campaign") {
+            o.campaign = true;
+        } else if (a == "--write-scores") {
+            o.writeScores = true;
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -121,6 +141,7 @@ Options parseOptions(int argc, char** argv) {
         fail("--data DIR is required");
     }
     if (!fs::is_directory(o.data)) fail("no campaign folder at '" + o.data.string() + "'");
+    if (o.writeScores && !o.campaign) fail("--write-scores goes with --campaign");
     return o;
 }
 
@@ -151,30 +172,12 @@ Json stateJson(const qel::GameState& g, bool includeShips) {
     j["rebuildThreshold"] = Json::array({Json(g.rebuildThreshold[0]), Json(g.rebuildThreshold[1])});
     j["stageMap"] = qel::tools::terrainToJson(g.stageMap);
     j["units"] = qel::tools::unitsToJson(g, includeShips);
-    Json rosters = Json::array();
-    for (int s = 0; s < qel::kSides; ++s) {
-        Json r = Json::array();
-        for (int i = 1; i <= qel::kRosterSize; ++i)
-            r.push_back(qel::tools::toJson(g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)], i));
-        rosters.push_back(r);
-    }
-    j["rosters"] = rosters;
+    j["rosters"] = qel::sim::rostersJson(g);
     Json types = Json::array();
     for (int t = 1; t <= qel::kShipTypes; ++t)
         types.push_back(qel::tools::toJson(g.shipTypes[static_cast<size_t>(t)], t));
     j["shipTypes"] = types;
     return j;
-}
-
-const char* outcomeName(qel::OperationOutcome o) {
-    switch (o) {
-        case qel::OperationOutcome::OwnWon:
-            return "own";
-        case qel::OperationOutcome::EnemyWon:
-            return "enemy";
-        default:
-            return "undecided";
-    }
 }
 
 struct Fight {
@@ -206,36 +209,7 @@ int single(const Options& o) {
     Fight f;
     fight(*g, o, f);
     Json j = stateJson(*g, !o.noShips);
-    j["outcome"] = outcomeName(f.run.outcome);
-    j["ownWins"] = g->ownWins;
-    j["enemyWins"] = g->enemyWins;
-    j["decidedAt"] = f.run.decidedAt ? Json(*f.run.decidedAt) : Json(nullptr);
-    j["steps"] = f.run.steps;
-    if (f.run.outcome == qel::OperationOutcome::OwnWon && f.host.resultShown) {
-        j["points"] = f.host.points;
-        Json growth = Json::array();
-        for (int i = 1; i <= 12; ++i) {
-            const qel::CommanderRecord& c = g->roster[0][static_cast<size_t>(i)];
-            if (c.status() != 1 && c.status() != -1) continue;
-            growth.push_back(Json{{"index", i},
-                                  {"name", c.name.toUtf8()},
-                                  {"leadershipGain", c.leadershipGain()},
-                                  {"attackGain", c.attackGain()},
-                                  {"defenceGain", c.defenceGain()},
-                                  {"mobilityGain", c.mobilityGain()}});
-        }
-        j["growth"] = growth;
-    } else {
-        j["points"] = nullptr;
-    }
-    auto rates = qel::lossRates(*g);
-    j["lossRates"] = Json{{"ownShips", rates[0]},
-                          {"ownBatteries", rates[1]},
-                          {"enemyShips", rates[2]},
-                          {"enemyBatteries", rates[3]}};
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(qel::stateHash(*g)));
-    j["hash"] = hash;
+    j.update(qel::sim::battleResultJson(*g, f.run, f.host));
     std::cout << j.dump(1) << "\n";
     return 0;
 }
@@ -294,6 +268,10 @@ int series(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o = parseOptions(argc, argv);
+    if (o.campaign) {
+        const qel::sim::CampaignOptions c{o.data, o.scenario, o.seed, o.player, o.steps, o.writeScores};
+        return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
+    }
     if (o.runs > 0 && !o.setupOnly) return series(o);
     return single(o);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// qelvarin-sim --campaign: a whole scenario played without a window by a
+// player who leaves every fleet to the computer.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+namespace qel::sim {
+
+struct CampaignOptions {
+    std::filesystem::path data;
+    int scenario = 1;
+    std::uint32_t seed = 1;
+    std::array<int, 4> player{120, 4, 4, 4};
+    long steps = 200000;  // simulation steps per operation before it counts as undecided
+    bool writeScores = false;
+};
+
+// Prints the JSON of one campaign; returns the exit status.
+int campaignSingle(const CampaignOptions& o);
+// Prints how many of `runs` seeds completed the campaign and where the
+// others ended.
+int campaignSeries(const CampaignOptions& o, int runs);
+
+}  // namespace qel::sim
