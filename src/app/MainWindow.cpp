@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
@@ -44,6 +47,9 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     // Every dialog of the game opens centred over this window.
     platform::setDialogPlacer([](QWidget& dialog) { centreDialog(&dialog); });
     startUpState(*g_);
+    // The star field comes from the generator before any game seeds it.
+    makeStars(*g_);
+    campaign_ = std::make_unique<Campaign>(*g_, *this, gameDir_);
     setWindowTitle(QStringLiteral("Qelvarin2.0"));
     client = new QWidget(this);
     client->setMinimumSize(364, 480);
@@ -199,6 +205,8 @@ void TForm1::buildBattleScreen() {
     for (QLabel* l : {Label20, Label44}) l->setStyleSheet(QStringLiteral("color: blue;"));
     Panel22->hide();
     Panel6->hide();
+    PaintBox4->onClick = [this](platform::PaintBox*, QPoint) { PaintBox4Click(); };
+    for (QObject* o : std::initializer_list<QObject*>{Panel6, Label20, Label44}) o->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- scene panel
@@ -370,7 +378,12 @@ bool TForm1::startOperation(int scenario, int operation) {
     // What the player would have reached by playing the operations before.
     prepareJumpToOperation(g, gameDir_, operation, diag);
     for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
+    title_of_game(g.scenarioTitle.empty()
+                      ? QString()
+                      : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
     stage_ini();
+    // From here the campaign goes on as if the player had reached this operation.
+    if (g.gameMode == 2) campaign_->resumedOperation();
     return g.gameMode == 2;
 }
 
@@ -497,6 +510,18 @@ void TForm1::FormResize() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client && event->type() == QEvent::Resize) FormResize();
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == Label20) {
+            Label20Click();
+            return true;
+        }
+        if (watched == Label44) {
+            Label44Click();
+            return true;
+        }
+        if (watched == Panel6) PaintBox4Click();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -613,27 +638,17 @@ void TForm1::beep() {
     platform::beep();
 }
 
-// A plain result: the loss rates and, for a won operation, its points (the
-// scoring also grows the commanders' abilities, as the headless runs do).
+// Inside the tick that decides the operation: a win is scored at once (the
+// growth belongs to the state before the lost commanders come back); what the
+// player sees runs after the tick has returned.
 void TForm1::showOperationResult(GameState& g, bool won) {
-    const auto losses = lossRates(g);
-    QString text = won ? QStringLiteral("作戦成功") : QStringLiteral("作戦失敗");
-    if (won) text += QStringLiteral("\n\n勝利ポイント %1").arg(scoreOperation(g));
-    text += QStringLiteral("\n\n自軍損害率  艦艇 %1%  砲台 %2%\n敵軍損害率  艦艇 %3%  砲台 %4%")
-                .arg(losses[0])
-                .arg(losses[1])
-                .arg(losses[2])
-                .arg(losses[3]);
-    platform::showMessage(this, QStringLiteral("作戦終了"), text);
+    pendingPoints_ = won ? scoreOperation(g) : 0;
 }
 
-void TForm1::operationClosed(GameState& g, bool) {
+void TForm1::operationClosed(GameState&, bool won) {
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
-    free_panel(1);
-    create_panel(2);
-    g.gameMode = 0;
-    menu_reset();
+    QTimer::singleShot(0, this, [this, won] { afterOperation(won); });
 }
 
 void TForm1::refreshInfoPanel(GameState& g) {
@@ -747,8 +762,20 @@ void TForm1::showVictoryConditions() {
 // ---------------------------------------------------------------- menus
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // Closing asks first; the game stands still while the question is open.
+    const bool wasEnabled = Timer1.enabled();
+    Timer1.setEnabled(false);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("確認"), QStringLiteral("終了しますか？"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    if (platform::showModal(box) != QMessageBox::Ok) {
+        Timer1.setEnabled(wasEnabled);
+        e->ignore();
+        return;
+    }
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
+    stopViewTimer();
+    campaign_->abort();
     MediaPlayer1.close();
     if (help_) help_->close();
     e->accept();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "flow/Campaign.h"
+#include "flow/FlowHost.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
@@ -25,7 +27,7 @@ class QTextBrowser;
 
 namespace qel {
 
-class TForm1 : public QMainWindow, public TickHost {
+class TForm1 : public QMainWindow, public TickHost, public FlowHost {
     Q_OBJECT
 public:
     explicit TForm1(std::filesystem::path gameDir, QWidget* parent = nullptr);
@@ -53,13 +55,41 @@ public:
     // ---- the scene panel (title screen and the star map between operations) ----
     // The camera scene n (flow/Camera.h) with what it asks of the window.
     void setScene(int n);
-    void clear3DView();
-    void startViewTimer();
-    void stopViewTimer();
+    void clear3DView() override;
+    void startViewTimer() override;
+    void stopViewTimer() override;
     void layoutTitleScreen();
     // Window caption: "Qelvarin " and, with a text, two blanks and the text.
     void title_of_game(const QString& text);
     void Timer2Timer();
+
+    // ---- the campaign (src/app/CampaignFlow.cpp) ----
+    Campaign& campaign() { return *campaign_; }
+    void K1Click();  // new game
+    void Label20Click();
+    void Label44Click();
+    void PaintBox4Click();  // a click on the scene panel
+    void WriteMemo(const QString& text);
+    void WriteMemo2(const QString& text);
+    // After the tick that decided an operation: score file, result dialog,
+    // then the epilogue or the end of the game.
+    void afterOperation(bool won);
+    void end_game() { campaign_->endGame(); }
+    bool sceneClickable = false;  // a script waits for a click on the scene panel
+
+    // ---- FlowHost ----
+    void writeMemo(GameState&, const Text& line) override;
+    void writeMemo2(GameState&, const Text& line) override;
+    void createPanel(GameState&, int kind) override { create_panel(kind); }
+    void freePanel(GameState&, int kind) override { free_panel(kind); }
+    bool sceneShown() const override { return screenShown[2] != 0; }
+    void setScene(GameState&, int n) override { setScene(n); }
+    void menuReset(GameState&) override { menu_reset(); }
+    void setCaption(const Text& scenarioTitle) override;
+    void waitingForClick(GameState&) override;
+    void stopSimulation() override;
+    bool startOperation(GameState&) override;
+    void notify(const std::string& utf8) override;
 
     // ---- battle screen drawing ----
     void layoutBattleScreen();
@@ -136,7 +166,7 @@ public:
     QFrame* Panel7 = nullptr;   // bottom bar buttons
     QFrame* Panel17 = nullptr;  // status area
     QFrame* Panel18 = nullptr;
-    QLabel* Panel13 = nullptr;  // status line
+    QLabel* Panel13 = nullptr;                // status line
     QFrame* Panel6 = nullptr;                 // scene panel (title screen)
     platform::PaintBox* PaintBox4 = nullptr;  // 3D view, 220 x 220
     QPlainTextEdit* Memo1 = nullptr;          // the scripts' text box
@@ -170,6 +200,8 @@ private:
     UnitRecord& selectedUnit();
 
     std::unique_ptr<GameState> g_;
+    std::unique_ptr<Campaign> campaign_;
+    int pendingPoints_ = 0;  // the points of the won operation being closed
     view::TPal pal_{10};
     std::filesystem::path gameDir_;
     QTextBrowser* help_ = nullptr;

@@ -73,6 +73,8 @@ xdotool windowfocus --sync "$main"
 xdotool key alt+f
 sleep 0.5
 xdotool key x
+sleep 0.5
+confirm=$(find_window "確認" 5) && { xdotool windowfocus --sync "$confirm"; xdotool key Return; }
 for ((i = 0; i < 100; i++)); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
