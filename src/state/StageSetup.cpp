@@ -282,6 +282,8 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         g.batteryHit[static_cast<size_t>(s)].fill(0);
     }
     g.outcome = -1;
+    g.ownWins = 0;  // no verdict of an earlier operation survives into this one
+    g.enemyWins = 0;
     g.mapRedrawRequest = 0;
     g.panelRefreshRequest = 0;
     g.tracking = 0;
