@@ -60,7 +60,10 @@ TForm6::TForm6(std::filesystem::path gameDir, QWidget* parent) : QDialog(parent)
     // Read-only: the player cannot select; the new entry is selected by code.
     StringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     StringGrid1->setFocusPolicy(Qt::NoFocus);
-    const int widths[4] = {33, 70, 55, 125};
+    StringGrid1->setTextElideMode(Qt::ElideNone);
+    // The date column is wider than the old 125 pixels: the long time format
+    // of today's locales ends in a time-zone name.
+    const int widths[4] = {33, 70, 55, 165};
     const QString titles[4] = {QStringLiteral("順位"), QStringLiteral("司令官"), QStringLiteral("勝利得点"),
                                QString()};
     int width = 3;  // three grid lines

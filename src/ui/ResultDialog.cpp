@@ -42,6 +42,13 @@ QTableWidget* lossGridWidget(QWidget* parent) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    // The cells are small: a smaller face and no padding keep "損失率(%)"
+    // whole in its 60 pixels.
+    QFont small = grid->font();
+    small.setPixelSize(11);
+    grid->setFont(small);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px; }"));
     return grid;
 }
 
