@@ -13,9 +13,10 @@ int lossRate(int initial, int current) {
 }
 
 // Adds gain to value with the value capped at cap; the gain is cut to what
-// was really added.
+// was really added. A value already above the cap (a roster written by an
+// author or an older save) keeps what it has: the gain is never negative.
 void grow(std::int16_t& value, std::int16_t& gain, int cap) {
-    if (value + gain >= cap) gain = static_cast<std::int16_t>(cap - value);
+    if (value + gain >= cap) gain = static_cast<std::int16_t>(std::max(0, cap - value));
     value = static_cast<std::int16_t>(value + gain);
 }
 

@@ -96,3 +96,29 @@ TEST(SimScoring, LossRates) {
     const std::array<int, 4> expected{42, 0, 75, 75};
     EXPECT_EQ(lossRates(g), expected);
 }
+
+TEST(SimScoring, AbilityAboveItsCapIsNeverLowered) {
+    GameState g;
+    forces(g, 100, 0, 100, 0, 100, 0);  // 100 points: every ability would grow
+    CommanderRecord& c = g.roster[0][6];
+    c.leadership() = 620;
+    c.attack() = 25;
+    c.defence() = 21;
+    c.mobility() = 12;
+    CommanderRecord& lost = g.roster[0][7];  // lost: no gains, still never lowered
+    lost.status() = -1;
+    lost.attack() = 30;
+    ASSERT_EQ(scoreOperation(g), 100);
+    EXPECT_EQ(c.leadership(), 620);
+    EXPECT_EQ(c.attack(), 25);
+    EXPECT_EQ(c.defence(), 21);
+    EXPECT_EQ(c.mobility(), 12);
+    EXPECT_EQ(c.leadershipGain(), 0);
+    EXPECT_EQ(c.attackGain(), 0);
+    EXPECT_EQ(c.defenceGain(), 0);
+    EXPECT_EQ(c.mobilityGain(), 0);
+    EXPECT_EQ(lost.attack(), 30);
+    EXPECT_EQ(lost.attackGain(), 0);
+    // A commander below the caps grows as before.
+    EXPECT_EQ(g.roster[0][1].attack(), 11);
+}

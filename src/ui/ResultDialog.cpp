@@ -1,0 +1,274 @@
+#include "ui/ResultDialog.h"
+
+#include <QHeaderView>
+
+#include "platform/Platform.h"
+#include "ui/HighScoreDialog.h"
+#include "ui/InfoPanel.h"
+#include "view/Icons.h"
+
+namespace qel::ui {
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int w,
+              Qt::Alignment align = Qt::AlignLeft) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 18);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& text, int x, int y) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(x, y, 84, 26);
+    return b;
+}
+
+QFrame* panel(QWidget* parent, int w, int h) {
+    auto* p = new QFrame(parent);
+    p->setGeometry(0, 0, w, h);
+    p->hide();
+    p->setEnabled(false);
+    return p;
+}
+
+QTableWidget* lossGridWidget(QWidget* parent) {
+    auto* grid = new QTableWidget(4, 5, parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    // The cells are small: a smaller face and no padding keep "損失率(%)"
+    // whole in its 60 pixels.
+    QFont small = grid->font();
+    small.setPixelSize(11);
+    grid->setFont(small);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px; }"));
+    return grid;
+}
+
+}  // namespace
+
+void fillLossGrid(QTableWidget* grid, const LossGrid& numbers) {
+    grid->setRowCount(4);
+    grid->setColumnCount(5);
+    const QString columns[5] = {QString(), QStringLiteral("艦艇"), QStringLiteral("砲台"),
+                                QStringLiteral("敵艦艇"), QStringLiteral("敵砲台")};
+    const QString rows[4] = {QString(), QStringLiteral("動員数"), QStringLiteral("損失数"),
+                             QStringLiteral("損失率(%)")};
+    const std::array<int, 4>* values[4] = {nullptr, &numbers.mobilised, &numbers.lost, &numbers.rates};
+    const QBrush fixed = grid->palette().color(QPalette::Button);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            QString text;
+            if (r == 0) {
+                text = columns[c];
+            } else if (c == 0) {
+                text = rows[r];
+            } else {
+                text = QString::number((*values[r])[static_cast<std::size_t>(c - 1)]);
+            }
+            auto* item = new QTableWidgetItem(text);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setTextAlignment((r == 0 || c == 0) ? Qt::Alignment(Qt::AlignCenter)
+                                                      : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            if (r == 0 || c == 0) item->setBackground(fixed);
+            grid->setItem(r, c, item);
+        }
+        grid->setRowHeight(r, 17);
+    }
+    grid->setColumnWidth(0, 60);
+    for (int c = 1; c < 5; ++c) grid->setColumnWidth(c, 48);
+    const int frame = 2 * grid->frameWidth();
+    const int width = 60 + 4 * 48 + 4 + frame, height = 4 * 17 + 3 + frame;
+    const QWidget* box = grid->parentWidget();
+    grid->setGeometry(box ? (box->width() - width) / 2 : 0, grid->y(), width, height);
+    grid->clearSelection();
+}
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("確認"));
+
+    // Kind 1: the opening of an operation.
+    Panel1 = panel(this, 249, 169);
+    auto* victory = new QGroupBox(QStringLiteral("勝利条件"), Panel1);
+    victory->setGeometry(8, 4, 233, 124);
+    Label1 = label(victory, QStringLiteral("自軍  :"), 8, 20, 48);
+    Label3 = label(victory, QString(), 56, 20, 170);
+    Label4 = label(victory, QStringLiteral("敵軍  :"), 8, 70, 48);
+    Label5 = label(victory, QString(), 56, 70, 170);
+    for (QLabel* l : {Label3, Label5}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->resize(170, 48);
+    }
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BitBtn1 = button(Panel1, QStringLiteral(" 了解 "), (249 - 84) / 2, 136);
+
+    // Kind 2: a won operation.
+    Panel4 = panel(this, 289, 321);
+    pointsGroup = new QGroupBox(QStringLiteral("勝利得点"), Panel4);
+    pointsGroup->setGeometry(8, 4, 273, 50);
+    Label35 = label(pointsGroup, QString(), 12, 22, 120);
+    SpeedButton1 = new QPushButton(QStringLiteral(" ハイスコア表示 "), pointsGroup);
+    SpeedButton1->setGeometry(140, 18, 124, 26);
+    lossGroup1 = new QGroupBox(QStringLiteral("損失"), Panel4);
+    lossGroup1->setGeometry(8, 58, 273, 104);
+    StringGrid1 = lossGridWidget(lossGroup1);
+    StringGrid1->move(0, 22);
+    growthGroup = new QGroupBox(QStringLiteral("能力値上昇"), Panel4);
+    growthGroup->setGeometry(8, 166, 273, 118);
+    Label33 = label(growthGroup, QStringLiteral("司令官"), 8, 20, 44);
+    Label34 = label(growthGroup, QString(), 54, 20, 120);
+    const QString names[4] = {QStringLiteral("統率力"), QStringLiteral("攻撃力"), QStringLiteral("防御力"),
+                              QStringLiteral("機動力")};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int y = 42 + static_cast<int>(i) * 18;
+        growthNames[i] = label(growthGroup, names[i], 46, y, 44);
+        growthBefore[i] = label(growthGroup, QString(), 90, y, 28, Qt::AlignRight);
+        label(growthGroup, QStringLiteral("+"), 120, y, 10, Qt::AlignHCenter);
+        growthGain[i] = label(growthGroup, QString(), 130, y, 18, Qt::AlignRight);
+        growthGain[i]->setStyleSheet(QStringLiteral("color: maroon"));
+    }
+    Image1 = new platform::PaintBox(growthGroup);
+    Image1->setGeometry(8, 44, 32, 32);
+    icon = QImage(32, 32, QImage::Format_RGB32);
+    icon.fill(palette().color(QPalette::Button));
+    Image1->image = &icon;
+    ListBox1 = new QListWidget(growthGroup);
+    ListBox1->setGeometry(156, 20, 109, 90);
+    BitBtn7 = button(Panel4, QStringLiteral(" 了解 "), (289 - 84) / 2, 0);
+
+    // Kind 3: a lost operation.
+    Panel7 = panel(this, 289, 153);
+    lossGroup2 = new QGroupBox(QStringLiteral("損失"), Panel7);
+    lossGroup2->setGeometry(8, 4, 273, 104);
+    StringGrid2 = lossGridWidget(lossGroup2);
+    StringGrid2->move(0, 22);
+    BitBtn4 = button(Panel7, QStringLiteral(" 了解 "), (289 - 84) / 2, 119);
+
+    // Kinds 4 and 5: a line and one or two buttons.
+    Panel3 = panel(this, 201, 89);
+    Label6 = label(Panel3, QString(), 0, 16, 201, Qt::AlignHCenter);
+    BitBtn6 = button(Panel3, QStringLiteral(" 了解 "), (201 - 84) / 2, 52);
+    Panel2 = panel(this, 201, 89);
+    Label2 = label(Panel2, QString(), 0, 16, 201, Qt::AlignHCenter);
+    BitBtn3 = button(Panel2, QStringLiteral(" 了解 "), 12, 52);
+    BitBtn2 = button(Panel2, QStringLiteral(" 撤回 "), 201 - 12 - 84, 52);
+
+    for (QPushButton* b : {BitBtn1, BitBtn7, BitBtn4, BitBtn6, BitBtn3})
+        connect(b, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+}
+
+void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
+    g_ = &g;
+    info_ = info;
+    kind_ = kind;
+    for (QFrame* p : {Panel1, Panel4, Panel7, Panel3, Panel2}) {
+        p->hide();
+        p->setEnabled(false);
+    }
+    setWindowTitle(QStringLiteral("確認"));
+    QFrame* shown = nullptr;
+    QPushButton* answer = nullptr;
+    switch (kind) {
+        case 1:
+            setWindowTitle(QStringLiteral("作戦開始"));
+            Label3->setText(platform::toQString(victoryText(g, 0)));
+            Label5->setText(platform::toQString(victoryText(g, 1)));
+            shown = Panel1;
+            answer = BitBtn1;
+            break;
+        case 2: {
+            setWindowTitle(QStringLiteral("作戦成功"));
+            fillLossGrid(StringGrid1, lossGrid(g));
+            Label35->setText(QString::number(info.points) + QStringLiteral(" points "));
+            {
+                const QSignalBlocker block(ListBox1);
+                ListBox1->clear();
+                resultCommanders_ = qel::resultCommanders(g);
+                for (int j : resultCommanders_)
+                    ListBox1->addItem(platform::toQString(g.roster[0][static_cast<std::size_t>(j)].name));
+            }
+            // The growth group only where there is growth to show: never for
+            // a scenario of a single operation, nor without a commander (no
+            // row to select).
+            const bool growth = showGrowth(g);
+            growthGroup->setVisible(growth);
+            if (!resultCommanders_.empty()) ListBox1->setCurrentRow(0);
+            const QGroupBox* above = growth ? growthGroup : lossGroup1;
+            BitBtn7->move(BitBtn7->x(), above->geometry().bottom() + 1 + 7);
+            Panel4->resize(Panel4->width(), BitBtn7->geometry().bottom() + 1 + 8);
+            shown = Panel4;
+            answer = BitBtn7;
+            break;
+        }
+        case 3:
+            setWindowTitle(QStringLiteral("作戦失敗"));
+            fillLossGrid(StringGrid2, lossGrid(g));
+            shown = Panel7;
+            answer = BitBtn4;
+            break;
+        case 4:
+            Label6->setText(QStringLiteral("作戦を再開します。"));
+            shown = Panel3;
+            answer = BitBtn6;
+            break;
+        case 5:
+            Label2->setText(QStringLiteral("終了しますか？"));
+            shown = Panel2;
+            answer = BitBtn3;
+            break;
+        default:
+            return;
+    }
+    shown->setEnabled(true);
+    shown->show();
+    setFixedSize(shown->size());
+    answer->setDefault(true);
+    answer->setFocus();
+}
+
+void TForm4::faculty(int index) {
+    if (!g_ || index < 1 || index > kRosterSize) return;
+    const CommanderRecord& r = g_->roster[0][static_cast<std::size_t>(index)];
+    Label34->setText(platform::toQString(r.name));
+    const auto rows = growthRows(*g_, index);
+    for (std::size_t i = 0; i < 4; ++i) {
+        growthBefore[i]->setText(QString::number(rows[i].before));
+        growthGain[i]->setText(QString::number(rows[i].gain));
+    }
+    const QRgb face = palette().color(QPalette::Button).rgb();
+    icon.fill(face);
+    view::drawUnitIcon(0, 0, icon, info_.gameDir, face);
+    Image1->update();
+}
+
+void TForm4::ListBox1Click() {
+    const int row = ListBox1->currentRow();
+    if (row < 0 || row >= static_cast<int>(resultCommanders_.size())) return;
+    faculty(resultCommanders_[static_cast<std::size_t>(row)]);
+}
+
+void TForm4::SpeedButton1Click() {
+    if (!g_) return;
+    TForm6 scores(info_.gameDir, this);
+    scores.setNewEntry(info_.highScoreRow, g_->scenario, g_->operation);
+    scores.fillHighScoreTree(g_->scenario, g_->operation);
+    platform::showModal(scores);
+}
+
+void TForm4::reject() {
+    done(kind_ == 5 ? 2 : 1);
+}
+
+}  // namespace qel::ui
