@@ -3,10 +3,15 @@
 // flow host through which the core campaign shows itself.
 #include <QTimer>
 
+#include <QDateTime>
+
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
+#include "flow/HighScores.h"
 #include "platform/Platform.h"
-#include "state/StageSetup.h"
+#include "ui/HighScoreDialog.h"
+#include "ui/NewGameDialog.h"
+#include "ui/ResultDialog.h"
 
 namespace qel {
 
@@ -73,27 +78,50 @@ void TForm1::K1Click() {
     if (campaign_->busy()) return;
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
-    GameState& g = *g_;
-    // TODO(dialog): replaced by the new-game dialog.
-    resetUnits(g);
-    g.scenario = 1;
-    g.scenarioTitle = Text::fromUtf8("ケルヴァリン回廊戦記");
-    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
-    const bool accepted = true;
+    ui::TForm2 dialog(this);
+    dialog.init_game(*g_, gameDir_);
+    const int result = platform::showModal(dialog);
     rep_sc();
-    if (!accepted) {
+    if (result != 1) {
         Timer1.setEnabled(wasEnabled);
         return;
     }
+    // The running operation, if any, is dropped.
     Timer1.setInterval(0);
     campaign_->newGame();
 }
 
+void TForm1::K5Click() {
+    const bool wasEnabled = Timer1.enabled();
+    Timer1.setEnabled(false);
+    ui::TForm6 dialog(gameDir_, this);
+    dialog.fillHighScoreTree(-1, -1);
+    platform::showModal(dialog);
+    Timer1.setEnabled(wasEnabled);
+}
+
+int TForm1::showResult(int kind, const ResultInfo& info) {
+    ui::TForm4 dialog(this);
+    dialog.infom(kind, *g_, info);
+    return platform::showModal(dialog);
+}
+
 // ---------------------------------------------------------------- operation end
 
+// The tick has returned: a win enters its points into the score file, then
+// the result is shown; the campaign goes on with the epilogue or ends.
 void TForm1::afterOperation(bool won) {
-    platform::showMessage(this, won ? QStringLiteral("作戦成功") : QStringLiteral("作戦失敗"),
-                          won ? QStringLiteral("%1 points ").arg(pendingPoints_) : QString());
+    GameState& g = *g_;
+    ResultInfo info{pendingPoints_, -1, gameDir_};
+    if (won) {
+        std::string error;
+        info.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
+                                            ui::scoreDate(QDateTime::currentDateTime()), &error);
+        if (!error.empty())
+            modalMessage(QStringLiteral("ハイスコア"),
+                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+    }
+    showResult(won ? 2 : 3, info);
     campaign_->operationDecided(won);
 }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextBrowser>
@@ -140,6 +139,8 @@ void TForm1::buildMenus() {
     KH1->addSeparator();
     K4 = KH1->addAction(QStringLiteral("バージョン情報(&A)..."));
     connect(KC1, &QAction::triggered, this, [this] { KC1Click(); });
+    connect(K1, &QAction::triggered, this, [this] { K1Click(); });
+    connect(K5, &QAction::triggered, this, [this] { K5Click(); });
     connect(KH2, &QAction::triggered, this, [this] { KH2Click(); });
     connect(K4, &QAction::triggered, this, [this] { K4Click(); });
 }
@@ -429,12 +430,8 @@ void TForm1::stage_ini() {
     com_win(0);
 
     g.paused = 1;
-    // The opening dialog: the operation and both sides' victory conditions.
-    const QString opening = QStringLiteral("シナリオ %1  作戦 %2\n\n自軍  : %3\n敵軍  : %4")
-                                .arg(g.scenario)
-                                .arg(g.operation)
-                                .arg(toQString(ui::victoryText(g, 0)), toQString(ui::victoryText(g, 1)));
-    platform::showMessage(this, QStringLiteral("作戦開始"), opening);
+    // The opening dialog: both sides' victory conditions.
+    showResult(1);
     g.paused = 0;
 
     Timer1.setInterval(g.gameSpeed + 1);
@@ -765,9 +762,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // Closing asks first; the game stands still while the question is open.
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("確認"), QStringLiteral("終了しますか？"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (platform::showModal(box) != QMessageBox::Ok) {
+    if (showResult(5) != 1) {
         Timer1.setEnabled(wasEnabled);
         e->ignore();
         return;

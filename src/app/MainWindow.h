@@ -14,6 +14,8 @@
 
 #include "flow/Campaign.h"
 #include "flow/FlowHost.h"
+#include "flow/Results.h"
+#include "flow/Results.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
@@ -66,6 +68,10 @@ public:
     // ---- the campaign (src/app/CampaignFlow.cpp) ----
     Campaign& campaign() { return *campaign_; }
     void K1Click();  // new game
+    void K5Click();  // high scores
+    // The result dialog of the given kind (1 opening, 2 won, 3 lost, 4
+    // resumed, 5 quit?); returns its answer (1 OK, 2 cancel).
+    int showResult(int kind, const ResultInfo& info = {});
     void Label20Click();
     void Label44Click();
     void PaintBox4Click();  // a click on the scene panel

@@ -9,6 +9,7 @@
 #include "SimJson.h"
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
+#include "flow/HighScores.h"
 #include "sim/Battle.h"
 #include "sim/HeadlessHost.h"
 #include "state/Files.h"
@@ -45,15 +46,11 @@ std::string localDateText() {
 
 // Enters a won operation's points into its score file as the result dialog does.
 bool writeScore(const CampaignOptions& o, const GameState& g, int points) {
-    const fs::path file = o.data / scoreFileName(g.scenario, g.operation);
     std::string error;
-    auto table = readScoreFile(file, &error);
-    if (table) {
-        insertScore(*table, g.roster[0][1].name, static_cast<std::int16_t>(points),
-                    Text::fromUtf8(localDateText()));
-        if (writeScoreFile(file, *table, &error)) return true;
-    }
-    std::cerr << "qelvarin-sim: " << file.string() << ": " << error << "\n";
+    insertHighScore(o.data, g.scenario, g.operation, g.roster[0][1].name, points, Text::fromUtf8(localDateText()),
+                    &error);
+    if (error.empty()) return true;
+    std::cerr << "qelvarin-sim: " << scoreFileName(g.scenario, g.operation) << ": " << error << "\n";
     return false;
 }
 
