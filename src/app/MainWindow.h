@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "platform/KeyState.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
@@ -20,6 +22,7 @@
 #include "ui/CommandPanel.h"
 #include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
+#include "view/View3D.h"
 
 class QTextBrowser;
 
@@ -60,6 +63,23 @@ public:
     // Window caption: "Qelvarin " and, with a text, two blanks and the text.
     void title_of_game(const QString& text);
     void Timer2Timer();
+    // The camera's step with the keys held now, then draw3DView.
+    void advanceCamera();
+    // Renders the 3D view into bitmap 4 and shows it, with the title menu.
+    void draw3DView();
+    // Items not hovered go back to blue.
+    void resetMenuHighlight(bool first, bool second);
+    // The title caption bitmaps 9 and 10, with the palette.
+    void drawTitleCaption();
+    // True while a script waits for a click on the scene panel (set by the
+    // game flow): with the camera standing still the panel shows cursor 254.
+    bool sceneClickable = false;
+    // The mouse position in screen coordinates; tests put their own here.
+    std::function<QPoint()> cursorPosition;
+    // The 3D view's drawing; tests put a failing one here.
+    std::function<view::View3DMenu(GameState&, view::TPal&)> view3DDrawer;
+    // The keypad and Shift as held now.
+    platform::KeyState keys;
 
     // ---- battle screen drawing ----
     void layoutBattleScreen();
@@ -136,7 +156,7 @@ public:
     QFrame* Panel7 = nullptr;   // bottom bar buttons
     QFrame* Panel17 = nullptr;  // status area
     QFrame* Panel18 = nullptr;
-    QLabel* Panel13 = nullptr;  // status line
+    QLabel* Panel13 = nullptr;                // status line
     QFrame* Panel6 = nullptr;                 // scene panel (title screen)
     platform::PaintBox* PaintBox4 = nullptr;  // 3D view, 220 x 220
     QPlainTextEdit* Memo1 = nullptr;          // the scripts' text box
@@ -168,6 +188,19 @@ private:
     void connectOrders();
     QString selectedName();
     UnitRecord& selectedUnit();
+
+    void holdViewTimer();
+    void resumeViewTimer();
+    bool menuItemHovered(const QLabel* label);
+    void setMenuItemColour(int item, bool aqua);
+
+    // Timer2 kept while the application is inactive.
+    bool viewTimerHeld_ = false;
+    bool viewTimerSavedEnabled_ = false;
+    int viewTimerSavedInterval_ = 0;
+    bool view3DFailed_ = false;
+    std::array<int, 2> menuColour_{-1, -1};  // per item: -1 unset, 0 blue, 1 aqua
+    bool sceneCursorShown_ = false;
 
     std::unique_ptr<GameState> g_;
     view::TPal pal_{10};
