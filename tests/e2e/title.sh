@@ -53,6 +53,19 @@ sleep 1
 import -window root "$SHOT-2.png"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "WINX=$X WINY=$Y WINW=$WIDTH WINH=$HEIGHT" >"$SHOT.geometry"
+# Keypad 4 and 6 held together cancel: the sphere stands still.
+xdotool keydown KP_4 keydown KP_6
+sleep 0.3
+import -window root "$SHOT-held-1.png"
+sleep 0.5
+import -window root "$SHOT-held-2.png"
+xdotool keyup KP_6 keyup KP_4
+# The mouse over "新規ゲーム" lights it up.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 271 + 48)) $((Y + HEIGHT - 480 + 333 + 11))
+sleep 0.5
+import -window root "$SHOT-hover.png"
+xdotool mousemove 5 590
 kill -0 $pid 2>/dev/null || { echo "FAIL: the game ended early"; exit 1; }
 xdotool key alt+f
 sleep 0.5
@@ -90,6 +103,9 @@ done
 diff=$(compare -metric AE -crop "$VIEW" "$SHOT-1.png" "$SHOT-2.png" null: 2>&1 | cut -d' ' -f1)
 echo "pixels changed between the screenshots: $diff"
 [ "${diff%%.*}" -gt 50 ] 2>/dev/null || { echo "FAIL: the stars did not move"; fail=1; }
+held=$(compare -metric AE -crop "$VIEW" "$SHOT-held-1.png" "$SHOT-held-2.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed with keypad 4 and 6 held: $held"
+[ "$held" = "0" ] || { echo "FAIL: the keypad did not hold the view"; fail=1; }
 # The caption: blue letters across the middle band of the view.
 caption=$(convert "$SHOT-2.png" -crop "200x40+$((CX + 220))+$((CY + 97 + 90))" +repage \
     -fx "(b > 0.35 && r < 0.1 && g > 0.15) ? 1 : 0" -format "%[fx:int(mean*w*h)]" info:)
@@ -100,5 +116,17 @@ menu=$(convert "$SHOT-2.png" -crop "97x49+$((CX + 271))+$((CY + 333))" +repage \
     -fx "(b > 0.9 && r < 0.1 && g < 0.1) ? 1 : 0" -format "%[fx:int(mean*w*h)]" info:)
 echo "menu: $menu blue pixels"
 [ "$menu" -gt 300 ] || { echo "FAIL: no menu"; fail=1; }
+aqua() {  # screenshot: aqua pixels in the first menu item, then in the second
+    local item
+    for item in 0 26; do
+        convert "$1" -crop "97x23+$((CX + 271))+$((CY + 333 + item))" +repage \
+            -fx "(b > 0.9 && g > 0.9 && r < 0.1) ? 1 : 0" -format "%[fx:int(mean*w*h)] " info:
+    done
+}
+lit=($(aqua "$SHOT-hover.png"))
+echo "aqua under the mouse: ${lit[0]} (新規ゲーム) ${lit[1]} (ロード)"
+[ "${lit[0]}" -gt 150 ] && [ "${lit[1]}" -eq 0 ] || { echo "FAIL: the hovered item did not light up"; fail=1; }
+lit=($(aqua "$SHOT-2.png"))
+[ "${lit[0]}" -eq 0 ] || { echo "FAIL: the menu was lit without the mouse"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail
