@@ -104,6 +104,7 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     title_of_game(QString());
     create_panel(2);
     menu_reset();
+    qApp->installEventFilter(&keys);
     // The camera moves in from 200 to the title state at 160.
     g_->camera = Camera{};
     g_->camera.distance = 200.0;
@@ -212,54 +213,7 @@ void TForm1::buildBattleScreen() {
 
 // ---------------------------------------------------------------- scene panel
 
-void TForm1::setScene(int n) {
-    const SceneEffect e = qel::setScene(g_->camera, n);
-    if (e.showTitleScreen) create_panel(2);
-    if (e.startTimer) startViewTimer();
-}
-
-void TForm1::startViewTimer() {
-    Timer2.setInterval(40);
-    Timer2.setEnabled(true);
-}
-
-void TForm1::stopViewTimer() {
-    Timer2.setInterval(0);
-    Timer2.setEnabled(false);
-}
-
-void TForm1::clear3DView() {
-    Panel22->hide();
-    QImage& img = *pal_.Bitmap(4);
-    img.fill(Qt::black);
-    PaintBox4->update();
-}
-
-void TForm1::layoutTitleScreen() {
-    const int cw = client->width(), ch = client->height();
-    Panel6->setGeometry(client->rect());
-    PaintBox4->move((cw - PaintBox4->width()) / 2, (ch - (PaintBox4->height() + Memo1->height())) / 2);
-    const int below = PaintBox4->y() + PaintBox4->height() + 16;
-    Memo1->move((cw - Memo1->width()) / 2, below);
-    Panel22->move((cw - Panel22->width()) / 2, below);
-}
-
-void TForm1::title_of_game(const QString& text) {
-    setWindowTitle(QStringLiteral("Qelvarin ") + (text.isEmpty() ? QString() : QStringLiteral("  ") + text));
-}
-
-// The 3D view's step: the camera moves toward its target; the text box is
-// shown once it stands still.
-void TForm1::Timer2Timer() {
-    Camera& c = g_->camera;
-    c.distance -= c.speed;
-    if ((c.speed >= 0 && c.distance <= c.targetDistance) || (c.speed < 0 && c.distance >= c.targetDistance)) {
-        c.speed = 0;
-        c.distance = c.targetDistance;
-    }
-    if (Panel6->isVisible()) Memo1->setVisible(cameraStill(c));
-    Panel22->setVisible(screenShown[2] && g_->gameMode == 0 && c.viewMode == 0 && c.distance == 160.0);
-}
+// The scene panel's members live in TitleScene.cpp.
 
 // ---------------------------------------------------------------- screens
 
@@ -271,6 +225,7 @@ void TForm1::create_panel(int kind) {
     if (kind == 1) {
         Panel1->show();
         Panel6->hide();
+        clear3DView();
         g_->infoPage = 0;
         panel->detailedMapInfo = 0;
         Panel4->hide();
@@ -288,7 +243,6 @@ void TForm1::create_panel(int kind) {
         Panel1->hide();
         Panel6->show();
         layoutTitleScreen();
-        if (g_->gameMode == 0) Panel22->show();
     }
     update();
 }
@@ -297,10 +251,12 @@ void TForm1::free_panel(int kind) {
     if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 1) return;
     screenShown[static_cast<size_t>(kind)] = 0;
     Panel22->hide();
-    if (kind == 1)
+    if (kind == 1) {
         Panel1->hide();
-    else
+    } else {
         Panel6->hide();
+        clear3DView();
+    }
     update();
 }
 
@@ -543,6 +499,7 @@ void TForm1::redrawMapAndRadar() {
 }
 
 void TForm1::rep_sc() {
+    if (screenShown[2]) drawTitleCaption();
     if (!screenShown[1]) return;
     GameState& g = *g_;
     pal_.UsePalette();
@@ -562,6 +519,7 @@ void TForm1::rep_sc() {
 }
 
 void TForm1::AppOnDeactivate() {
+    if (screenShown[2]) holdViewTimer();
     if (!screenShown[1]) return;
     showStatusMessage(QString());
     savedTimerEnabled = Timer1.enabled();
@@ -572,6 +530,12 @@ void TForm1::AppOnDeactivate() {
 }
 
 void TForm1::AppOnActivate() {
+    if (screenShown[2]) {
+        pal_.UsePalette();
+        pal_.ReleasePalette();
+        rep_sc();
+        resumeViewTimer();
+    }
     if (!screenShown[1]) return;
     pal_.UsePalette();
     pal_.ReleasePalette();

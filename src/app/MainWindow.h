@@ -10,12 +10,13 @@
 #include <QPlainTextEdit>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "flow/Campaign.h"
 #include "flow/FlowHost.h"
 #include "flow/Results.h"
-#include "flow/Results.h"
+#include "platform/KeyState.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
@@ -24,6 +25,7 @@
 #include "ui/CommandPanel.h"
 #include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
+#include "view/View3D.h"
 
 class QTextBrowser;
 
@@ -64,6 +66,23 @@ public:
     // Window caption: "Qelvarin " and, with a text, two blanks and the text.
     void title_of_game(const QString& text);
     void Timer2Timer();
+    // The camera's step with the keys held now, then draw3DView.
+    void advanceCamera();
+    // Renders the 3D view into bitmap 4 and shows it, with the title menu.
+    void draw3DView();
+    // Items not hovered go back to blue.
+    void resetMenuHighlight(bool first, bool second);
+    // The title caption bitmaps 9 and 10, with the palette.
+    void drawTitleCaption();
+    // True while a script waits for a click on the scene panel (set by the
+    // game flow): with the camera standing still the panel shows cursor 254.
+    bool sceneClickable = false;
+    // The mouse position in screen coordinates; tests put their own here.
+    std::function<QPoint()> cursorPosition;
+    // The 3D view's drawing; tests put a failing one here.
+    std::function<view::View3DMenu(GameState&, view::TPal&)> view3DDrawer;
+    // The keypad and Shift as held now.
+    platform::KeyState keys;
 
     // ---- the campaign (src/app/CampaignFlow.cpp) ----
     Campaign& campaign() { return *campaign_; }
@@ -81,7 +100,6 @@ public:
     // then the epilogue or the end of the game.
     void afterOperation(bool won);
     void end_game() { campaign_->endGame(); }
-    bool sceneClickable = false;  // a script waits for a click on the scene panel
 
     // ---- FlowHost ----
     void writeMemo(GameState&, const Text& line) override;
@@ -204,6 +222,19 @@ private:
     void connectOrders();
     QString selectedName();
     UnitRecord& selectedUnit();
+
+    void holdViewTimer();
+    void resumeViewTimer();
+    bool menuItemHovered(const QLabel* label);
+    void setMenuItemColour(int item, bool aqua);
+
+    // Timer2 kept while the application is inactive.
+    bool viewTimerHeld_ = false;
+    bool viewTimerSavedEnabled_ = false;
+    int viewTimerSavedInterval_ = 0;
+    bool view3DFailed_ = false;
+    std::array<int, 2> menuColour_{-1, -1};  // per item: -1 unset, 0 blue, 1 aqua
+    bool sceneCursorShown_ = false;
 
     std::unique_ptr<GameState> g_;
     std::unique_ptr<Campaign> campaign_;

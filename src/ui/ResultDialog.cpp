@@ -118,6 +118,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Label35 = label(pointsGroup, QString(), 12, 22, 120);
     SpeedButton1 = new QPushButton(QStringLiteral(" ハイスコア表示 "), pointsGroup);
     SpeedButton1->setGeometry(140, 18, 124, 26);
+    // Return always means " 了解 ", even after the table has been looked at.
+    SpeedButton1->setAutoDefault(false);
     lossGroup1 = new QGroupBox(QStringLiteral("損失"), Panel4);
     lossGroup1->setGeometry(8, 58, 273, 104);
     StringGrid1 = lossGridWidget(lossGroup1);

@@ -8,6 +8,10 @@
 #include "state/GameState.h"
 #include "view/BitmapStore.h"
 
+namespace qel::platform {
+class Canvas;
+}
+
 namespace qel::view {
 
 // Per side, per battery number 1..5.
@@ -37,6 +41,16 @@ struct Triangle {
     int cx = 0, cy = 0;
 };
 Triangle fleetTriangle(const GameState& g, int side, int slot);
+// The units as the radar shows them, shifted by offset: fleets as triangles
+// along their heading with a grey box and a label ("F" or the slot number),
+// batteries as small circles with a box and "B1".."B5". The selected own
+// fleet blinks only when blinkSelected is set. The caller sets the font.
+struct RadarUnitsStyle {
+    QPoint offset;
+    bool blinkSelected = true;
+    QRgb textColour = kWhite;
+};
+void drawRadarUnits(platform::Canvas& c, const GameState& g, const TPal& pal, const RadarUnitsStyle& style);
 // The view origin for a radar point under the cursor (drag arithmetic).
 QPoint radarDragOrigin(const GameState& g, int rx, int ry);
 

@@ -76,17 +76,24 @@ void drawRadar(GameState& g, TPal& pal, bool detailedMapInfo) {
     if (g.paused == 1) g.blinkPhase = 1;
 
     c.setFont(platform::gameFont(12, true));
-    c.setTextColour(kWhite);
+    drawRadarUnits(c, g, pal, {QPoint(0, 0), true, kWhite});
+}
+
+void drawRadarUnits(Canvas& c, const GameState& g, const TPal& pal, const RadarUnitsStyle& style) {
+    const int ox = style.offset.x(), oy = style.offset.y();
+    c.setTextColour(style.textColour);
     for (int side = 0; side < kSides; ++side) {
         for (int slot = 0; slot < kFleetSlots; ++slot) {
             const UnitRecord& u = g.unit(side, slot);
             if (u.inUse() != 1) continue;
-            QRgb colour = pal.colour(side == 1                                       ? kEnemyUnit
-                                     : (slot == g.selectedSlot && g.blinkPhase >= 1) ? kOwnSelected
-                                                                                     : kOwnUnit);
+            const bool lit = style.blinkSelected && slot == g.selectedSlot && g.blinkPhase >= 1;
+            QRgb colour = pal.colour(side == 1 ? kEnemyUnit : lit ? kOwnSelected : kOwnUnit);
             c.setPen(colour);
             c.setBrush(colour);
-            const Triangle t = fleetTriangle(g, side, slot);
+            Triangle t = fleetTriangle(g, side, slot);
+            for (QPoint& p : t.points) p += style.offset;
+            t.cx += ox;
+            t.cy += oy;
             c.polygon(t.points.data(), 3);
             const int n = u.shipCount() / 101;
             c.clearBrush();
@@ -101,7 +108,7 @@ void drawRadar(GameState& g, TPal& pal, bool detailedMapInfo) {
             if (u.inUse() != 1) continue;
             c.setPen(pal.colour(side == 0 ? kOwnUnit : kEnemyUnit));
             c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
-            const int bx = toRadar(u.x()), by = toRadar(u.y());
+            const int bx = toRadar(u.x()) + ox, by = toRadar(u.y()) + oy;
             c.ellipse(bx - 4, by - 4, bx + 5, by + 5);
             c.clearBrush();
             c.setPen(kGrey);

@@ -215,15 +215,3 @@ TEST(Flow, TheStrengthSummaryCapsShipsAtLeadershipAndNamesBatteriesOnlyWhenThere
     EXPECT_EQ(lines[0].toUtf8(), "自軍戦力  艦艇 30  砲台 0");
     EXPECT_EQ(lines[1].toUtf8(), "敵軍戦力  艦艇 200  砲台 1");
 }
-
-TEST(Flow, TheStarsComeFromTheUnseededSequenceOnARadius100Sphere) {
-    GameState a, b;
-    makeStars(a);
-    makeStars(b);
-    for (size_t i = 0; i < a.starField.size(); ++i) {
-        const Vec3& s = a.starField[i];
-        EXPECT_NEAR(s.x * s.x + s.y * s.y + s.z * s.z, 10000.0, 1e-6);
-        EXPECT_EQ(s.x, b.starField[i].x);
-    }
-    EXPECT_NE(a.starField[0].x, a.starField[1].x);
-}

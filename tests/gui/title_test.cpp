@@ -1,0 +1,413 @@
+// The title scene: layout, the caption bitmaps and their overlay, the menu's
+// highlight under the mouse, the camera's timer, keys, cursor and errors.
+#include "view/Title.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/MainWindow.h"
+#include "flow/Camera.h"
+#include "view/View3D.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Title {
+    Title() : form(std::make_unique<TForm1>(fs::path(tmp.path().toStdString()))) {}
+    GameState& g() { return form->game(); }
+    QImage& bitmap(int i) { return *form->store().Bitmap(i); }
+    // Steps Timer2 until the camera stands still.
+    void arrive() {
+        for (int i = 0; i < 40 && !cameraStill(g().camera); ++i) form->Timer2Timer();
+        form->Timer2Timer();
+    }
+    void showActive() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    int countColour(QWidget* w, QRgb colour) {
+        const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) | 0xFF000000u) == colour;
+        return n;
+    }
+    QTemporaryDir tmp;
+    std::unique_ptr<TForm1> form;
+};
+
+constexpr QRgb kAqua = 0xFF00FFFFu, kBlue = 0xFF0000FFu;
+
+}  // namespace
+
+TEST(TitleScene, LayoutCentresTheViewWithTextAndMenuBelow) {
+    Title t;
+    ASSERT_EQ(t.form->client->size(), QSize(640, 480));
+    EXPECT_EQ(t.form->PaintBox4->geometry(), QRect(210, 97, 220, 220));
+    EXPECT_EQ(t.form->Memo1->y(), 333);
+    EXPECT_EQ(t.form->Panel22->y(), 333);
+    EXPECT_EQ(t.form->Memo1->x(), (640 - t.form->Memo1->width()) / 2);
+    EXPECT_EQ(t.form->Panel22->x(), (640 - t.form->Panel22->width()) / 2);
+    EXPECT_EQ(t.form->Panel6->geometry(), QRect(0, 0, 640, 480));
+    // A resize lays it out again; the client never gets smaller than 364 x 480.
+    t.form->client->resize(800, 600);
+    t.form->FormResize();
+    EXPECT_EQ(t.form->PaintBox4->pos(), QPoint(290, 157));
+    EXPECT_EQ(t.form->Panel22->pos(), QPoint((800 - 97) / 2, 157 + 236));
+    EXPECT_EQ(t.form->client->minimumSize(), QSize(364, 480));
+}
+
+TEST(TitleScene, CaptionBitmapsHoldTheRampLettersAndTheirMask) {
+    Title t;
+    t.form->drawTitleCaption();
+    const QImage& text = t.bitmap(9);
+    const QImage& mask = t.bitmap(10);
+    const auto& ramp = t.form->store().shadeRamps[3];
+    EXPECT_EQ(ramp[18] | 0xFF000000u, qRgb(0, 191, 255));
+    EXPECT_EQ(ramp[0] | 0xFF000000u, qRgb(0, 53, 108));
+    int letters = 0, leftmost = 220;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 220; ++x) {
+            const QRgb m = mask.pixel(x, y), c = text.pixel(x, y);
+            if (m == view::kWhite) {
+                ASSERT_EQ(c, view::kBlack) << x << "," << y;
+                continue;
+            }
+            ASSERT_EQ(m, view::kBlack) << x << "," << y;
+            // Two rows per step of the ramp, brightest at the top.
+            ASSERT_EQ(c, ramp[static_cast<size_t>(std::max(18 - y / 2, 0))] | 0xFF000000u) << x << "," << y;
+            ++letters;
+            leftmost = std::min(leftmost, x);
+        }
+    EXPECT_GT(letters, 400);
+    EXPECT_GE(leftmost, 10);  // written from x = 10
+    EXPECT_EQ(mask.pixel(0, 0), view::kWhite);
+    EXPECT_EQ(text.pixel(219, 39), view::kBlack);
+}
+
+TEST(TitleScene, TitleStateLaysTheCaptionOverTheStars) {
+    Title t;
+    t.form->drawTitleCaption();
+    GameState& g = t.g();
+    g.camera = Camera{};
+    g.camera.distance = g.camera.targetDistance = 160.0;
+    g.camera.turn = 0.7;
+    g.camera.viewMode = 1;
+    EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Hidden);
+    const QImage stars = t.bitmap(4).copy();
+    int starPixels = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 220; ++x) starPixels += stars.pixel(x, y) != view::kBlack;
+    EXPECT_GT(starPixels, 200);
+    g.camera.viewMode = 0;
+    EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Title);
+    const QImage& over = t.bitmap(4);
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 220; ++x) {
+            const bool letter = y >= 90 && y < 130 && t.bitmap(10).pixel(x, y - 90) == view::kBlack;
+            ASSERT_EQ(over.pixel(x, y), letter ? t.bitmap(9).pixel(x, y - 90) : stars.pixel(x, y))
+                << x << "," << y;
+        }
+    // Not exactly at 160: no caption.
+    g.camera.distance = 159.0;
+    EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Hidden);
+    // The blank view stays black and leaves the menu as it is.
+    g.camera.viewMode = 255;
+    EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Unchanged);
+    EXPECT_EQ(t.bitmap(4).pixel(110, 110), view::kBlack);
+}
+
+TEST(TitleScene, HoveredMenuItemTurnsAquaAndBackToBlue) {
+    Title t;
+    t.showActive();
+    QPoint mouse(-100, -100);
+    t.form->cursorPosition = [&mouse] { return mouse; };
+    t.arrive();
+    ASSERT_TRUE(t.form->Panel22->isVisible());
+    EXPECT_EQ(t.countColour(t.form->Panel22, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->Panel22, kBlue), 100);
+    mouse = t.form->Label20->mapToGlobal(t.form->Label20->rect().center());
+    t.form->Timer2Timer();
+    const int aqua = t.countColour(t.form->Panel22, kAqua);
+    EXPECT_GT(aqua, 100);  // the frame and the letters of "新規ゲーム"
+    // Only the first item: "ロード" stays blue.
+    EXPECT_EQ(t.countColour(t.form->Shape2, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->Shape2, kBlue), 200);
+    // On the label's edge is not inside it.
+    mouse = t.form->Label20->mapToGlobal(QPoint(0, 5));
+    t.form->Timer2Timer();
+    EXPECT_EQ(t.countColour(t.form->Panel22, kAqua), 0);
+    mouse = t.form->Label44->mapToGlobal(t.form->Label44->rect().center());
+    t.form->Timer2Timer();
+    EXPECT_GT(t.countColour(t.form->Shape2, kAqua), 200);
+    EXPECT_EQ(t.countColour(t.form->Shape1, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->Shape1, kBlue), 200);
+    // Leaving the title clears the highlight.
+    t.form->clear3DView();
+    EXPECT_FALSE(t.form->Panel22->isVisible());
+    EXPECT_EQ(t.countColour(t.form->Shape2, kAqua), 0);
+}
+
+TEST(TitleScene, MenuAppearsOnlyOnTheTitleOfNoGame) {
+    Title t;
+    t.showActive();
+    t.arrive();
+    EXPECT_TRUE(t.form->Panel22->isVisible());
+    EXPECT_TRUE(t.form->Memo1->isVisible());
+    // During a campaign the title state shows the caption but never the menu.
+    t.g().gameMode = 1;
+    t.form->setScene(3);
+    t.g().camera.distance = 100;
+    t.form->Timer2Timer();
+    EXPECT_FALSE(t.form->Panel22->isVisible());
+    t.form->setScene(255);
+    t.arrive();
+    EXPECT_EQ(t.g().camera.distance, 160.0);
+    EXPECT_FALSE(t.form->Panel22->isVisible());
+    // The blank view keeps the menu as it was.
+    t.g().gameMode = 0;
+    t.form->setScene(255);
+    t.arrive();
+    ASSERT_TRUE(t.form->Panel22->isVisible());
+    t.form->setScene(254);
+    t.form->Timer2Timer();
+    EXPECT_TRUE(t.form->Panel22->isVisible());
+    EXPECT_EQ(t.bitmap(4).pixel(110, 110), view::kBlack);
+}
+
+TEST(TitleScene, MovingScenesRunTheTimerAndTheTextReturnsOnArrival) {
+    Title t;
+    t.showActive();
+    t.arrive();
+    for (int scene : {1, 2, 3}) {
+        t.form->stopViewTimer();
+        t.form->setScene(scene);
+        EXPECT_TRUE(t.form->Timer2.running()) << scene;
+        EXPECT_EQ(t.form->Timer2.interval(), 40);
+        t.form->Timer2Timer();
+        t.form->Timer2Timer();
+        EXPECT_FALSE(t.form->Memo1->isVisible()) << scene;  // hidden while moving
+        t.arrive();
+        EXPECT_TRUE(t.form->Memo1->isVisible()) << scene;
+    }
+    t.form->stopViewTimer();
+    EXPECT_FALSE(t.form->Timer2.running());
+    EXPECT_EQ(t.form->Timer2.interval(), 0);
+}
+
+TEST(TitleScene, KeypadEventsTurnTheCamera) {
+    Title t;
+    t.arrive();
+    Camera& c = t.g().camera;
+    c.turn = c.tilt = 1.0;
+    QTest::keyPress(t.form.get(), Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_TRUE(t.form->keys.keypad(7));
+    t.form->Timer2Timer();
+    EXPECT_NEAR(c.turn, 1.0 + kTurnStep, 1e-12);
+    EXPECT_NEAR(c.tilt, 1.0 - kTurnStep, 1e-12);
+    // With Num Lock off the keypad sends Home; Shift doubles the step.
+    QTest::keyRelease(t.form.get(), Qt::Key_7, Qt::KeypadModifier);
+    QTest::keyPress(t.form.get(), Qt::Key_Shift);
+    QTest::keyPress(t.form.get(), Qt::Key_PageDown, Qt::KeypadModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(t.form->keys.keypad(7));
+    EXPECT_TRUE(t.form->keys.keypad(3));
+    c.turn = c.tilt = 1.0;
+    t.form->Timer2Timer();
+    EXPECT_NEAR(c.turn, 1.0 - kFastTurnStep, 1e-12);
+    EXPECT_NEAR(c.tilt, 1.0 + kFastTurnStep, 1e-12);
+    QTest::keyRelease(t.form.get(), Qt::Key_PageDown, Qt::KeypadModifier | Qt::ShiftModifier);
+    QTest::keyRelease(t.form.get(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_FALSE(t.form->keys.shift());
+    // The 7 of the main keyboard is no camera key.
+    QTest::keyPress(t.form.get(), Qt::Key_7);
+    EXPECT_FALSE(t.form->keys.keypad(7));
+    QTest::keyRelease(t.form.get(), Qt::Key_7);
+    // Held keys are let go when the application loses the keyboard.
+    QTest::keyPress(t.form.get(), Qt::Key_8, Qt::KeypadModifier);
+    t.form->AppOnDeactivate();
+    EXPECT_FALSE(t.form->keys.keypad(8));
+}
+
+TEST(TitleScene, DeactivationHoldsTheViewTimerAndActivationGivesItBack) {
+    Title t;
+    ASSERT_TRUE(t.form->Timer2.running());
+    t.form->AppOnDeactivate();
+    EXPECT_FALSE(t.form->Timer2.running());
+    t.form->AppOnActivate();
+    EXPECT_TRUE(t.form->Timer2.running());
+    EXPECT_EQ(t.form->Timer2.interval(), 40);
+    // A stopped view stays stopped; an activation without a hold changes nothing.
+    t.form->stopViewTimer();
+    t.form->AppOnDeactivate();
+    t.form->AppOnActivate();
+    EXPECT_FALSE(t.form->Timer2.running());
+    t.form->startViewTimer();
+    t.form->AppOnActivate();
+    EXPECT_TRUE(t.form->Timer2.running());
+}
+
+TEST(TitleScene, ClickCursorOnlyWhileClickableAndStill) {
+    Title t;
+    t.arrive();
+    t.form->Timer2Timer();
+    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::ArrowCursor);
+    t.form->sceneClickable = true;
+    t.form->Timer2Timer();
+    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(t.form->Panel6->cursor().pixmap().isNull());
+    t.form->setScene(3);
+    t.g().camera.distance = 100;
+    t.form->Timer2Timer();
+    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(view::gameCursor(255).pixmap().isNull());
+    EXPECT_EQ(view::gameCursor(255).hotSpot(), QPoint(8, 8));
+}
+
+TEST(TitleScene, DrawingErrorStopsOnlyTheViewAndIsReportedOnce) {
+    Title t;
+    t.form->Timer1.setInterval(101);
+    t.form->Timer1.setEnabled(true);
+    int calls = 0;
+    t.form->view3DDrawer = [&calls](GameState&, view::TPal&) -> view::View3DMenu {
+        ++calls;
+        throw std::runtime_error("broken picture");
+    };
+    t.form->Timer2Timer();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(t.form->Timer2.running());
+    EXPECT_TRUE(t.form->Timer1.running());
+    EXPECT_EQ(t.form->Timer1.interval(), 101);
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Error"));
+    // A scene starts the view again; a second failure is not reported again.
+    t.form->title_of_game(QString());
+    t.form->setScene(255);
+    t.form->Timer2Timer();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(t.form->Timer2.running());
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
+    t.form->Timer1.setEnabled(false);
+}
+
+TEST(TitleScene, LeavingTheTitleClearsTheView) {
+    Title t;
+    t.arrive();
+    auto lit = [&t] {
+        int n = 0;
+        for (int y = 0; y < 220; ++y)
+            for (int x = 0; x < 220; ++x) n += t.bitmap(4).pixel(x, y) != view::kBlack;
+        return n;
+    };
+    ASSERT_GT(lit(), 500);  // stars and the caption
+    t.form->free_panel(2);
+    EXPECT_EQ(lit(), 0);
+    EXPECT_FALSE(t.form->Panel22->isVisibleTo(t.form->Panel6));
+    t.form->create_panel(2);
+    EXPECT_FALSE(t.form->Panel22->isVisibleTo(t.form->Panel6));  // until the view shows the title state
+    t.form->Timer2Timer();
+    EXPECT_TRUE(t.form->Panel22->isVisibleTo(t.form->Panel6));
+}
+
+TEST(TitleScene, WindowCaptionAndNumbers) {
+    Title t;
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
+    t.form->title_of_game(QStringLiteral("X"));
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin   X"));
+    t.form->title_of_game(QStringLiteral("［銀河の戦い］"));
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin   ［銀河の戦い］"));
+    t.form->title_of_game(QString());
+    EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case& c :
+         {Case{"7", 7}, {"a", 0}, {"", 0}, {" 12 ", 12}, {"-3", -3}, {"1x", 0}, {"99999999999", 0}}) {
+        EXPECT_EQ(view::textToNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+    }
+}
+
+TEST(TitleScene, StarMapShowsGridUnitsAndBlinkingOperation) {
+    Title t;
+    GameState& g = t.g();
+    view::TPal& pal = t.form->store();
+    const QImage& img = t.bitmap(4);
+    auto count = [&img](QRgb colour, QRect area = QRect(0, 0, 220, 220)) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) n += img.pixel(x, y) == colour;
+        return n;
+    };
+    g.starField.fill(Vec3{0, 0, -100});  // every star behind the middle
+    g.camera = Camera{};
+    g.camera.viewMode = 1;
+
+    // At 50 the grid is the battlefield's 200-pixel square, centred, with the
+    // units as the radar shows them on it.
+    UnitRecord& fleet = g.unit(0, 0);
+    fleet.inUse() = 1;
+    fleet.shipCount() = 300;
+    fleet.x() = 1000;
+    fleet.y() = 1000;
+    UnitRecord& battery = g.unit(1, 7);
+    battery.inUse() = 1;
+    battery.x() = 500;
+    battery.y() = 1500;
+    g.camera.distance = 50.0;
+    view::draw3DView(g, pal);
+    const QRgb grid = pal.colour(view::kRadarGrid);
+    EXPECT_EQ(img.pixel(10, 10), grid);
+    EXPECT_EQ(img.pixel(20, 150), grid);
+    EXPECT_EQ(img.pixel(209, 200), grid);
+    EXPECT_NE(img.pixel(9, 10), grid);
+    EXPECT_NE(img.pixel(211, 10), grid);
+    EXPECT_GT(count(pal.colour(view::kOwnUnit), QRect(100, 100, 21, 21)), 10);    // the fleet's triangle
+    EXPECT_GT(count(view::kGrey, QRect(100, 100, 21, 21)), 20);                   // its box
+    EXPECT_GT(count(pal.colour(view::kEnemyRange), QRect(55, 155, 11, 11)), 20);  // the battery at (60, 160)
+
+    // Between 50 and 80 the grid is smaller and slides toward the operation.
+    g.unit(0, 0).inUse() = 0;
+    g.unit(1, 7).inUse() = 0;
+    g.camera.distance = 65.0;
+    view::draw3DView(g, pal);
+    const int k10 = static_cast<int>(std::nearbyint(-100 * 50.0 / 65 + 110));
+    EXPECT_EQ(img.pixel(k10, 110), grid);  // no operation: centred on the view
+    EXPECT_EQ(count(pal.colour(view::kOwnUnit)), 0);
+
+    // At 80 the operations are points; the current one blinks red in the title state.
+    g.operationCount = 2;
+    g.operation = 1;
+    g.operationPoints[1] = {20, 0, 0};
+    g.operationPoints[2] = {-20, 0, 0};
+    g.camera.distance = 80.0;
+    g.camera.viewMode = 0;
+    g.blinkPhase = 0;
+    const QRgb red = pal.colour(view::kEnemyUnit);
+    std::vector<int> redPerStep;
+    for (int i = 0; i < 14; ++i) {
+        view::draw3DView(g, pal);
+        redPerStep.push_back(count(red));
+        // Operation 2 at (82, 110), always silver and white.
+        EXPECT_GT(count(view::kSilver, QRect(80, 108, 6, 6)) + count(view::kWhite, QRect(80, 108, 6, 6)), 0)
+            << i;
+        EXPECT_EQ(count(red, QRect(80, 108, 6, 6)), 0) << i;
+        EXPECT_EQ(count(pal.colour(view::kRadarGrid)), 0);
+    }
+    // blinkPhase 1..6 red, 7..13 plain; then round again.
+    EXPECT_GT(redPerStep[0], 4);
+    EXPECT_GT(redPerStep[5], 4);
+    EXPECT_EQ(redPerStep[6], 0);
+    EXPECT_EQ(redPerStep[12], 0);
+    EXPECT_GT(redPerStep[13], 4);  // blinkPhase 0 again
+    // Without the title state the current operation does not blink.
+    g.camera.viewMode = 1;
+    view::draw3DView(g, pal);
+    EXPECT_EQ(count(red), 0);
+}
