@@ -75,7 +75,7 @@ TEST(ResumeSave, FailingLoadsLeaveTheRunningGameUntouched) {
     auto between = std::make_unique<GameState>(*saved);
     between->gameMode = 1;
     auto damaged = good;
-    damaged[820000 + 8 * 2 + 1] = 0x7F;  // a word of unit[0][0] far out of range
+    damaged[820000 + 10 * 2 + 1] = 0x7F;  // unit[0][0].shipCount far above 500
 
     std::vector<std::uint8_t> garbage(kSaveFileSize);
     Random r;
@@ -113,7 +113,7 @@ TEST(ResumeSave, FailingLoadsLeaveTheRunningGameUntouched) {
              writeBytes(dir / "s5.dat", damaged);
              return dir / "s5.dat";
          },
-         "unit[0][0]"},
+         "shipCount"},
         {"a directory",
          [&] {
              fs::create_directory(dir / "d1");
