@@ -1,0 +1,353 @@
+// The save-slot, split/merge, settings and version dialogs and the menu
+// commands around them, answered through the modal hook.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest/QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+#include "sim/StateHash.h"
+#include "state/Files.h"
+#include "ui/Form_10.h"
+#include "ui/Form_3.h"
+#include "ui/Form_5.h"
+#include "ui/Form_8.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A main window on a copy of the sample campaign. Dialogs of the type a test
+// scripts go to `script`; every other dialog (messages) is recorded and answered.
+struct Window {
+    Window() {
+        fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
+        old = platform::setModalHook([this](QDialog& d) {
+            dialogs.push_back(d.windowTitle());
+            if (script && (qobject_cast<QDialog*>(&d)) && d.objectName().startsWith("TForm"))
+                return script(d);
+            return int(QDialog::Accepted);
+        });
+        form = std::make_unique<TForm1>(dir());
+    }
+    ~Window() {
+        form.reset();
+        platform::setModalHook(old);
+    }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    GameState& g() { return form->game(); }
+    bool start() { return form->startOperation(1, 1); }
+    void run(int ticks) {
+        for (int i = 0; i < ticks; ++i) form->Timer1Timer();
+    }
+
+    QTemporaryDir tmp;
+    platform::ModalHook old;
+    QStringList dialogs;
+    std::function<int(QDialog&)> script;
+    std::unique_ptr<TForm1> form;
+};
+
+std::vector<std::uint8_t> fileBytes(const fs::path& p) {
+    std::string error;
+    auto b = readFileBytes(p, &error, 4u << 20);
+    return b ? *b : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    w.run(30);
+    bool stoppedInside = false;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm3&>(d);
+        stoppedInside = !w.form->Timer1.enabled();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("データセーブ"));
+        EXPECT_EQ(f.BitBtn6->text(), QStringLiteral(" セーブ終了 "));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(f.slotButtons[i]->isEnabled());
+            EXPECT_EQ(f.slotButtons[i]->text(), QStringLiteral(" データ%1 ").arg(QChar(u'１' + i)));
+        }
+        f.slotButtons[2]->click();
+        EXPECT_EQ(f.result(), 0) << "the save dialog stays open";
+        EXPECT_TRUE(f.slotButtons[2]->text().startsWith(QStringLiteral(" データ３  ")));
+        EXPECT_GT(f.slotButtons[2]->text().size(), 15);
+        f.BitBtn6->click();
+        return f.result();
+    };
+    w.form->KS1Click();
+    EXPECT_TRUE(stoppedInside);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(fs::file_size(w.dir() / "s3.dat"), kSaveFileSize);
+    EXPECT_EQ(fileBytes(w.dir() / "s3.dat"), encodeSaveFile(w.g()));
+
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm3&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("データロード"));
+        EXPECT_EQ(f.BitBtn6->text(), QStringLiteral(" ロード中止 "));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(f.slotButtons[i]->isEnabled(), i == 2) << i;
+            EXPECT_EQ(f.slotButtons[i]->text().size() > 8, i == 2) << i;
+        }
+        f.BitBtn6->click();
+        return f.result();
+    };
+    const std::uint64_t before = stateHash(w.g());
+    w.form->K2Click();
+    EXPECT_EQ(stateHash(w.g()), before);
+    EXPECT_TRUE(w.form->Timer1.running());
+
+    // Once the operation is decided, saving opens nothing.
+    w.g().outcome = 1;
+    w.dialogs.clear();
+    w.form->KS1Click();
+    EXPECT_TRUE(w.dialogs.isEmpty());
+}
+
+TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    w.run(60);
+    std::string error;
+    ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s2.dat", &error)) << error;
+    const auto saved = encodeSaveFile(w.g());
+    w.run(90);  // the game goes on and then loads the save
+    ASSERT_NE(encodeSaveFile(w.g()), saved);
+    w.g().paused = 1;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm3&>(d);
+        f.slotButtons[1]->click();
+        return f.result();
+    };
+    w.dialogs.clear();
+    w.form->K2Click();
+    EXPECT_EQ(encodeSaveFile(w.g()), saved);
+    EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("データロード"), QStringLiteral("確認")}));
+    EXPECT_EQ(w.g().gameMode, 2);
+    EXPECT_EQ(w.g().paused, 0);
+    EXPECT_EQ(w.g().outcome, -1);
+    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), w.g().gameSpeed + 1);
+    EXPECT_TRUE(w.form->KS1->isEnabled());
+    EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
+    w.run(9);
+}
+
+TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    w.run(30);
+    auto good = encodeSaveFile(w.g());
+    auto title = good;
+    title[853741] = 0;  // gameMode: the title screen
+    std::vector<std::uint8_t> damaged = good;
+    damaged[820000 + 10 * 2 + 1] = 0x7F;
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(w.dir() / "s1.dat", {good.begin(), good.begin() + 5000}, &error));
+    ASSERT_TRUE(writeFileAtomically(w.dir() / "s2.dat", damaged, &error));
+    ASSERT_TRUE(writeFileAtomically(w.dir() / "s3.dat", title, &error));
+    std::vector<std::uint8_t> garbage(kSaveFileSize, 0xA5);
+    ASSERT_TRUE(writeFileAtomically(w.dir() / "s4.dat", garbage, &error));
+    fs::create_directory(w.dir() / "s5.dat");  // not a file: its slot stays disabled
+
+    w.run(30);
+    const std::uint64_t before = stateHash(w.g());
+    for (int slot = 0; slot < 4; ++slot) {
+        w.dialogs.clear();
+        w.script = [&](QDialog& d) {
+            auto& f = dynamic_cast<ui::TForm3&>(d);
+            EXPECT_FALSE(f.slotButtons[4]->isEnabled());
+            f.slotButtons[slot]->click();
+            EXPECT_EQ(f.result(), 0) << "a failed load keeps the dialog open";
+            f.BitBtn6->click();
+            return f.result();
+        };
+        w.form->K2Click();
+        ASSERT_EQ(w.dialogs.size(), 2) << slot;
+        EXPECT_EQ(w.dialogs[1], QStringLiteral("ロード")) << slot;
+        EXPECT_EQ(stateHash(w.g()), before) << slot;
+        EXPECT_TRUE(w.form->Timer1.running()) << slot;
+        EXPECT_EQ(w.form->screenShown[1], 1);
+    }
+}
+
+// A save that fails half-way (the process's file size limit) says so and
+// keeps the slot's old file whole.
+TEST(Dialogs, AFailingSaveKeepsTheOldFile) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    std::string error;
+    ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s1.dat", &error));
+    const auto old = fileBytes(w.dir() / "s1.dat");
+    w.run(30);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm3&>(d);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        f.slotButtons[0]->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        f.BitBtn6->click();
+        return f.result();
+    };
+    w.dialogs.clear();
+    w.form->KS1Click();
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("データセーブ"), QStringLiteral("セーブ")}));
+    EXPECT_EQ(fileBytes(w.dir() / "s1.dat"), old);
+}
+
+TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    ASSERT_EQ(w.form->Timer1.interval(), 101);
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm10&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("設定"));
+        EXPECT_EQ(f.ScrollBar1->value(), 100);
+        EXPECT_TRUE(f.CheckBox1->isChecked());
+        f.ScrollBar1->setValue(0);
+        f.CheckBox1->setChecked(false);
+        f.BitBtn1->click();
+        return f.result();
+    };
+    w.form->K3Click();
+    EXPECT_EQ(w.g().gameSpeed, 0);
+    EXPECT_EQ(w.g().bgmEnabled, 0);
+    EXPECT_EQ(w.form->Timer1.interval(), 1);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    std::ifstream in(w.dir() / "s91.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0\r\n0\r\n");
+
+    // " 撤回 " changes nothing; while paused the interval waits for the resume.
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm10&>(d);
+        f.ScrollBar1->setValue(1000);
+        f.BitBtn2->click();
+        return f.result();
+    };
+    w.form->K3Click();
+    EXPECT_EQ(w.g().gameSpeed, 0);
+    w.form->SpeedButton18Click();  // pause
+    w.run(1);
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm10&>(d);
+        f.ScrollBar1->setValue(1000);
+        f.BitBtn1->click();
+        return f.result();
+    };
+    w.form->K3Click();
+    EXPECT_FALSE(w.form->Timer1.running());
+    w.form->SpeedButton18Click();  // resume
+    EXPECT_EQ(w.form->Timer1.interval(), 1001);
+}
+
+TEST(Dialogs, VersionDialog) {
+    Window w;
+    QString label;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm5&>(d);
+        label = f.Label1->text();
+        f.BitBtn7->click();
+        return f.result();
+    };
+    w.form->K4Click();
+    EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("バージョン情報")}));
+    EXPECT_EQ(label, QStringLiteral("Ver. 2.2"));
+}
+
+TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    EXPECT_TRUE(w.form->panel->SpeedButton17->isEnabled());
+    const int ships = g.unit(0, 0).shipCount();
+    int newSlot = -1;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm8&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("旗艦艦隊 編成"));
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(f.Label8->text(), QStringLiteral("未決定 "));
+        newSlot = f.splitSlot;
+        if (f.ListBox2->count() == 0) return f.result();
+        f.ListBox2->setCurrentRow(0);
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+        EXPECT_TRUE(f.ScrollBar1->isEnabled());
+        EXPECT_EQ(f.ScrollBar1->minimum(), 1);
+        EXPECT_GE(f.ScrollBar1->maximum(), 1);
+        f.ScrollBar1->setValue(std::min(10, f.ScrollBar1->maximum()));
+        f.BitBtn1->click();
+        return f.result();
+    };
+    w.form->panel->SpeedButton17->click();
+    ASSERT_GE(newSlot, 1) << "the sample's flagship fleet can split";
+    ASSERT_EQ(g.unit(0, newSlot).inUse(), 1) << "no commander offered in the sample";
+    const int moved = g.unit(0, newSlot).shipCount();
+    EXPECT_EQ(g.unit(0, 0).shipCount(), ships - moved);
+    EXPECT_TRUE(w.form->panel->fleetButtons[newSlot]->isEnabled());
+    EXPECT_TRUE(w.form->Timer1.running());
+
+    // The merge page: the new fleet is next to the flagship fleet; send it back whole.
+    w.form->panel->fleetButtons[newSlot]->click();
+    ASSERT_EQ(g.selectedSlot, newSlot);
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::TForm8&>(d);
+        f.TabSet1->setCurrentIndex(1);
+        EXPECT_EQ(f.Notebook1->currentIndex(), 1);
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(f.ListBox1->count(), 1);
+        f.ListBox1->setCurrentRow(0);
+        EXPECT_EQ(f.ScrollBar2->maximum(), moved);
+        f.ScrollBar2->setValue(moved);
+        EXPECT_EQ(f.Label14->text(), QString::number(moved));
+        f.BitBtn1->click();
+        return f.result();
+    };
+    w.form->panel->SpeedButton17->click();
+    EXPECT_EQ(g.unit(0, newSlot).inUse(), 0);
+    EXPECT_EQ(g.unit(0, 0).shipCount(), ships);
+    EXPECT_EQ(g.selectedSlot, 0);
+    EXPECT_FALSE(w.form->panel->fleetButtons[newSlot]->isEnabled());
+}
+
+// While the manual window has the focus the game is held as deactivation
+// holds it, and it runs on when the player returns.
+TEST(Dialogs, TheManualHoldsTheGameWhileItHasTheFocus) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    ASSERT_TRUE(w.form->Timer1.running());
+    w.form->KH2Click();
+    QTextBrowser* manual = w.form->manualWindow();
+    ASSERT_NE(manual, nullptr) << "the manual is copied beside the test program";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
+    EXPECT_FALSE(w.form->Timer1.running());
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_EQ(w.form->Timer1.interval(), w.g().gameSpeed + 1);
+    // Back to the manual, then it is closed.
+    manual->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
+    EXPECT_FALSE(w.form->Timer1.running());
+    manual->close();
+    EXPECT_TRUE(w.form->Timer1.running());
+}
