@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -32,10 +33,18 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::WindowDeactivate ||
-            e->type() == QEvent::WindowActivate)
-            form_->syncManualHold();
+        if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::WindowActivate ||
+            e->type() == QEvent::Hide)
+            later(form_);
         return false;
+    }
+
+public:
+    // The hold follows the focus once the event that moved it is over: when
+    // the main window's closing hides the manual, the main window is hidden
+    // by then and nothing resumes.
+    static void later(TForm1* form) {
+        QTimer::singleShot(0, form, [form] { form->syncManualHold(); });
     }
 
 private:
@@ -153,10 +162,10 @@ void TForm1::KH2Click() {
         help_->setWindowTitle(QStringLiteral("Qelvarin ヘルプ"));
         help_->resize(720, 560);
         help_->installEventFilter(new ManualWatch(this));
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { syncManualHold(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ManualWatch::later(this); });
         // Runs after the window's own activation handler: coming back to the
         // application in the manual window keeps the game held.
-        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { syncManualHold(); });
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { ManualWatch::later(this); });
     }
     help_->setSource(QUrl::fromLocalFile(path));
     help_->show();
@@ -176,7 +185,7 @@ void TForm1::syncManualHold() {
     // Back from the manual: to a window of ours, or the manual was closed.
     if (help_ && help_->isVisible() && QGuiApplication::focusWindow() == nullptr) return;
     manualHold_ = false;
-    AppOnActivate();
+    if (isVisible()) AppOnActivate();  // not while the window closes
 }
 
 }  // namespace qel

@@ -339,15 +339,22 @@ TEST(Dialogs, TheManualHoldsTheGameWhileItHasTheFocus) {
     QTextBrowser* manual = w.form->manualWindow();
     ASSERT_NE(manual, nullptr) << "the manual is copied beside the test program";
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
     w.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Timer1.running(); }, 2000));
     EXPECT_EQ(w.form->Timer1.interval(), w.g().gameSpeed + 1);
     // Back to the manual, then it is closed.
     manual->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
     manual->close();
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Timer1.running(); }, 2000));
+    // Closing the main window with the manual in front resumes nothing.
+    w.form->KH2Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
+    w.form->close();
+    QTest::qWait(100);
+    EXPECT_FALSE(w.form->Timer1.running());
 }
