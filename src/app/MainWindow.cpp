@@ -144,6 +144,9 @@ void TForm1::buildMenus() {
     connect(K5, &QAction::triggered, this, [this] { K5Click(); });
     connect(KH2, &QAction::triggered, this, [this] { KH2Click(); });
     connect(K4, &QAction::triggered, this, [this] { K4Click(); });
+    connect(K2, &QAction::triggered, this, [this] { K2Click(); });
+    connect(KS1, &QAction::triggered, this, [this] { KS1Click(); });
+    connect(K3, &QAction::triggered, this, [this] { K3Click(); });
 }
 
 void TForm1::buildBattleScreen() {
@@ -520,7 +523,10 @@ void TForm1::rep_sc() {
 
 void TForm1::AppOnDeactivate() {
     if (screenShown[2]) holdViewTimer();
-    if (!screenShown[1]) return;
+    // A second deactivation before the activation (the manual window holds
+    // the game, then the application loses the focus) keeps the first saved
+    // state: saving the stopped timer would leave the game stopped for good.
+    if (!screenShown[1] || haveSavedTimer_) return;
     showStatusMessage(QString());
     savedTimerEnabled = Timer1.enabled();
     savedTimerInterval = Timer1.interval();
@@ -742,27 +748,6 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::KC1Click() {
     close();
-}
-
-void TForm1::KH2Click() {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
-    if (!QFileInfo(path).isFile()) {
-        modalMessage(QStringLiteral("ヘルプ"), QStringLiteral("マニュアルが見つかりません: %1").arg(path));
-        return;
-    }
-    if (!help_) {
-        help_ = new QTextBrowser();
-        help_->setWindowTitle(QStringLiteral("Qelvarin ヘルプ"));
-        help_->resize(720, 560);
-    }
-    help_->setSource(QUrl::fromLocalFile(path));
-    help_->show();
-    help_->raise();
-}
-
-void TForm1::K4Click() {
-    modalMessage(QStringLiteral("バージョン情報"), QStringLiteral("Qelvarin 2.2"));
 }
 
 int TForm1::modalMessage(const QString& title, const QString& text) {

@@ -153,6 +153,17 @@ public:
     void KC1Click();
     void KH2Click();
     void K4Click();
+    void KS1Click();  // save into a slot during an undecided operation
+    void K2Click();   // load a slot (also from the title's "ロード")
+    void K3Click();   // settings, applied at once
+    // Resumes a loaded operation on the battle screen.
+    void stage_game();
+    // The notice shown before a loaded operation runs on.
+    void showResumeNotice();
+    // Holds the game while the manual window has the focus, as deactivation
+    // does, and resumes it when the player returns.
+    void syncManualHold();
+    QTextBrowser* manualWindow() const { return help_; }
     // A message box with the simulation timer stopped while it is open.
     int modalMessage(const QString& title, const QString& text);
 
@@ -242,6 +253,7 @@ private:
     view::TPal pal_{10};
     std::filesystem::path gameDir_;
     QTextBrowser* help_ = nullptr;
+    bool manualHold_ = false;  // the manual window holds the game
     // Radar drag: timer and pause state kept while the button is held.
     bool haveSavedTimer_ = false;
     bool dragging_ = false;

@@ -4,6 +4,7 @@
 #include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "ui/Form_8.h"
 
 namespace qel {
 
@@ -37,8 +38,7 @@ void TForm1::connectOrders() {
         connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton1Click(b); });
     connect(info->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(p.SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
-    // Fleet organisation needs the split/merge dialog, which is not part of this window yet.
-    p.SpeedButton17->setEnabled(false);
+    connect(p.SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
     p.PaintBox7->onClick = [this](platform::PaintBox*, QPoint pos) { PaintBox7Click(pos); };
     PaintBox1->onClick = [this](platform::PaintBox*, QPoint pos) { PaintBox1Click(pos); };
     p.PaintBox6->onMouseDown = [this](platform::PaintBox*, QMouseEvent* e) {
@@ -251,7 +251,27 @@ void TForm1::SpeedButton18Click() {
     }
 }
 
-void TForm1::SpeedButton17Click() {}
+// Fleet organisation: the split/merge dialog of the selected fleet, with
+// the game standing still while it is open.
+void TForm1::SpeedButton17Click() {
+    GameState& g = *g_;
+    const bool wasEnabled = Timer1.enabled();
+    Timer1.setEnabled(false);
+    {
+        ui::TForm8 dialog(g, gameDir_, this);
+        dialog.initVal();
+        if (platform::showModal(dialog) == 1) {
+            g.mapRedrawRequest = 1;
+            com_win(0);
+            if (g.paused == 1) redrawCompassNow();
+        }
+    }
+    if (g.paused == 1) {
+        rep_sc();
+        refreshInfoPanel(g);
+    }
+    Timer1.setEnabled(wasEnabled);
+}
 
 void TForm1::PaintBox7Click(QPoint pos) {
     GameState& g = *g_;

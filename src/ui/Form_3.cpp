@@ -1,0 +1,136 @@
+#include "ui/Form_3.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "platform/Platform.h"
+#include "state/Files.h"
+#include "state/SaveSlots.h"
+
+namespace qel::ui {
+
+namespace {
+
+constexpr int kButtonWidth = 260;
+constexpr int kButtonHeight = 30;
+const char16_t* const kDigits[] = {u"１", u"２", u"３", u"４", u"５"};
+
+// The hourglass while a slot file is read or written, back to the default
+// however the copy ends.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The locale's short date and long time, without a time-zone name.
+QString localDateTime(const QDateTime& t) {
+    const QLocale loc = QLocale::system();
+    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           t.time().toString(timeFormat.trimmed());
+}
+
+}  // namespace
+
+TForm3::TForm3(GameState& g, std::filesystem::path dir, QWidget* parent)
+    : QDialog(parent), g_(g), dir_(std::move(dir)) {
+    setObjectName(QStringLiteral("TForm3"));
+    for (int i = 0; i < kSaveSlots; ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
+        b->setGeometry(0, i * kButtonHeight, kButtonWidth, kButtonHeight);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, b] { BitBtn1Click(b); });
+        slotButtons[static_cast<size_t>(i)] = b;
+    }
+    BitBtn6 = new QPushButton(this);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setGeometry(0, kSaveSlots * kButtonHeight, kButtonWidth, kButtonHeight);
+    BitBtn6->setAutoDefault(false);
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
+    setFixedSize(kButtonWidth, (kSaveSlots + 1) * kButtonHeight);
+}
+
+std::filesystem::path TForm3::slotPath(int slot) const {
+    return dir_ / saveFileName(slot);
+}
+
+QString TForm3::slotCaption(int slot, const std::filesystem::path& file) {
+    const QString name = QStringLiteral(" データ") + QString::fromUtf16(kDigits[slot - 1]);
+    const QFileInfo info(QString::fromStdString(file.string()));
+    if (!info.isFile()) return name + QLatin1Char(' ');
+    return name + QStringLiteral("  ") + localDateTime(info.lastModified()) + QLatin1Char(' ');
+}
+
+void TForm3::captions() {
+    for (int i = 1; i <= kSaveSlots; ++i) {
+        QPushButton* b = slotButtons[static_cast<size_t>(i - 1)];
+        const std::filesystem::path p = slotPath(i);
+        b->setText(slotCaption(i, p));
+        std::error_code ec;
+        b->setEnabled(Tag == 1 || std::filesystem::is_regular_file(p, ec));
+    }
+}
+
+void TForm3::save_ini() {
+    Tag = 1;
+    setWindowTitle(QStringLiteral("データセーブ"));
+    BitBtn6->setText(QStringLiteral(" セーブ終了 "));
+    captions();
+}
+
+void TForm3::load_ini() {
+    Tag = 2;
+    setWindowTitle(QStringLiteral("データロード"));
+    BitBtn6->setText(QStringLiteral(" ロード中止 "));
+    captions();
+}
+
+void TForm3::BitBtn1Click(QPushButton* sender) {
+    int slot = 0;
+    for (int i = 0; i < kSaveSlots; ++i)
+        if (sender == slotButtons[static_cast<size_t>(i)]) slot = i + 1;
+    if (slot == 0) return;
+    const std::filesystem::path path = slotPath(slot);
+    const QString name = QStringLiteral("データ") + QString::fromUtf16(kDigits[slot - 1]);
+    std::string error;
+    if (Tag == 1) {
+        bool ok;
+        {
+            BusyCursor busy;
+            ok = writeSaveFile(g_, path, &error);
+        }
+        if (!ok)
+            platform::showMessage(
+                this, QStringLiteral("セーブ"),
+                QStringLiteral("%1にセーブできませんでした。以前のデータはそのまま残っています。\n\n%2")
+                    .arg(name, QString::fromStdString(error)));
+        save_ini();  // the slot shows its new date and time
+    } else if (Tag == 2) {
+        bool ok;
+        {
+            BusyCursor busy;
+            ok = loadSavedOperation(g_, path, &error);
+        }
+        if (!ok) {
+            platform::showMessage(
+                this, QStringLiteral("ロード"),
+                QStringLiteral("%1をロードできませんでした。現在のゲームはそのまま続きます。\n\n%2")
+                    .arg(name, QString::fromStdString(error)));
+            load_ini();
+            return;
+        }
+        done(1);
+    }
+}
+
+void TForm3::BitBtn6Click() {
+    done(2);
+}
+
+}  // namespace qel::ui
