@@ -73,7 +73,8 @@ void tick(GameState& g, int ticks) {
 }
 
 // The stage set-up of the game, from decoded files, then the battle.
-void setUpAndTick(GameState& g, const UnitFileData& units, const TerrainData& terrain, const StageFileData& stage) {
+void setUpAndTick(GameState& g, const UnitFileData& units, const TerrainData& terrain,
+                  const StageFileData& stage) {
     applyUnitFile(g, units);
     g.stageMap = terrain;
     applyStageFile(g, stage);
@@ -164,7 +165,8 @@ void scriptTarget(const Bytes& in) {
     host.createPanel(*g, 2);
     auto answer = [&] {
         for (int i = 0; i < kMaxClicks && campaign.waiting(); ++i) campaign.click();
-        if (campaign.waiting()) finding("script: still waiting after " + std::to_string(kMaxClicks) + " clicks");
+        if (campaign.waiting())
+            finding("script: still waiting after " + std::to_string(kMaxClicks) + " clicks");
     };
     campaign.newGame();
     answer();
@@ -212,7 +214,8 @@ void saveTarget(const Bytes& in) {
     // A resumed battle saves again and reads back to the same file.
     const Bytes saved = encodeSaveFile(*g);
     auto h = freshState();
-    if (!decodeSaveFile(*h, saved, "s1.dat", &error)) finding("save file: a saved game does not load: " + error);
+    if (!decodeSaveFile(*h, saved, "s1.dat", &error))
+        finding("save file: a saved game does not load: " + error);
     if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
 }
 
@@ -231,7 +234,8 @@ void settingsTarget(const Bytes& in) {
     if (s.gameSpeed < 0 || s.gameSpeed > 1000) finding("settings: game speed outside 0..1000");
     Diagnostics again;
     const Settings t = decodeSettings(encodeSettings(s), again);
-    if (t.gameSpeed != s.gameSpeed || t.bgmEnabled != s.bgmEnabled) finding("settings: do not read back the same");
+    if (t.gameSpeed != s.gameSpeed || t.bgmEnabled != s.bgmEnabled)
+        finding("settings: do not read back the same");
 }
 
 void lastEntriesTarget(const Bytes& in) {
@@ -239,7 +243,8 @@ void lastEntriesTarget(const Bytes& in) {
     const LastEntries e = decodeLastEntries(in, diag);
     const Bytes once = encodeLastEntries(e);
     Diagnostics again;
-    if (encodeLastEntries(decodeLastEntries(once, again)) != once) finding("s92.dat: does not read back the same");
+    if (encodeLastEntries(decodeLastEntries(once, again)) != once)
+        finding("s92.dat: does not read back the same");
     // The new-game dialog shows the entries and starts a game with them.
     auto g = freshState();
     setPlayerCommander(*g, e.name, e.points[0], e.points[1], e.points[2], e.points[3]);

@@ -102,6 +102,11 @@ iconv -f UTF-8 -t CP932 "$SRC/campaign/$op" | bytes_case "operation saved in Shi
 # A TOML syntax error names the file, the line and the column.
 printf 'music = "battle1.mid"\ntext2 = "unterminated\n' | bytes_case "syntax error" \
     "operation1\\.toml:2:[0-9]+: .*string"
+# A full-width comma typed after a value (toml++ 3.3 classified it with
+# undefined behaviour) is a syntax error at its place.
+line=$(line_of $op '^music = ')
+case_ "ideographic comma after a value" $op "${line}s/\$/、/" \
+    "operation1\\.toml:$line:[0-9]+: .*'、'"
 # The conversion the message gives makes the file compile again.
 rm -rf "$TMP/src" "$TMP/out"
 cp -r "$SRC/campaign" "$TMP/src"

@@ -1,13 +1,13 @@
 #include "CampaignSource.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "Toml.h"
 
 namespace qel::campaign {
 
