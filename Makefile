@@ -2,10 +2,12 @@
 # configure and build first. Build directories are reused between runs.
 BUILD      ?= build/release
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-core asan bench clean
+.PHONY: all deps configure build run test test-core asan bench fuzz clean
 
 all: build
 
@@ -31,6 +33,16 @@ test: build asan
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j$(JOBS)
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS (FUZZ_TARGETS
+# picks some: FUZZ_TARGETS="save script"). Crash inputs are kept, minimised,
+# under fuzz/regressions/<target>/; `make test` replays them.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON; fi
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

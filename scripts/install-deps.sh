@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tools and its tests need.
 # Idempotent: only packages that are not installed yet are fetched.
+#   --fuzz  also clang and its libFuzzer runtime, for `make fuzz`
 set -euo pipefail
 
 PACKAGES=(
@@ -8,10 +9,14 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libtoml11-dev nlohmann-json3-dev
+  libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

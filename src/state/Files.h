@@ -58,6 +58,9 @@ std::vector<std::uint8_t> encodeUnitFile(const UnitFileData& data);
 // both rosters, keeping the player's commander (side 0, entry 1). Returns
 // false when neither file exists (the state is then unchanged).
 bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag);
+// What readUnitFile does with a decoded file: ship types and both rosters,
+// keeping the player's commander.
+void applyUnitFile(GameState& g, const UnitFileData& d);
 
 // ---- terrain file (441 bytes) ----
 constexpr std::size_t kTerrainFileSize = 441;
@@ -87,6 +90,10 @@ std::vector<std::uint8_t> encodeStageFile(const StageFileData& data);
 // scenario and operation into the state. Returns false when the stage file
 // does not exist (the victory and unit data are then left as they were).
 bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag);
+// What readStageFiles does with a decoded stage file: victory conditions,
+// time limits (their progress and the clock restart), music, second text,
+// ship types and the unit entries.
+void applyStageFile(GameState& g, const StageFileData& d);
 
 // ---- scenario file (text: title, description up to the first empty line) ----
 struct ScenarioInfo {

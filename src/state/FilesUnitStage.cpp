@@ -112,35 +112,34 @@ std::vector<std::uint8_t> encodeUnitFile(const UnitFileData& d) {
 }
 
 bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
+    std::error_code ec;
+    std::string name = unitFileName(g.scenario);
+    if (!fs::exists(dir / name, ec)) name = kFallbackUnitFileName;
+    if (!fs::exists(dir / name, ec)) return false;
+    std::string error;
+    auto bytes = readFileBytes(dir / name, &error, kMaxDataFileBytes);
+    if (!bytes) {
+        diag.warn(name, "file", error);
+        return false;
+    }
+    applyUnitFile(g, decodeUnitFile(*bytes, name, diag));
+    return true;
+}
+
+void applyUnitFile(GameState& g, const UnitFileData& d) {
     // The player's own commander survives the read: words 1..20 and the name.
     CommanderRecord& player = g.roster[0][1];
     const auto keptWords = player.w;
     const Text keptName = player.name;
-
-    std::error_code ec;
-    std::string name = unitFileName(g.scenario);
-    if (!fs::exists(dir / name, ec)) name = kFallbackUnitFileName;
-    bool done = false;
-    if (fs::exists(dir / name, ec)) {
-        std::string error;
-        auto bytes = readFileBytes(dir / name, &error, kMaxDataFileBytes);
-        if (!bytes) {
-            diag.warn(name, "file", error);
-        } else {
-            UnitFileData d = decodeUnitFile(*bytes, name, diag);
-            for (int t = 1; t <= kShipTypes; ++t)
-                g.shipTypes[static_cast<size_t>(t)] = d.shipTypes[static_cast<size_t>(t)];
-            for (int s = 0; s < kSides; ++s)
-                for (int i = 1; i <= kRosterSize; ++i)
-                    g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)] =
-                        d.rosters[static_cast<size_t>(s)][static_cast<size_t>(i)];
-            done = true;
-        }
-    }
+    for (int t = 1; t <= kShipTypes; ++t)
+        g.shipTypes[static_cast<size_t>(t)] = d.shipTypes[static_cast<size_t>(t)];
+    for (int s = 0; s < kSides; ++s)
+        for (int i = 1; i <= kRosterSize; ++i)
+            g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)] =
+                d.rosters[static_cast<size_t>(s)][static_cast<size_t>(i)];
     // Word 0 and the portrait come from the file; everything else stays the player's.
     std::copy(keptWords.begin() + 1, keptWords.end(), player.w.begin() + 1);
     player.name = keptName;
-    return done;
 }
 
 // ------------------------------------------------------------- terrain file
@@ -294,28 +293,7 @@ std::vector<std::uint8_t> encodeStageFile(const StageFileData& d) {
     return std::move(w.data());
 }
 
-bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
-    std::error_code ec;
-    // 1. The terrain file is optional; without it stageMap stays as it is.
-    const std::string terrainName = terrainFileName(g.scenario, g.operation);
-    if (fs::exists(dir / terrainName, ec)) {
-        std::string error;
-        auto bytes = readFileBytes(dir / terrainName, &error, kMaxDataFileBytes);
-        if (!bytes)
-            diag.warn(terrainName, "file", error);
-        else
-            g.stageMap = decodeTerrainFile(*bytes, terrainName, diag);
-    }
-    // 2. Without a stage file nothing else changes.
-    const std::string stageName = stageFileName(g.scenario, g.operation);
-    if (!fs::exists(dir / stageName, ec)) return false;
-    std::string error;
-    auto bytes = readFileBytes(dir / stageName, &error, kMaxDataFileBytes);
-    if (!bytes) {
-        diag.warn(stageName, "file", error);
-        return false;
-    }
-    const StageFileData d = decodeStageFile(*bytes, stageName, diag);
+void applyStageFile(GameState& g, const StageFileData& d) {
     // 3. Victory conditions and time limits; their progress and the clock restart.
     g.winByFlagship = d.winByFlagship;
     g.winByAllFleets = d.winByAllFleets;
@@ -344,6 +322,30 @@ bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
             u.commander() = e.commander;
         }
     }
+}
+
+bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
+    std::error_code ec;
+    // 1. The terrain file is optional; without it stageMap stays as it is.
+    const std::string terrainName = terrainFileName(g.scenario, g.operation);
+    if (fs::exists(dir / terrainName, ec)) {
+        std::string error;
+        auto bytes = readFileBytes(dir / terrainName, &error, kMaxDataFileBytes);
+        if (!bytes)
+            diag.warn(terrainName, "file", error);
+        else
+            g.stageMap = decodeTerrainFile(*bytes, terrainName, diag);
+    }
+    // 2. Without a stage file nothing else changes.
+    const std::string stageName = stageFileName(g.scenario, g.operation);
+    if (!fs::exists(dir / stageName, ec)) return false;
+    std::string error;
+    auto bytes = readFileBytes(dir / stageName, &error, kMaxDataFileBytes);
+    if (!bytes) {
+        diag.warn(stageName, "file", error);
+        return false;
+    }
+    applyStageFile(g, decodeStageFile(*bytes, stageName, diag));
     return true;
 }
 

@@ -75,6 +75,48 @@ last=$(wc -l < "$SRC/campaign/$op")
 case_ "plain key after the tables" $op "${line}d;\$a music = \"battle1.mid\"" \
     "operation1\\.toml:$last: 'music' is read here as part of \\[enemy\\]: write the plain keys .* before \\[own\\]"
 
+# Files that are not UTF-8 are refused before parsing, with the place of the
+# first bad byte and how to convert them; they never reach the TOML parser.
+# bytes_case NAME PATTERN: operation1.toml is replaced by the bytes on stdin.
+bytes_case() {
+    local name=$1 pattern=$2 out rc=0
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    cat > "$TMP/src/$op"
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ] || ! grep -qE -- "$pattern" <<< "$out"; then
+        echo "FAIL [$name]: exit $rc, expected 1 and '$pattern'; output:" >&2
+        echo "$out" >&2
+        failures=$((failures + 1))
+    fi
+}
+printf "'\xff'" | bytes_case "byte FF in a literal string" \
+    "operation1\\.toml:1:2: the file is not UTF-8 text \\(byte 255 here\\)\\. .*iconv -f CP932 -t UTF-8"
+printf "music = \"battle1.mid\"\nterrain = '''\n\xff\xff\n'''\n" | bytes_case "bytes FF FF in a multi-line literal" \
+    "operation1\\.toml:3:1: the file is not UTF-8 text"
+printf "'\xff' = 1\n" | bytes_case "byte FF in a literal key" "operation1\\.toml:1:2: the file is not UTF-8 text"
+printf "music = \"a\xc0\xafb\"\n" | bytes_case "overlong UTF-8" "operation1\\.toml:1:11: the file is not UTF-8 text"
+printf "music = \"\xed\xa0\x80\"\n" | bytes_case "UTF-16 surrogate" "operation1\\.toml:1:10: the file is not UTF-8 text"
+iconv -f UTF-8 -t CP932 "$SRC/campaign/$op" | bytes_case "operation saved in Shift-JIS" \
+    "operation1\\.toml:1:3: the file is not UTF-8 text; it looks like Shift-JIS \\(CP932\\)\\. .*iconv -f CP932 -t UTF-8 .*operation1\\.toml > NEW"
+# A TOML syntax error names the file, the line and the column.
+printf 'music = "battle1.mid"\ntext2 = "unterminated\n' | bytes_case "syntax error" \
+    "operation1\\.toml:2:[0-9]+: .*string"
+# A full-width comma typed after a value (toml++ 3.3 classified it with
+# undefined behaviour) is a syntax error at its place.
+line=$(line_of $op '^music = ')
+case_ "ideographic comma after a value" $op "${line}s/\$/、/" \
+    "operation1\\.toml:$line:[0-9]+: .*'、'"
+# The conversion the message gives makes the file compile again.
+rm -rf "$TMP/src" "$TMP/out"
+cp -r "$SRC/campaign" "$TMP/src"
+iconv -f UTF-8 -t CP932 "$SRC/campaign/$op" > "$TMP/sjis.toml"
+iconv -f CP932 -t UTF-8 "$TMP/sjis.toml" > "$TMP/src/$op"
+"$DATA" compile "$TMP/src" "$TMP/out" > /dev/null || {
+    echo "FAIL [converted from Shift-JIS]: does not compile" >&2
+    failures=$((failures + 1))
+}
+
 # A misnamed scenario folder is refused instead of being left out silently.
 for bad in Scenario3 scenario03; do
     rm -rf "$TMP/src" "$TMP/out"

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <toml.hpp>
+
+#include "Toml.h"
 
 namespace qel::campaign {
 
@@ -19,39 +20,59 @@ const char* const kSideKeys[kSides] = {"own", "enemy"};
 
 // ---------------------------------------------------------------- reading sources
 
-std::string where(const toml::value& v) {
-    auto loc = v.location();
-    return loc.file_name() + ":" + std::to_string(loc.line()) + ": ";
+std::string fileOf(const toml::node& v) {
+    const auto& path = v.source().path;
+    return path ? *path : std::string("?");
 }
 
-[[noreturn]] void fail(const toml::value& v, const std::string& msg) {
+int lineOf(const toml::node& v) {
+    return static_cast<int>(v.source().begin.line);
+}
+
+std::string where(const toml::node& v) {
+    return fileOf(v) + ":" + std::to_string(lineOf(v)) + ": ";
+}
+
+[[noreturn]] void fail(const toml::node& v, const std::string& msg) {
     throw SourceError(where(v) + msg);
 }
 
+std::string keyText(const toml::key& k) {
+    return std::string(k.str());
+}
+
 // Keys a table may hold; anything else is a typing mistake worth reporting.
-void onlyKeys(const toml::value& t, std::initializer_list<const char*> keys) {
-    for (const auto& [k, v] : t.as_table()) {
+void onlyKeys(const toml::node& t, std::initializer_list<const char*> keys) {
+    for (const auto& [k, v] : *t.as_table()) {
         bool known = false;
-        for (const char* key : keys) known = known || k == key;
+        for (const char* key : keys) known = known || k.str() == key;
         if (!known) {
             std::string allowed;
             for (const char* key : keys) allowed += (allowed.empty() ? "" : ", ") + std::string(key);
-            fail(v, "unknown key '" + k + "' (allowed here: " + allowed + ")");
+            fail(v, "unknown key '" + keyText(k) + "' (allowed here: " + allowed + ")");
         }
     }
 }
 
-const toml::value* child(const toml::value& t, const std::string& key) {
-    if (!t.is_table() || !t.contains(key)) return nullptr;
-    return &t.at(key);
+const toml::node* child(const toml::node& t, const std::string& key) {
+    const toml::table* table = t.as_table();
+    return table ? table->get(key) : nullptr;
 }
 
-long long getInt(const toml::value& t, const std::string& key, long long lo, long long hi,
+const std::string& stringOf(const toml::node& v) {
+    return v.as_string()->get();
+}
+
+long long integerOf(const toml::node& v) {
+    return static_cast<long long>(v.as_integer()->get());
+}
+
+long long getInt(const toml::node& t, const std::string& key, long long lo, long long hi,
                  long long fallback) {
-    const toml::value* v = child(t, key);
+    const toml::node* v = child(t, key);
     if (!v) return fallback;
     if (!v->is_integer()) fail(*v, "'" + key + "' must be an integer");
-    long long n = v->as_integer();
+    long long n = integerOf(*v);
     if (n < lo || n > hi)
         fail(*v, "'" + key + "' = " + std::to_string(n) + " is outside " + std::to_string(lo) + ".." +
                      std::to_string(hi));
@@ -59,10 +80,10 @@ long long getInt(const toml::value& t, const std::string& key, long long lo, lon
 }
 
 // A switch: true/false, or a byte value as it stands in the file.
-std::uint8_t getFlag(const toml::value& t, const std::string& key) {
-    const toml::value* v = child(t, key);
+std::uint8_t getFlag(const toml::node& t, const std::string& key) {
+    const toml::node* v = child(t, key);
     if (!v) return 0;
-    if (v->is_boolean()) return v->as_boolean() ? 1 : 0;
+    if (v->is_boolean()) return v->as_boolean()->get() ? 1 : 0;
     return static_cast<std::uint8_t>(getInt(t, key, 0, 255, 0));
 }
 
@@ -93,11 +114,9 @@ std::string codePointOf(const std::string& ch) {
     return buf;
 }
 
-Text toText(const std::string& utf8, const toml::value& v, const std::string& what, int lineOffset = 0) {
+Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset = 0) {
     auto sjis = utf8ToSjis(utf8);
-    auto loc = v.location();
-    std::string at =
-        loc.file_name() + ":" + std::to_string(loc.line() + static_cast<unsigned>(lineOffset)) + ": ";
+    std::string at = fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ": ";
     if (!sjis) {
         std::string bad = firstCharWithoutSjis(utf8);
         throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +
@@ -113,30 +132,113 @@ Text toText(const std::string& utf8, const toml::value& v, const std::string& wh
     return t;
 }
 
-Text getText(const toml::value& t, const std::string& key) {
-    const toml::value* v = child(t, key);
+Text getText(const toml::node& t, const std::string& key) {
+    const toml::node* v = child(t, key);
     if (!v) return Text{};
     if (!v->is_string()) fail(*v, "'" + key + "' must be a string");
-    return toText(v->as_string().str, *v, key);
+    return toText(stringOf(*v), *v, key);
 }
 
-toml::value parseFile(const fs::path& p) {
-    try {
-        return toml::parse(p.string());
-    } catch (const toml::syntax_error& e) {
-        throw SourceError(std::string(e.what()));
-    } catch (const std::runtime_error& e) {
-        throw SourceError(p.string() + ":0: " + e.what());
+// Length of the UTF-8 sequence starting at s[i], or 0 when the bytes there are not UTF-8
+// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF, cut short).
+size_t utf8SequenceAt(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
     }
+    if (i + n > s.size()) return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// Whether the bytes read as Shift-JIS (CP932): single bytes 00..7F and A1..DF, pairs of a
+// lead byte 81..9F or E0..FC and a trail byte 40..7E or 80..FC.
+bool looksLikeSjis(std::string_view s) {
+    bool twoByte = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) || i + 1 >= s.size()) return false;
+        auto t = static_cast<unsigned char>(s[++i]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+        twoByte = true;
+    }
+    return twoByte;
+}
+
+// Sources are UTF-8 text. Anything else is refused before parsing, with the place of the first
+// byte that is not UTF-8 and how to convert the file.
+void checkUtf8(std::string_view text, const std::string& fileName) {
+    int line = 1, column = 1;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = utf8SequenceAt(text, i);
+        if (n == 0) {
+            std::string msg = fileName + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                              ": the file is not UTF-8 text";
+            if (looksLikeSjis(text))
+                msg +=
+                    "; it looks like Shift-JIS (CP932). Save it as UTF-8, or convert it with: iconv -f "
+                    "CP932 -t UTF-8 " +
+                    fileName + " > NEW";
+            else
+                msg +=
+                    " (byte " + std::to_string(static_cast<unsigned char>(text[i])) +
+                    " here). Save it as UTF-8; a file in Shift-JIS converts with: iconv -f CP932 -t UTF-8 " +
+                    fileName + " > NEW";
+            throw SourceError(msg);
+        }
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+        i += n;
+    }
+}
+
+toml::table parseText(std::string_view text, const std::string& fileName) {
+    checkUtf8(text, fileName);
+    try {
+        return toml::parse(text, fileName);
+    } catch (const toml::parse_error& e) {
+        const auto& at = e.source().begin;
+        throw SourceError(fileName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+                          std::string(e.description()));
+    }
+}
+
+std::string readText(const fs::path& p) {
+    std::string err;
+    auto bytes = readFileBytes(p, &err);
+    if (!bytes) throw SourceError(p.string() + ":0: " + err);
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Reserved words carried by a record, as a table "word number = value".
 template <size_t N>
-void getReserved(const toml::value& t, std::array<std::int16_t, N>& words, std::initializer_list<int> named) {
-    const toml::value* r = child(t, "reserved");
+void getReserved(const toml::node& t, std::array<std::int16_t, N>& words, std::initializer_list<int> named) {
+    const toml::node* r = child(t, "reserved");
     if (!r) return;
     if (!r->is_table()) fail(*r, "'reserved' must be a table of word number = value");
-    for (const auto& [k, v] : r->as_table()) {
+    for (const auto& [key, v] : *r->as_table()) {
+        const std::string k = keyText(key);
         int idx = -1;
         try {
             idx = std::stoi(k);
@@ -144,16 +246,16 @@ void getReserved(const toml::value& t, std::array<std::int16_t, N>& words, std::
         }
         bool isNamed = std::find(named.begin(), named.end(), idx) != named.end();
         if (idx < 0 || idx >= static_cast<int>(N) || isNamed) fail(v, "'" + k + "' is not a reserved word");
-        if (!v.is_integer() || v.as_integer() < -32768 || v.as_integer() > 32767)
+        if (!v.is_integer() || integerOf(v) < -32768 || integerOf(v) > 32767)
             fail(v, "word value -32768..32767");
-        words[static_cast<size_t>(idx)] = static_cast<std::int16_t>(v.as_integer());
+        words[static_cast<size_t>(idx)] = static_cast<std::int16_t>(integerOf(v));
     }
 }
 
 const std::initializer_list<int> kShipTypeNamed = {1, 2, 3, 4, 5};
 const std::initializer_list<int> kCommanderNamed = {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
 
-void loadShipType(const toml::value& t, ShipType& s) {
+void loadShipType(const toml::node& t, ShipType& s) {
     onlyKeys(t, {"name", "attack", "defence", "mobility", "durability", "turn_rate", "reserved"});
     s.name = getText(t, "name");
     s.attack() = static_cast<std::int16_t>(getInt(t, "attack", -32768, 32767, 0));
@@ -164,7 +266,7 @@ void loadShipType(const toml::value& t, ShipType& s) {
     getReserved(t, s.w, kShipTypeNamed);
 }
 
-void loadCommander(const toml::value& t, CommanderRecord& c) {
+void loadCommander(const toml::node& t, CommanderRecord& c) {
     onlyKeys(t,
              {"name", "portrait", "attack", "defence", "mobility", "leadership", "status", "unit_slot",
               "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
@@ -187,9 +289,10 @@ void loadCommander(const toml::value& t, CommanderRecord& c) {
 
 // Tables keyed by entry number: [ship_types.3], [commanders.own.12].
 template <typename F>
-void forNumbered(const toml::value& t, int lo, int hi, F f) {
+void forNumbered(const toml::node& t, int lo, int hi, F f) {
     if (!t.is_table()) fail(t, "expected a table of numbered entries");
-    for (const auto& [k, v] : t.as_table()) {
+    for (const auto& [key, v] : *t.as_table()) {
+        const std::string k = keyText(key);
         int n = -1;
         try {
             size_t used = 0;
@@ -204,12 +307,11 @@ void forNumbered(const toml::value& t, int lo, int hi, F f) {
     }
 }
 
-ScriptRecords loadScript(const toml::value& v, const std::string& what) {
+ScriptRecords loadScript(const toml::node& v, const std::string& what) {
     ScriptRecords records;
     if (v.is_string()) {
         // One record per line; blank lines are skipped (an empty record would end the script).
-        const std::string& s = v.as_string().str;
-        std::istringstream in(s);
+        std::istringstream in(stringOf(v));
         std::string line;
         int lineNo = 1;  // the text starts on the line after the opening quotes
         while (std::getline(in, line)) {
@@ -218,10 +320,10 @@ ScriptRecords loadScript(const toml::value& v, const std::string& what) {
             ++lineNo;
         }
     } else if (v.is_array()) {
-        for (const auto& e : v.as_array()) {
+        for (const toml::node& e : *v.as_array()) {
             if (!e.is_string()) fail(e, what + ": every record must be a string");
-            if (e.as_string().str.empty()) fail(e, what + ": an empty record would end the script");
-            records.push_back(toText(e.as_string().str, e, what));
+            if (stringOf(e).empty()) fail(e, what + ": an empty record would end the script");
+            records.push_back(toText(stringOf(e), e, what));
         }
     } else {
         fail(v, what + " must be a multi-line string or an array of strings");
@@ -229,28 +331,28 @@ ScriptRecords loadScript(const toml::value& v, const std::string& what) {
     return records;
 }
 
-TerrainData loadTerrain(const toml::value& v) {
+TerrainData loadTerrain(const toml::node& v) {
     if (!v.is_string()) fail(v, "terrain must be a multi-line string of 21 rows of 21 digits");
-    std::istringstream in(v.as_string().str);
+    std::istringstream in(stringOf(v));
     std::string line;
     std::vector<std::string> rows;
-    std::vector<int> lineOf;  // source line of each row
+    std::vector<int> rowLines;  // source line of each row
     // A multi-line string starting with a line break begins on the line after the key.
-    const int first = static_cast<int>(v.location().line()) + 1;
+    const int first = lineOf(v) + 1;
     for (int lineNo = first; std::getline(in, line); ++lineNo) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto a = line.find_first_not_of(" \t");
         if (a == std::string::npos) continue;
         line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
         rows.push_back(line);
-        lineOf.push_back(lineNo);
+        rowLines.push_back(lineNo);
     }
     if (rows.size() != kMapCells)
         fail(v, "terrain needs 21 rows of 21 digits, found " + std::to_string(rows.size()) + " rows");
     TerrainData t{};
     for (int j = 0; j < kMapCells; ++j) {
         const std::string& r = rows[static_cast<size_t>(j)];
-        std::string at = v.location().file_name() + ":" + std::to_string(lineOf[static_cast<size_t>(j)]) +
+        std::string at = fileOf(v) + ":" + std::to_string(rowLines[static_cast<size_t>(j)]) +
                          ": terrain row " + std::to_string(j + 1);
         for (char c : r)
             if (static_cast<unsigned char>(c) >= 0x80)
@@ -270,10 +372,23 @@ TerrainData loadTerrain(const toml::value& v) {
     return t;
 }
 
-void loadSide(const toml::value& t, StageFileData& s, int side) {
+void loadUnit(const toml::node& v, StageUnitEntry& e) {
+    onlyKeys(v, {"x", "y", "ships", "heading", "commander", "in_use"});
+    auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0)); };
+    e.x = w("x");
+    e.y = w("y");
+    e.shipCount = w("ships");
+    e.heading = w("heading");
+    e.commander = w("commander");
+    e.inUse = 1;
+    if (const toml::node* iu = child(v, "in_use"))
+        e.inUse = iu->is_boolean() ? (iu->as_boolean()->get() ? 1 : 0) : w("in_use");
+}
+
+void loadSide(const toml::node& t, StageFileData& s, int side) {
     // A plain key written after a table header belongs to that table in TOML.
     for (const char* plain : {"music", "text2", "terrain", "briefing", "epilogue"})
-        if (const toml::value* v = child(t, plain))
+        if (const toml::node* v = child(t, plain))
             fail(*v, std::string("'") + plain + "' is read here as part of [" +
                          (side == 0 ? "own" : "enemy") +
                          "]: write the plain keys (music, text2, terrain, briefing, epilogue) before [own] "
@@ -286,65 +401,90 @@ void loadSide(const toml::value& t, StageFileData& s, int side) {
     s.timeLimit[side] = static_cast<std::int32_t>(getInt(t, "time_limit", INT32_MIN, INT32_MAX, 0));
     s.fleetShipType[side] = static_cast<std::int16_t>(getInt(t, "fleet_ship_type", -32768, 32767, 0));
     s.batteryShipType[side] = static_cast<std::int16_t>(getInt(t, "battery_ship_type", -32768, 32767, 0));
-    if (const toml::value* b = child(t, "batteries")) {
+    if (const toml::node* b = child(t, "batteries")) {
         if (b->is_array()) {
             // Battery numbers 1..5 of the other side.
-            for (const auto& e : b->as_array()) {
-                if (!e.is_integer() || e.as_integer() < 1 || e.as_integer() > 5)
+            for (const toml::node& e : *b->as_array()) {
+                if (!e.is_integer() || integerOf(e) < 1 || integerOf(e) > 5)
                     fail(e, "battery numbers are 1..5");
-                s.winByBattery[side][static_cast<size_t>(e.as_integer() - 1)] = 1;
+                s.winByBattery[side][static_cast<size_t>(integerOf(e) - 1)] = 1;
             }
         } else if (b->is_table()) {
             // Raw switches: { 1 = 1, 3 = 2 } (values other than 0 and 1 as they stand in the file).
-            for (const auto& [k, v] : b->as_table()) {
+            for (const auto& [key, v] : *b->as_table()) {
+                const std::string k = keyText(key);
                 if (k.size() != 1 || k[0] < '1' || k[0] > '5') fail(v, "battery numbers are 1..5");
-                if (!v.is_integer() || v.as_integer() < 0 || v.as_integer() > 255)
-                    fail(v, "switch value 0..255");
+                if (!v.is_integer() || integerOf(v) < 0 || integerOf(v) > 255) fail(v, "switch value 0..255");
                 s.winByBattery[side][static_cast<size_t>(k[0] - '1')] =
-                    static_cast<std::uint8_t>(v.as_integer());
+                    static_cast<std::uint8_t>(integerOf(v));
             }
         } else {
             fail(*b, "'batteries' must be a list of battery numbers 1..5");
         }
     }
-    if (const toml::value* u = child(t, "units")) {
+    if (const toml::node* u = child(t, "units")) {
         if (!u->is_table()) fail(*u, "'units' must be a table");
-        for (const auto& [k, v] : u->as_table()) {
+        for (const auto& [key, v] : *u->as_table()) {
+            const std::string k = keyText(key);
             int slot = -1;
             for (int i = 0; i < kSlots; ++i)
                 if (k == kSlotKeys[i]) slot = i;
             if (slot < 0)
                 fail(v, "unknown unit slot '" + k + "' (flagship, fleet1..fleet4, battery1..battery5)");
             if (!v.is_table()) fail(v, "unit '" + k + "' must be a table");
-            onlyKeys(v, {"x", "y", "ships", "heading", "commander", "in_use"});
-            StageUnitEntry& e = s.units[side][static_cast<size_t>(slot)];
-            auto w = [&](const char* key) {
-                return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0));
-            };
-            e.x = w("x");
-            e.y = w("y");
-            e.shipCount = w("ships");
-            e.heading = w("heading");
-            e.commander = w("commander");
-            e.inUse = 1;
-            if (const toml::value* iu = child(v, "in_use")) {
-                e.inUse = iu->is_boolean() ? (iu->as_boolean() ? 1 : 0) : w("in_use");
-            }
+            loadUnit(v, s.units[side][static_cast<size_t>(slot)]);
         }
     }
 }
 
-OperationSource loadOperation(const fs::path& p) {
-    toml::value root = parseFile(p);
+void loadScenarioRoot(const toml::table& root, ScenarioSource& sc) {
+    onlyKeys(root, {"title", "description", "ship_types", "commanders"});
+    if (child(root, "title")) {
+        ScenarioInfo info;
+        info.title = getText(root, "title");
+        if (const toml::node* d = child(root, "description")) {
+            if (!d->is_array()) fail(*d, "'description' must be an array of lines");
+            const toml::array& lines = *d->as_array();
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const toml::node& line = lines[i];
+                if (!line.is_string()) fail(line, "description lines must be strings");
+                // An empty line ends the description; it may only close it.
+                if (stringOf(line).empty() && i + 1 != lines.size())
+                    fail(line, "an empty description line would end the description here");
+                info.description.push_back(toText(stringOf(line), line, "description"));
+            }
+        }
+        sc.info = info;
+    }
+    if (child(root, "ship_types") || child(root, "commanders")) {
+        UnitFileData u;
+        if (const toml::node* st = child(root, "ship_types"))
+            forNumbered(*st, 1, kShipTypes, [&](int n, const toml::node& v) {
+                loadShipType(v, u.shipTypes[static_cast<size_t>(n)]);
+            });
+        if (const toml::node* cm = child(root, "commanders")) {
+            if (!cm->is_table()) fail(*cm, "'commanders' must be a table");
+            onlyKeys(*cm, {"own", "enemy"});
+            for (int side = 0; side < kSides; ++side)
+                if (const toml::node* r = child(*cm, kSideKeys[side]))
+                    forNumbered(*r, 1, kRosterSize, [&](int n, const toml::node& v) {
+                        loadCommander(v, u.rosters[static_cast<size_t>(side)][static_cast<size_t>(n)]);
+                    });
+        }
+        sc.units = u;
+    }
+}
+
+OperationSource loadOperationRoot(const toml::table& root) {
     onlyKeys(root, {"music", "text2", "terrain", "briefing", "epilogue", "own", "enemy"});
     OperationSource op;
     op.stage.music = getText(root, "music");
     op.stage.text2 = getText(root, "text2");
-    if (const toml::value* t = child(root, "terrain")) op.terrain = loadTerrain(*t);
-    if (const toml::value* b = child(root, "briefing")) op.briefing = loadScript(*b, "briefing");
-    if (const toml::value* e = child(root, "epilogue")) op.epilogue = loadScript(*e, "epilogue");
+    if (const toml::node* t = child(root, "terrain")) op.terrain = loadTerrain(*t);
+    if (const toml::node* b = child(root, "briefing")) op.briefing = loadScript(*b, "briefing");
+    if (const toml::node* e = child(root, "epilogue")) op.epilogue = loadScript(*e, "epilogue");
     for (int side = 0; side < kSides; ++side) {
-        if (const toml::value* s = child(root, kSideKeys[side])) {
+        if (const toml::node* s = child(root, kSideKeys[side])) {
             if (!s->is_table()) fail(*s, std::string("'") + kSideKeys[side] + "' must be a table");
             loadSide(*s, op.stage, side);
         }
@@ -356,44 +496,7 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
     ScenarioSource sc;
     sc.number = number;
     fs::path main = dir / "scenario.toml";
-    if (fs::exists(main)) {
-        toml::value root = parseFile(main);
-        onlyKeys(root, {"title", "description", "ship_types", "commanders"});
-        if (const toml::value* t = child(root, "title")) {
-            ScenarioInfo info;
-            info.title = getText(root, "title");
-            if (const toml::value* d = child(root, "description")) {
-                if (!d->is_array()) fail(*d, "'description' must be an array of lines");
-                const auto& lines = d->as_array();
-                for (size_t i = 0; i < lines.size(); ++i) {
-                    const toml::value& line = lines[i];
-                    if (!line.is_string()) fail(line, "description lines must be strings");
-                    // An empty line ends the description; it may only close it.
-                    if (line.as_string().str.empty() && i + 1 != lines.size())
-                        fail(line, "an empty description line would end the description here");
-                    info.description.push_back(toText(line.as_string().str, line, "description"));
-                }
-            }
-            (void)t;
-            sc.info = info;
-        }
-        if (child(root, "ship_types") || child(root, "commanders")) {
-            UnitFileData u;
-            if (const toml::value* st = child(root, "ship_types"))
-                forNumbered(*st, 1, kShipTypes, [&](int n, const toml::value& v) {
-                    loadShipType(v, u.shipTypes[static_cast<size_t>(n)]);
-                });
-            if (const toml::value* cm = child(root, "commanders")) {
-                onlyKeys(*cm, {"own", "enemy"});
-                for (int side = 0; side < kSides; ++side)
-                    if (const toml::value* r = child(*cm, kSideKeys[side]))
-                        forNumbered(*r, 1, kRosterSize, [&](int n, const toml::value& v) {
-                            loadCommander(v, u.rosters[static_cast<size_t>(side)][static_cast<size_t>(n)]);
-                        });
-            }
-            sc.units = u;
-        }
-    }
+    if (fs::exists(main)) parseScenarioSource(readText(main), main.string(), sc);
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
         if (name == "scenario.toml") continue;
@@ -407,7 +510,7 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
         }
         int op = (*k)[0];
         if (op < 1 || op > 99) throw SourceError(e.path().string() + ":0: operation numbers are 1..99");
-        sc.operations[op] = loadOperation(e.path());
+        sc.operations[op] = parseOperationSource(readText(e.path()), e.path().string());
     }
     return sc;
 }
@@ -531,6 +634,14 @@ std::optional<std::vector<int>> parseNumberedName(const std::string& name, const
     }
     if (static_cast<int>(out.size()) != parts) return std::nullopt;
     return out;
+}
+
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName) {
+    return loadOperationRoot(parseText(text, fileName));
+}
+
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc) {
+    loadScenarioRoot(parseText(text, fileName), sc);
 }
 
 Campaign loadSource(const fs::path& srcDir) {

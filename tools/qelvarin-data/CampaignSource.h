@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/Files.h"
@@ -44,6 +45,11 @@ extern const char* const kSlotKeys[kSlots];
 
 // Reads every "scenario<n>" folder below srcDir. Throws SourceError.
 Campaign loadSource(const fs::path& srcDir);
+// Reads one source file held in memory; fileName is used in the messages.
+// Text that is not UTF-8 is refused before parsing (with how to convert a
+// file saved in Shift-JIS). Throws SourceError.
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName);
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc);
 // Writes every file of the campaign into dir (created when missing).
 // Returns the names of the files written. Throws std::runtime_error.
 std::vector<std::string> writeData(const Campaign& c, const fs::path& dir);

@@ -1,0 +1,327 @@
+#include "Targets.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "CampaignSource.h"
+#include "IconStrip.h"
+#include "Midi.h"
+#include "flow/Campaign.h"
+#include "flow/HeadlessFlowHost.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Simulation.h"
+#include "state/Files.h"
+#include "state/GameState.h"
+#include "state/StageSetup.h"
+
+namespace qel::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ticks run after a reader has filled a GameState: long enough for the fleets to
+// move, meet and fire, short enough to keep thousands of inputs a minute.
+constexpr int kTicks = 240;
+// Clicks answered before a script runner is taken to be stuck.
+constexpr int kMaxClicks = 4000;
+
+// A finding that is not a sanitizer report: the program stops as a crash would.
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "fuzz finding: %s\n", what.c_str());
+    std::abort();
+}
+
+// The sample campaign of the test data supplies the files a target does not fuzz.
+const Bytes& sample(const std::string& name) {
+    static std::map<std::string, Bytes> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::string error;
+    auto bytes = readFileBytes(fs::path(QEL_SAMPLE_DIR) / name, &error);
+    if (!bytes) finding("sample file " + name + ": " + error);
+    return cache.emplace(name, std::move(*bytes)).first->second;
+}
+
+std::unique_ptr<GameState> freshState() {
+    auto g = std::make_unique<GameState>();
+    resetUnits(*g);
+    g->scenario = 1;
+    g->operation = 1;
+    g->random.seed = 20240601u;
+    setPlayerCommander(*g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    return g;
+}
+
+// Runs the battle as the window's timer would, with the computer commanding both sides.
+void tick(GameState& g, int ticks) {
+    g.paused = 0;
+    g.gameMode = 2;
+    for (int j = 0; j < kSlots; ++j) g.unit(0, j).direct() = 0;
+    HeadlessHost host;
+    for (int i = 0; i < ticks && !host.closed; ++i) {
+        host.clock += 10;
+        SimulationTick(g, host);
+    }
+}
+
+// The stage set-up of the game, from decoded files, then the battle.
+void setUpAndTick(GameState& g, const UnitFileData& units, const TerrainData& terrain,
+                  const StageFileData& stage) {
+    applyUnitFile(g, units);
+    g.stageMap = terrain;
+    applyStageFile(g, stage);
+    finishStageSetUp(g, 427, 452);
+    tick(g, kTicks);
+}
+
+UnitFileData sampleUnits() {
+    Diagnostics diag;
+    return decodeUnitFile(sample("un1.dat"), "un1.dat", diag);
+}
+TerrainData sampleTerrain() {
+    Diagnostics diag;
+    return decodeTerrainFile(sample("m1_1.dat"), "m1_1.dat", diag);
+}
+StageFileData sampleStage() {
+    Diagnostics diag;
+    return decodeStageFile(sample("d1_1.dat"), "d1_1.dat", diag);
+}
+
+// ---- the data files of a campaign ----
+
+void unitTarget(const Bytes& in) {
+    Diagnostics diag;
+    const UnitFileData units = decodeUnitFile(in, "un1.dat", diag);
+    // What the decoder accepted is written and read back unchanged.
+    Diagnostics again;
+    if (encodeUnitFile(decodeUnitFile(encodeUnitFile(units), "un1.dat", again)) != encodeUnitFile(units))
+        finding("unit file: a decoded file does not read back the same");
+    auto g = freshState();
+    setUpAndTick(*g, units, sampleTerrain(), sampleStage());
+}
+
+void stageTarget(const Bytes& in) {
+    Diagnostics diag;
+    const StageFileData stage = decodeStageFile(in, "d1_1.dat", diag);
+    Diagnostics again;
+    if (encodeStageFile(decodeStageFile(encodeStageFile(stage), "d1_1.dat", again)) != encodeStageFile(stage))
+        finding("stage file: a decoded file does not read back the same");
+    auto g = freshState();
+    setUpAndTick(*g, sampleUnits(), sampleTerrain(), stage);
+}
+
+void terrainTarget(const Bytes& in) {
+    Diagnostics diag;
+    const TerrainData terrain = decodeTerrainFile(in, "m1_1.dat", diag);
+    auto g = freshState();
+    setUpAndTick(*g, sampleUnits(), terrain, sampleStage());
+}
+
+void scenarioTarget(const Bytes& in) {
+    const ScenarioInfo info = decodeScenarioFile(in);
+    std::string shown = info.title.toUtf8();
+    for (const Text& t : info.description) shown += t.toUtf8();
+    (void)shown;
+    encodeScenarioFile(info);
+}
+
+// A script runs through the campaign flow as in a game: the briefing to its
+// end (every wait answered by a click), the operation set up and fought for a
+// while, then the epilogue. The fuzzed file serves as both scripts.
+void scriptTarget(const Bytes& in) {
+    Diagnostics diag;
+    decodeScriptFile(in, "e1_1_1.dat", diag);
+
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("qel-fuzz-script-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        for (const char* f : {"c1.dat", "un1.dat", "d1_1.dat", "m1_1.dat"}) {
+            std::string error;
+            if (!writeFileAtomically(d / f, sample(f), &error)) finding(error);
+        }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("qel-fuzz-script-" + std::to_string(::getpid())), ec);
+        });
+        return d;
+    }();
+    for (int phase = 1; phase <= 2; ++phase) {
+        std::string error;
+        if (!writeFileAtomically(dir / scriptFileName(1, 1, phase), in, &error)) finding(error);
+    }
+
+    auto g = freshState();
+    g->scenarioTitle = Text::fromUtf8("試験");
+    HeadlessFlowHost host(dir);
+    Campaign campaign(*g, host, dir);
+    host.createPanel(*g, 2);
+    auto answer = [&] {
+        for (int i = 0; i < kMaxClicks && campaign.waiting(); ++i) campaign.click();
+        if (campaign.waiting())
+            finding("script: still waiting after " + std::to_string(kMaxClicks) + " clicks");
+    };
+    campaign.newGame();
+    answer();
+    if (campaign.state() == Campaign::State::Operation) {
+        tick(*g, kTicks / 4);
+        campaign.operationDecided(true);
+        answer();
+    }
+    campaign.endGame();
+}
+
+// ---- the files the game writes and reads back ----
+
+// The save target takes either a whole file (first byte 0, the rest is the
+// file) or, far more useful to a fuzzer, edits to a real save: records of a
+// 24-bit little-endian offset, a length byte and that many bytes, applied in
+// turn to the save of a battle in progress.
+void saveTarget(const Bytes& in) {
+    static const Bytes base = [] {
+        auto g = freshState();
+        Diagnostics diag;
+        setUpAndTick(*g, sampleUnits(), sampleTerrain(), sampleStage());
+        return encodeSaveFile(*g);
+    }();
+    Bytes file;
+    if (!in.empty() && in[0] == 0) {
+        file.assign(in.begin() + 1, in.end());
+    } else {
+        file = base;
+        for (size_t i = in.empty() ? 0 : 1; i + 4 <= in.size();) {
+            const size_t at = in[i] | (in[i + 1] << 8) | (static_cast<size_t>(in[i + 2]) << 16);
+            const size_t n = in[i + 3];
+            i += 4;
+            for (size_t k = 0; k < n && i < in.size(); ++k, ++i) file[(at + k) % file.size()] = in[i];
+        }
+    }
+    auto g = freshState();
+    std::string error;
+    Diagnostics diag;
+    if (!decodeSaveFile(*g, file, "s1.dat", &error, &diag)) {
+        if (error.rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error);
+        return;
+    }
+    tick(*g, kTicks);
+    // A resumed battle saves again and reads back to the same file.
+    const Bytes saved = encodeSaveFile(*g);
+    auto h = freshState();
+    if (!decodeSaveFile(*h, saved, "s1.dat", &error))
+        finding("save file: a saved game does not load: " + error);
+    if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
+}
+
+void scoreTarget(const Bytes& in) {
+    ScoreTable table = decodeScoreFile(in);
+    const Bytes once = encodeScoreFile(table);
+    if (encodeScoreFile(decodeScoreFile(once)) != once) finding("score file: does not read back the same");
+    insertScore(table, Text::fromUtf8("司令官"), 1234, Text::fromUtf8("2024/06/01"));
+    for (const ScoreEntry& e : table) (void)(e.commanderName.toUtf8() + e.date.toUtf8());
+    encodeScoreFile(table);
+}
+
+void settingsTarget(const Bytes& in) {
+    Diagnostics diag;
+    const Settings s = decodeSettings(std::string(in.begin(), in.end()), diag);
+    if (s.gameSpeed < 0 || s.gameSpeed > 1000) finding("settings: game speed outside 0..1000");
+    Diagnostics again;
+    const Settings t = decodeSettings(encodeSettings(s), again);
+    if (t.gameSpeed != s.gameSpeed || t.bgmEnabled != s.bgmEnabled)
+        finding("settings: do not read back the same");
+}
+
+void lastEntriesTarget(const Bytes& in) {
+    Diagnostics diag;
+    const LastEntries e = decodeLastEntries(in, diag);
+    const Bytes once = encodeLastEntries(e);
+    Diagnostics again;
+    if (encodeLastEntries(decodeLastEntries(once, again)) != once)
+        finding("s92.dat: does not read back the same");
+    // The new-game dialog shows the entries and starts a game with them.
+    auto g = freshState();
+    setPlayerCommander(*g, e.name, e.points[0], e.points[1], e.points[2], e.points[3]);
+    (void)e.name.toUtf8();
+}
+
+// ---- the authoring tools' sources ----
+
+// One TOML source file, read as an operation and as a scenario file; what
+// compiles is encoded as qelvarin-data compile writes it, and an operation is
+// then set up and fought. Errors in the source are SourceError; any other
+// exception is a finding.
+void campaignSourceTarget(const Bytes& in) {
+    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
+    try {
+        const campaign::OperationSource op = campaign::parseOperationSource(text, "operation1.toml");
+        const Bytes stageBytes = encodeStageFile(op.stage);
+        if (op.terrain) encodeTerrainFile(*op.terrain);
+        if (op.briefing) encodeScriptFile(*op.briefing);
+        if (op.epilogue) encodeScriptFile(*op.epilogue);
+        Diagnostics diag;
+        auto g = freshState();
+        setUpAndTick(*g, sampleUnits(), op.terrain.value_or(sampleTerrain()),
+                     decodeStageFile(stageBytes, "d1_1.dat", diag));
+    } catch (const campaign::SourceError&) {
+    }
+    try {
+        campaign::ScenarioSource sc;
+        campaign::parseScenarioSource(text, "scenario.toml", sc);
+        if (sc.info) encodeScenarioFile(*sc.info);
+        if (sc.units) encodeUnitFile(*sc.units);
+    } catch (const campaign::SourceError&) {
+    }
+}
+
+// The icon art and music sources of qelvarin-assets; their errors are
+// std::runtime_error with the file and line.
+void assetsIconsTarget(const Bytes& in) {
+    try {
+        const assets::IconArt art = assets::parseIconArt(std::string(in.begin(), in.end()), "icons.txt");
+        assets::encodeIconStrip(art);
+        assets::encodeIconMask(art);
+    } catch (const std::runtime_error&) {
+    }
+}
+
+void assetsMusicTarget(const Bytes& in) {
+    try {
+        assets::encodeSong(assets::parseSong(std::string(in.begin(), in.end()), "song.txt"));
+    } catch (const std::runtime_error&) {
+    }
+}
+
+}  // namespace
+
+const std::vector<Target>& targets() {
+    static const std::vector<Target> all = {
+        {"unit", unitTarget},
+        {"stage", stageTarget},
+        {"terrain", terrainTarget},
+        {"scenario", scenarioTarget},
+        {"script", scriptTarget},
+        {"save", saveTarget},
+        {"score", scoreTarget},
+        {"settings", settingsTarget},
+        {"last_entries", lastEntriesTarget},
+        {"campaign_source", campaignSourceTarget},
+        {"assets_icons", assetsIconsTarget},
+        {"assets_music", assetsMusicTarget},
+    };
+    return all;
+}
+
+const Target* findTarget(std::string_view name) {
+    for (const Target& t : targets())
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+}  // namespace qel::fuzz

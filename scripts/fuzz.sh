@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer programs of a fuzz build, each for SECONDS.
+#   scripts/fuzz.sh BUILD SECONDS [TARGET...]   (default: every fuzz/corpus/<target>)
+# Each target starts from its seed corpus (fuzz/corpus/<target>) plus its
+# regression inputs; new inputs go to BUILD/corpus/<target> (not into the
+# repository). A crash input is minimised and kept under
+# fuzz/regressions/<target>/, and the script exits with 1 at the end.
+# Executions and findings per target are summed up in BUILD/fuzz-summary.txt.
+set -uo pipefail
+BUILD=$1
+SECONDS_EACH=$2
+shift 2
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for d in "$ROOT"/fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
+fi
+
+summary="$BUILD/fuzz-summary.txt"
+: > "$summary"
+found=0
+for t in "${targets[@]}"; do
+    bin="$BUILD/fuzz/fuzz_$t"
+    [ -x "$bin" ] || { echo "fuzz: no program $bin" >&2; exit 2; }
+    work="$BUILD/corpus/$t"
+    reg="$ROOT/fuzz/regressions/$t"
+    mkdir -p "$work" "$reg" "$BUILD/artifacts/$t"
+    log="$BUILD/fuzz-$t.log"
+    echo "fuzz: $t for ${SECONDS_EACH}s"
+    # -rss_limit_mb: the sanitizers and a GameState of ~1 MB per copy need room.
+    "$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -rss_limit_mb=4096 -timeout=30 \
+        -artifact_prefix="$BUILD/artifacts/$t/" "$work" "$ROOT/fuzz/corpus/$t" "$reg" > "$log" 2>&1
+    rc=$?
+    execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
+    secs=$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}')
+    crashes=0
+    for a in "$BUILD/artifacts/$t"/*; do
+        [ -f "$a" ] || continue
+        crashes=$((crashes + 1))
+        name=$(basename "$a")
+        # Minimise what was found, keep the smallest input that still crashes.
+        "$bin" -minimize_crash=1 -max_total_time=60 -exact_artifact_path="$reg/$name" "$a" \
+            > "$BUILD/minimise-$t-$name.log" 2>&1 || true
+        [ -f "$reg/$name" ] || cp "$a" "$reg/$name"
+        rm -f "$a"
+        echo "fuzz: $t: finding kept as fuzz/regressions/$t/$name (log: $log)" >&2
+    done
+    [ "$rc" -ne 0 ] && [ "$crashes" -eq 0 ] && { echo "fuzz: $t exited with $rc (log: $log)" >&2; crashes=1; }
+    found=$((found + crashes))
+    printf '%-16s %10s executions %8s exec/s %3d findings\n' "$t" "${execs:-?}" "${secs:-?}" "$crashes" \
+        | tee -a "$summary"
+done
+[ "$found" -eq 0 ] || { echo "fuzz: $found finding(s), see above" >&2; exit 1; }
