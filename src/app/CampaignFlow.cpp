@@ -60,15 +60,13 @@ void TForm1::PaintBox4Click() {
 // The title's menu labels work only on the title, never while a script runs.
 void TForm1::Label20Click() {
     if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible()) return;
-    Label20->setStyleSheet(QStringLiteral("color: aqua;"));
-    Shape1->setStyleSheet(QStringLiteral("border: 1px solid aqua;"));
+    setMenuItemColour(0, true);
     K1Click();
 }
 
 void TForm1::Label44Click() {
     if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible() || !K2->isEnabled()) return;
-    Label44->setStyleSheet(QStringLiteral("color: aqua;"));
-    Shape2->setStyleSheet(QStringLiteral("border: 1px solid aqua;"));
+    setMenuItemColour(1, true);
     K2->trigger();
 }
 
