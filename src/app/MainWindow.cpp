@@ -395,6 +395,11 @@ void TForm1::stage_ini() {
     showResult(1);
     g.paused = 0;
 
+    beginBattle();
+}
+
+void TForm1::beginBattle() {
+    GameState& g = *g_;
     Timer1.setInterval(g.gameSpeed + 1);
     Timer1.setEnabled(true);
     g.currentMusic = g.stageMusic;

@@ -46,6 +46,9 @@ public:
     bool startOperation(int scenario, int operation);
     // The window half of an operation's start around the state set-up.
     void stage_ini();
+    // The battle runs: Timer1 at the game speed, the stage's music, the
+    // File menu of an operation in progress.
+    void beginBattle();
 
     // ---- screens, menus, music (frame of the window) ----
     void create_panel(int kind);

@@ -111,13 +111,7 @@ void TForm1::stage_game() {
     com_win(0);
 
     showResumeNotice();
-
-    Timer1.setInterval(g.gameSpeed + 1);
-    Timer1.setEnabled(true);
-    g.currentMusic = g.stageMusic;
-    bgm();
-    g.gameMode = 2;
-    menu_reset();
+    beginBattle();
 }
 
 void TForm1::showResumeNotice() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "state/Files.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -22,20 +23,7 @@ bool loadSavedOperation(GameState& g, const std::filesystem::path& path, std::st
 }
 
 void prepareResumedOperation(GameState& g) {
-    g.tickPhase = 0;
-    g.blinkPhase = 1;
-    for (int s = 0; s < kSides; ++s) {
-        for (int j = 0; j < kFleetSlots; ++j) {
-            g.formationCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
-            g.courseCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
-            g.rebuildThreshold[static_cast<size_t>(s)][static_cast<size_t>(j)] =
-                static_cast<std::int16_t>(g.unit(s, j).shipCount() / 2);
-        }
-        g.batteryHit[static_cast<size_t>(s)].fill(0);
-    }
-    g.outcome = -1;
-    g.mapRedrawRequest = 0;
-    g.panelRefreshRequest = 0;
+    resetBattleCounters(g);
     g.infoListStale = 1;
     g.infoUnit = 0;
     g.paused = 0;

@@ -188,6 +188,25 @@ void centreViewOnFlagship(GameState& g) {
     g.viewY = clampAxis(f.y(), g.viewHeight);
 }
 
+void resetBattleCounters(GameState& g) {
+    g.tickPhase = 0;
+    g.blinkPhase = 1;
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            g.formationCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
+            g.courseCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
+            g.rebuildThreshold[static_cast<size_t>(s)][static_cast<size_t>(j)] =
+                static_cast<std::int16_t>(g.unit(s, j).shipCount() / 2);
+        }
+        g.batteryHit[static_cast<size_t>(s)].fill(0);
+    }
+    g.outcome = -1;
+    g.ownWins = 0;  // no verdict of an earlier operation survives into this one
+    g.enemyWins = 0;
+    g.mapRedrawRequest = 0;
+    g.panelRefreshRequest = 0;
+}
+
 void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
     // Commanders' unit assignments are cleared (step before reading files;
     // it does not depend on them).
@@ -270,22 +289,7 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
             static_cast<std::int16_t>(batteries);
     }
 
-    g.tickPhase = 0;
-    g.blinkPhase = 1;
-    for (int s = 0; s < kSides; ++s) {
-        for (int j = 0; j < kFleetSlots; ++j) {
-            g.formationCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
-            g.courseCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)] = 0;
-            g.rebuildThreshold[static_cast<size_t>(s)][static_cast<size_t>(j)] =
-                static_cast<std::int16_t>(g.unit(s, j).shipCount() / 2);
-        }
-        g.batteryHit[static_cast<size_t>(s)].fill(0);
-    }
-    g.outcome = -1;
-    g.ownWins = 0;  // no verdict of an earlier operation survives into this one
-    g.enemyWins = 0;
-    g.mapRedrawRequest = 0;
-    g.panelRefreshRequest = 0;
+    resetBattleCounters(g);
     g.tracking = 0;
 
     g.viewWidth = viewWidth;

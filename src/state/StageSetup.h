@@ -21,6 +21,11 @@ void placeStations(GameState& g, int side, int slot);
 // Centres the view on the own flagship fleet, clamped to the field.
 void centreViewOnFlagship(GameState& g);
 
+// What a starting or resuming operation begins with: the tick phase, the
+// blink, the fleets' cooldowns and rebuild thresholds (half their ships), no
+// battery hits, no verdict, no redraw requests.
+void resetBattleCounters(GameState& g);
+
 // The state half of an operation's start after the stage files have been
 // read into the state: steps from the commanders' reset through the view
 // (leadership cap, commanders, equipment, formations, stations, counters,

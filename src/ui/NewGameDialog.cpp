@@ -5,19 +5,12 @@
 #include <QTime>
 
 #include "platform/Platform.h"
+#include "ui/Widgets.h"
 #include "view/Icons.h"
 
 namespace qel::ui {
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w,
-              Qt::Alignment align = Qt::AlignLeft) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 18);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
 
 // The glyphs of the point buttons: a triangle pointing up (give a point to
 // the ability) or down (take it back into the pool).
@@ -61,7 +54,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
     GroupBox1 = new QGroupBox(QStringLiteral("司令官の能力値"), this);
     GroupBox1->setGeometry(margin, margin, groupWidth, 180);
-    label(GroupBox1, QStringLiteral("姓名"), 12, 24, 32);
+    lineLabel(GroupBox1, QStringLiteral("姓名"), 12, 24, 32);
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setGeometry(48, 22, 140, 22);
     Edit1->setMaxLength(10);
@@ -77,10 +70,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     const QIcon give = pointGlyph(true), take = pointGlyph(false);
     for (int row = 0; row < 4; ++row) {
         const int y = 56 + row * 24;
-        label(GroupBox1, names[row], 12, y, 56);
-        *bases[row] = label(GroupBox1, QString(), 70, y, 36, Qt::AlignRight);
-        label(GroupBox1, QStringLiteral("+"), 110, y, 12, Qt::AlignHCenter);
-        *bonuses[row] = label(GroupBox1, QString(), 124, y, 36, Qt::AlignRight);
+        lineLabel(GroupBox1, names[row], 12, y, 56);
+        *bases[row] = lineLabel(GroupBox1, QString(), 70, y, 36, Qt::AlignRight);
+        lineLabel(GroupBox1, QStringLiteral("+"), 110, y, 12, Qt::AlignHCenter);
+        *bonuses[row] = lineLabel(GroupBox1, QString(), 124, y, 36, Qt::AlignRight);
         (*bonuses[row])->setStyleSheet(QStringLiteral("color: maroon"));
         for (int kind = 0; kind < 2; ++kind) {
             auto* b = new QToolButton(GroupBox1);
@@ -93,8 +86,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
             connect(b, &QToolButton::clicked, this, [this, b] { SpeedButton1Click(b); });
         }
     }
-    label(GroupBox1, QStringLiteral("Bonus"), 12, 152, 56);
-    Label10 = label(GroupBox1, QString(), 124, 152, 36, Qt::AlignRight);
+    lineLabel(GroupBox1, QStringLiteral("Bonus"), 12, 152, 56);
+    Label10 = lineLabel(GroupBox1, QString(), 124, 152, 36, Qt::AlignRight);
     PaintBox2 = new platform::PaintBox(GroupBox1);
     PaintBox2->setGeometry(176, 154, 104, 14);
     pool = QImage(104, 14, QImage::Format_RGB32);

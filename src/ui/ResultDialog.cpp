@@ -5,19 +5,12 @@
 #include "platform/Platform.h"
 #include "ui/HighScoreDialog.h"
 #include "ui/InfoPanel.h"
+#include "ui/Widgets.h"
 #include "view/Icons.h"
 
 namespace qel::ui {
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w,
-              Qt::Alignment align = Qt::AlignLeft) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 18);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
 
 QPushButton* button(QWidget* parent, const QString& text, int x, int y) {
     auto* b = new QPushButton(text, parent);
@@ -98,10 +91,10 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Panel1 = panel(this, 249, 169);
     auto* victory = new QGroupBox(QStringLiteral("勝利条件"), Panel1);
     victory->setGeometry(8, 4, 233, 124);
-    Label1 = label(victory, QStringLiteral("自軍  :"), 8, 20, 48);
-    Label3 = label(victory, QString(), 56, 20, 170);
-    Label4 = label(victory, QStringLiteral("敵軍  :"), 8, 70, 48);
-    Label5 = label(victory, QString(), 56, 70, 170);
+    Label1 = lineLabel(victory, QStringLiteral("自軍  :"), 8, 20, 48);
+    Label3 = lineLabel(victory, QString(), 56, 20, 170);
+    Label4 = lineLabel(victory, QStringLiteral("敵軍  :"), 8, 70, 48);
+    Label5 = lineLabel(victory, QString(), 56, 70, 170);
     for (QLabel* l : {Label3, Label5}) {
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -115,7 +108,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Panel4 = panel(this, 289, 321);
     pointsGroup = new QGroupBox(QStringLiteral("勝利得点"), Panel4);
     pointsGroup->setGeometry(8, 4, 273, 50);
-    Label35 = label(pointsGroup, QString(), 12, 22, 120);
+    Label35 = lineLabel(pointsGroup, QString(), 12, 22, 120);
     SpeedButton1 = new QPushButton(QStringLiteral(" ハイスコア表示 "), pointsGroup);
     SpeedButton1->setGeometry(140, 18, 124, 26);
     // Return always means " 了解 ", even after the table has been looked at.
@@ -126,16 +119,16 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     StringGrid1->move(0, 22);
     growthGroup = new QGroupBox(QStringLiteral("能力値上昇"), Panel4);
     growthGroup->setGeometry(8, 166, 273, 118);
-    Label33 = label(growthGroup, QStringLiteral("司令官"), 8, 20, 44);
-    Label34 = label(growthGroup, QString(), 54, 20, 120);
+    Label33 = lineLabel(growthGroup, QStringLiteral("司令官"), 8, 20, 44);
+    Label34 = lineLabel(growthGroup, QString(), 54, 20, 120);
     const QString names[4] = {QStringLiteral("統率力"), QStringLiteral("攻撃力"), QStringLiteral("防御力"),
                               QStringLiteral("機動力")};
     for (std::size_t i = 0; i < 4; ++i) {
         const int y = 42 + static_cast<int>(i) * 18;
-        growthNames[i] = label(growthGroup, names[i], 46, y, 44);
-        growthBefore[i] = label(growthGroup, QString(), 90, y, 28, Qt::AlignRight);
-        label(growthGroup, QStringLiteral("+"), 120, y, 10, Qt::AlignHCenter);
-        growthGain[i] = label(growthGroup, QString(), 130, y, 18, Qt::AlignRight);
+        growthNames[i] = lineLabel(growthGroup, names[i], 46, y, 44);
+        growthBefore[i] = lineLabel(growthGroup, QString(), 90, y, 28, Qt::AlignRight);
+        lineLabel(growthGroup, QStringLiteral("+"), 120, y, 10, Qt::AlignHCenter);
+        growthGain[i] = lineLabel(growthGroup, QString(), 130, y, 18, Qt::AlignRight);
         growthGain[i]->setStyleSheet(QStringLiteral("color: maroon"));
     }
     Image1 = new platform::PaintBox(growthGroup);
@@ -157,10 +150,10 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 
     // Kinds 4 and 5: a line and one or two buttons.
     Panel3 = panel(this, 201, 89);
-    Label6 = label(Panel3, QString(), 0, 16, 201, Qt::AlignHCenter);
+    Label6 = lineLabel(Panel3, QString(), 0, 16, 201, Qt::AlignHCenter);
     BitBtn6 = button(Panel3, QStringLiteral(" 了解 "), (201 - 84) / 2, 52);
     Panel2 = panel(this, 201, 89);
-    Label2 = label(Panel2, QString(), 0, 16, 201, Qt::AlignHCenter);
+    Label2 = lineLabel(Panel2, QString(), 0, 16, 201, Qt::AlignHCenter);
     BitBtn3 = button(Panel2, QStringLiteral(" 了解 "), 12, 52);
     BitBtn2 = button(Panel2, QStringLiteral(" 撤回 "), 201 - 12 - 84, 52);
 
