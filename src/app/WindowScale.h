@@ -1,6 +1,6 @@
 #pragma once
 // The window scale "表示倍率" (x1, x2, x3) and the window's position, kept in
-// the desktop's settings place (QSettings: ~/.config/qelvarin/qelvarin.conf),
+// the desktop's settings place (QSettings: ~/.config/qelvarin/qelvarin.ini),
 // never in the game folder. The scale is Qt's own scale factor, set before
 // the application object exists: every window and dialog is laid out in the
 // game's pixels and drawn that many times larger, images pixel for pixel
