@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-core asan bench fuzz clean
+.PHONY: all deps configure build run test test-core asan bench fuzz clean install package
 
 all: build
 
@@ -43,6 +43,16 @@ fuzz:
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON; fi
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Installs the game, its tools, campaign, manual, desktop entry, icons and
+# AppStream metadata under PREFIX (default /usr/local); the tree may be moved.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, built by CPack into $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

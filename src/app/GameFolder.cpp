@@ -7,6 +7,15 @@ namespace qel {
 
 namespace fs = std::filesystem;
 
+fs::path bundledPath(const std::string& appDir, const std::string& name) {
+    std::error_code ec;
+    const fs::path beside = fs::path(appDir) / name;
+    if (fs::exists(beside, ec)) return beside;
+    const fs::path installed = fs::path(appDir) / ".." / "share" / "qelvarin" / name;
+    if (fs::exists(installed, ec)) return installed.lexically_normal();
+    return beside;
+}
+
 fs::path resolveGameFolder(const std::string& dataOption, const std::string& appDir, std::string* error) {
     std::error_code ec;
     if (!dataOption.empty()) {
@@ -34,7 +43,7 @@ fs::path resolveGameFolder(const std::string& dataOption, const std::string& app
         if (error) *error = "cannot create " + dir.string() + ": " + ec.message();
         return {};
     }
-    const fs::path bundled = fs::path(appDir) / "campaign-data";
+    const fs::path bundled = bundledPath(appDir, "campaign-data");
     if (fresh && fs::is_directory(bundled, ec)) {
         // Seeds the folder with the bundled campaign; existing files are never overwritten.
         fs::copy(bundled, dir, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);

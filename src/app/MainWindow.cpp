@@ -14,6 +14,8 @@
 #include <cstdio>
 
 #include "app/CoreBridge.h"
+#include "app/Keyboard.h"
+#include "app/WindowScale.h"
 #include "flow/Camera.h"
 #include "platform/Platform.h"
 #include "sim/Scoring.h"
@@ -57,6 +59,8 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     buildMenus();
     buildBattleScreen();
     connectOrders();
+    installBattleKeys(*this);
+    scale::installScaleMenu(*this);
 
     // Sizes of the fixed bitmaps; bitmap 1 follows the map view's layout.
     auto make = [this](int i, int w, int h) {

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "app/GameFolder.h"
 #include "platform/Platform.h"
 #include "state/Files.h"
 #include "state/SaveSlots.h"
@@ -148,8 +149,8 @@ void TForm1::K4Click() {
 }
 
 void TForm1::KH2Click() {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
+    const QString path = QString::fromStdString(
+        (bundledPath(QCoreApplication::applicationDirPath().toStdString(), "manual") / "index.html").string());
     if (!QFileInfo(path).isFile()) {
         modalMessage(QStringLiteral("ヘルプ"), QStringLiteral("マニュアルが見つかりません: %1").arg(path));
         return;

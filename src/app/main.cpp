@@ -2,22 +2,24 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFont>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/GameFolder.h"
 #include "app/MainWindow.h"
+#include "app/WindowScale.h"
+#include "platform/Fonts.h"
 
 int main(int argc, char** argv) {
+    // The window scale is Qt's scale factor, fixed before the application exists.
+    if (qel::scale::applyBeforeApplication(argc, argv) < 0) {
+        std::fprintf(stderr, "qelvarin: --scale takes 1, 2 or 3\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvarin"));
-    QFont::insertSubstitution(QStringLiteral("標準ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-    QFont appFont(QStringLiteral("IPAGothic"));
-    appFont.setPixelSize(12);
-    QApplication::setFont(appFont);
+    qel::platform::installGameFonts();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
@@ -30,7 +32,12 @@ int main(int argc, char** argv) {
     QCommandLineOption operationOpt(QStringLiteral("operation"),
                                     QStringLiteral("Operation of the scenario (default 1)."),
                                     QStringLiteral("K"), QStringLiteral("1"));
-    parser.addOptions({dataOpt, scenarioOpt, operationOpt});
+    QCommandLineOption scaleOpt(
+        QStringLiteral("scale"),
+        QStringLiteral("Window scale 1, 2 or 3 for this run (default: the saved choice, "
+                       "else the largest that fits the screen)."),
+        QStringLiteral("N"));
+    parser.addOptions({dataOpt, scenarioOpt, operationOpt, scaleOpt});
     parser.process(app);
 
     std::string error;
@@ -53,10 +60,13 @@ int main(int argc, char** argv) {
     }
 
     qel::TForm1 form(dir);
+    qel::scale::restorePosition(form);
     form.show();
     if (scenario > 0) {
         QTimer::singleShot(0, &form,
                            [&form, scenario, operation] { form.startOperation(scenario, operation); });
     }
-    return app.exec();
+    const int rc = app.exec();
+    qel::scale::savePosition(form);
+    return rc;
 }

@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,10 @@ std::string MediaPlayer::findSoundfont() {
         if (end > start) dirs.emplace_back(fs::path(list.substr(start, end - start)) / "sounds/sf2");
         start = end + 1;
     }
+    // The game's own installation prefix (<prefix>/bin/qelvarin).
+    if (QCoreApplication::instance())
+        dirs.emplace_back(fs::path(QCoreApplication::applicationDirPath().toStdString()) /
+                          "../share/sounds/sf2");
     dirs.emplace_back("/usr/share/sounds/sf2");
     dirs.emplace_back("/usr/share/soundfonts");
     for (const auto& d : dirs) {

@@ -4,7 +4,7 @@ namespace qel::ui {
 
 namespace {
 
-const char* const kHintProperty = "qelHint";
+constexpr const char* kHintProperty = CommandPanel::kHintProperty;
 
 QToolButton* button(QWidget* parent, const QString& caption, const QString& hint, int x, int y, int w, int h,
                     bool checkable) {

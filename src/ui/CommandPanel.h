@@ -41,6 +41,8 @@ struct CommandPanel {
                  *commandGroup = nullptr, *attackGroup = nullptr;
     int detailedMapInfo = 0;  // the tag of SpeedButton22
     int bottomButtonsWidth = 0;
+    // The property that holds each control's hint text (shown while paused).
+    static constexpr const char* kHintProperty = "qelHint";
 
     // The 25 command controls whose hints show only while paused.
     std::vector<QWidget*> hintControls() const;

@@ -20,6 +20,8 @@ public:
     void option_ini();
     void BitBtn1Click();
     void BitBtn2Click() { done(2); }
+    // Esc answers as " 撤回 " does.
+    void reject() override { BitBtn2Click(); }
 
     QGroupBox* GroupBox1 = nullptr;  // サウンド
     QCheckBox* CheckBox1 = nullptr;

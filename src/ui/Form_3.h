@@ -20,6 +20,8 @@ public:
     void load_ini();
     void BitBtn1Click(QPushButton* sender);
     void BitBtn6Click();
+    // Esc answers as the cancel button does.
+    void reject() override { BitBtn6Click(); }
 
     int Tag = 0;                                // 1 save, 2 load
     std::array<QPushButton*, 5> slotButtons{};  // BitBtn1..BitBtn5

@@ -31,6 +31,8 @@ public:
     void ScrollBar2Scroll();
     void BitBtn1Click();
     void BitBtn2Click() { done(2); }
+    // Esc answers as " 撤回 " does.
+    void reject() override { BitBtn2Click(); }
 
     QTabBar* TabSet1 = nullptr;
     QStackedWidget* Notebook1 = nullptr;

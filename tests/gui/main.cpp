@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <QFont>
 
+#include "platform/Fonts.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QEL_NO_AUDIO", "1");
     QApplication app(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("標準ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    qel::platform::installGameFonts(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -328,7 +328,7 @@ TEST(Window, PauseAndResume) {
     EXPECT_EQ(w.p().SpeedButton18->text(), QStringLiteral(" 停止解除 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 一時停止"));
     for (QWidget* c : w.p().hintControls()) EXPECT_FALSE(c->toolTip().isEmpty());
-    EXPECT_EQ(w.p().fleetButtons[1]->toolTip(), QStringLiteral("第１艦隊に作戦指示"));
+    EXPECT_EQ(w.p().fleetButtons[1]->toolTip(), QStringLiteral("第１艦隊に作戦指示 [1]"));  // with its key
     // The next tick stops the timer; a redraw request while paused gives one more tick.
     w.form->Timer1Timer();
     EXPECT_FALSE(w.form->Timer1.running());

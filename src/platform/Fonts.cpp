@@ -1,0 +1,21 @@
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace qel::platform {
+
+void installGameFonts(bool setApplicationFont) {
+    // IPA Gothic has no bold face: Qt would embolden it by smearing the
+    // outline, which closes the counters of "B" and "0" at 12 pixels.
+    QFont::insertSubstitutions(QStringLiteral("標準ゴシック"),
+                               {gameGothicFamily(), QStringLiteral("IPAGothic")});
+    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    if (setApplicationFont) {
+        QFont appFont(QStringLiteral("IPAGothic"));
+        appFont.setPixelSize(12);
+        QApplication::setFont(appFont);
+    }
+}
+
+}  // namespace qel::platform

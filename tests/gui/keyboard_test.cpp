@@ -1,0 +1,226 @@
+// The battle screen's keys against the mouse clicks they stand for, the
+// arrow keys against the radar, the keypad on the title, and Esc / Return in
+// the dialogs.
+#include "app/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+#include "sim/StateHash.h"
+#include "ui/Form_10.h"
+#include "ui/Form_3.h"
+#include "ui/Form_8.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A main window on the first operation of the sample campaign, shown and
+// active (keys reach only the active window), with the simulation timer
+// stopped so that nothing runs between a key and the check.
+struct Window {
+    Window() {
+        fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
+        old = platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
+        form = std::make_unique<TForm1>(dir());
+        form->show();
+        activate();
+    }
+    void activate() {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    ~Window() {
+        form.reset();
+        platform::setModalHook(old);
+    }
+    void start() {
+        ASSERT_TRUE(form->startOperation(1, 1));
+        form->Timer1.setEnabled(false);
+        // Two fleets in play, the second under a heading and a formation
+        // that every key changes.
+        GameState& g = form->game();
+        g.unit(0, 1) = g.unit(0, 0);
+        g.unit(0, 1).formation() = 0;
+        form->com_win(0);
+    }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    GameState& g() { return form->game(); }
+    ui::CommandPanel& p() { return *form->panel; }
+
+    QTemporaryDir tmp;
+    platform::ModalHook old;
+    std::unique_ptr<TForm1> form;
+};
+
+struct KeyCase {
+    Qt::Key key;
+    QToolButton* ui::CommandPanel::*button;  // null: a fleet button
+    int fleet;
+};
+
+}  // namespace
+
+// Each key gives the same game state, status line, pressed buttons and timer
+// as a mouse click on its control; and the key is named in the control's hint.
+TEST(Keyboard, EveryKeyDoesWhatTheMouseDoesOnItsControl) {
+    const KeyCase cases[] = {
+        {Qt::Key_Space, &ui::CommandPanel::SpeedButton18, -1},
+        {Qt::Key_F, nullptr, 0},
+        {Qt::Key_1, nullptr, 1},
+        {Qt::Key_2, nullptr, 2},
+        {Qt::Key_4, nullptr, 4},
+        {Qt::Key_Q, &ui::CommandPanel::SpeedButton10, -1},
+        {Qt::Key_W, &ui::CommandPanel::SpeedButton20, -1},
+        {Qt::Key_E, &ui::CommandPanel::SpeedButton21, -1},
+        {Qt::Key_A, &ui::CommandPanel::SpeedButton14, -1},
+        {Qt::Key_S, &ui::CommandPanel::SpeedButton15, -1},
+        {Qt::Key_D, &ui::CommandPanel::SpeedButton16, -1},
+        {Qt::Key_Z, &ui::CommandPanel::SpeedButton24, -1},
+        {Qt::Key_X, &ui::CommandPanel::SpeedButton8, -1},
+        {Qt::Key_C, &ui::CommandPanel::SpeedButton23, -1},
+        {Qt::Key_V, &ui::CommandPanel::SpeedButton7, -1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        Window byKey, byMouse;
+        byKey.start();
+        byMouse.start();
+        // Orders go to the second fleet (F goes back to the flagship fleet).
+        for (Window* w : {&byKey, &byMouse}) w->p().fleetButtons[1]->click();
+        const std::uint64_t before = stateHash(byKey.g());
+        ASSERT_EQ(before, stateHash(byMouse.g()));
+        const QString statusBefore = byKey.form->Panel13->text();
+
+        auto button = [&c](Window& w) { return c.button ? w.p().*c.button : w.p().fleetButtons[c.fleet]; };
+        byKey.activate();
+        QTest::keyClick(byKey.form.get(), c.key);
+        QTest::mouseClick(button(byMouse), Qt::LeftButton);
+
+        EXPECT_EQ(stateHash(byKey.g()), stateHash(byMouse.g()));
+        EXPECT_EQ(byKey.form->Panel13->text(), byMouse.form->Panel13->text());
+        EXPECT_EQ(byKey.form->Timer1.running(), byMouse.form->Timer1.running());
+        EXPECT_EQ(button(byKey)->isChecked(), button(byMouse)->isChecked());
+        EXPECT_EQ(byKey.p().SpeedButton18->text(), byMouse.p().SpeedButton18->text());
+        // The handler ran (its status message is up), except on a disabled
+        // fleet button (no fleet in that slot) and on the fleet already selected.
+        if (!button(byMouse)->isEnabled() || c.key == Qt::Key_1) {
+            EXPECT_EQ(stateHash(byKey.g()), before);
+            EXPECT_EQ(byKey.form->Panel13->text(), statusBefore);
+        } else {
+            EXPECT_TRUE(byKey.form->Panel13->text() != statusBefore || stateHash(byKey.g()) != before);
+        }
+
+        byKey.form->SpeedButton18Click();  // hints show while paused
+        if (byKey.g().paused == 0) byKey.form->SpeedButton18Click();
+        EXPECT_TRUE(button(byKey)->toolTip().endsWith(keyHintSuffix(QKeySequence(c.key))))
+            << button(byKey)->toolTip().toStdString();
+    }
+}
+
+// An arrow key moves the view one step as a press and release on the radar
+// does: tracking ends, the running game runs on, the view stops at the edge.
+TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
+    Window w;
+    w.start();
+    GameState& g = w.g();
+    w.form->Timer1.setEnabled(true);  // no events run between the key and the checks
+    g.tracking = 1;
+    g.viewX = 600;
+    g.viewY = 700;
+    QTest::keyClick(w.form.get(), Qt::Key_Right);
+    EXPECT_EQ(g.viewX, 700);
+    EXPECT_EQ(g.viewY, 700);
+    EXPECT_EQ(g.tracking, 0);
+    EXPECT_EQ(g.paused, 0);
+    EXPECT_TRUE(w.form->Timer1.running());
+    QTest::keyClick(w.form.get(), Qt::Key_Up);
+    EXPECT_EQ(g.viewY, 600);
+
+    // The same step through the radar's own mouse handlers.
+    Window m;
+    m.start();
+    m.g().viewX = 700;
+    m.g().viewY = 700;
+    const int rw = m.g().viewWidth * 200 / 2000, rh = m.g().viewHeight * 200 / 2000;
+    const QPoint at(70 + rw / 2, 60 + rh / 2);
+    QTest::mousePress(m.p().PaintBox6, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m.p().PaintBox6, Qt::LeftButton, {}, at);
+    EXPECT_EQ(m.g().viewX, g.viewX);
+    EXPECT_EQ(m.g().viewY, g.viewY);
+
+    w.form->Timer1.setEnabled(false);
+    w.activate();
+    for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Left);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Down);
+    EXPECT_EQ(g.viewX, 0);
+    EXPECT_EQ(g.viewY, 2000 - g.viewHeight);
+    // Paused, the view moves and the game stays paused.
+    w.form->SpeedButton18Click();
+    QTest::keyClick(w.form.get(), Qt::Key_Right);
+    EXPECT_EQ(g.viewX, 100);
+    EXPECT_EQ(g.paused, 1);
+}
+
+// On the title the battle keys are off: the keypad reaches the 3D view's key
+// state and the digits order nothing.
+TEST(Keyboard, TheTitleKeepsTheKeypadForTheView) {
+    Window w;
+    ASSERT_EQ(w.form->screenShown[2], 1);
+    const std::uint64_t before = stateHash(w.g());
+    QTest::keyPress(w.form.get(), Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_TRUE(w.form->keys.keypad(8));
+    QTest::keyRelease(w.form.get(), Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_FALSE(w.form->keys.keypad(8));
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_1, Qt::Key_Q, Qt::Key_Left}) QTest::keyClick(w.form.get(), k);
+    EXPECT_EQ(stateHash(w.g()), before);
+    EXPECT_EQ(w.g().paused, 0);
+}
+
+// Esc gives a dialog's cancel answer (2), Return its default button.
+TEST(Keyboard, EscCancelsAndReturnTakesTheDefaultButton) {
+    Window w;
+    w.start();
+    GameState& g = w.g();
+    const fs::path settings = w.dir() / "s91.dat";
+    {
+        ui::TForm10 d(g, settings, w.form.get());
+        d.option_ini();
+        d.ScrollBar1->setValue(500);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), 2);
+        EXPECT_NE(g.gameSpeed, 500);
+    }
+    {
+        ui::TForm10 d(g, settings, w.form.get());
+        d.option_ini();
+        d.ScrollBar1->setValue(500);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(g.gameSpeed, 500);
+    }
+    const std::uint64_t before = stateHash(g);
+    {
+        ui::TForm8 d(g, w.dir(), w.form.get());
+        d.initVal();
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), 2);
+    }
+    {
+        ui::TForm3 d(g, w.dir(), w.form.get());
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), 2);
+    }
+    EXPECT_EQ(stateHash(g), before);
+}
