@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"decompile", "turn a campaign folder back into sources", qel::data::runDecompile,
      qel::data::printDecompileHelp},
     {"check", "report every problem of a campaign folder", qel::data::runCheck, qel::data::printCheckHelp},
+    {"build", "compile, build icons and music, check; replace DIR only when all succeed", qel::data::runBuild,
+     qel::data::printBuildHelp},
 };
 
 void printUsage(std::FILE* out) {
