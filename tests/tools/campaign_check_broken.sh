@@ -76,7 +76,7 @@ src_case "&06 in an early epilogue" scenario1/operation2.toml 's/^&99$/\&06\n\&9
     '^d1_3\.dat: .*never played'
 src_case "own flagship not in play" scenario1/operation1.toml '/^units.flagship = { x = 1000, y = 1700/d' \
     '^d1_1\.dat: unit\[0\]\[0\]\.inUse: the own flagship fleet is not in play'
-src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オットー・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
+src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
     '^d1_1\.dat: unit\[1\]\[1\]\.commander: commander 3 has leadership 0'
 src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' \
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
