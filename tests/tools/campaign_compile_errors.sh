@@ -98,8 +98,8 @@ case_ "fleets without a ship type" $op "${line}d" \
 line=$(line_of scenario1/operation3.toml '^time_limit = 600')
 case_ "clock without a time limit" scenario1/operation3.toml "${line}s/600/0/" \
     "operation3\\.toml:$line:[0-9]+: a side with on_clock = true needs a 'time_limit' of 1\\.\\.2147483647"
-line=$(line_of $sc '^durability = 60')
-case_ "negative durability" $sc "${line}s/60/-5/" \
+line=$(line_of $sc '^durability = ')
+case_ "negative durability" $sc "${line}s/= [0-9]*/= -5/" \
     "scenario\\.toml:$line:[0-9]+: 'durability' = -5 is outside 0\\.\\.32767"
 
 # Missing files of a scenario: a gap in the operations, no scenario.toml.
