@@ -3,11 +3,14 @@
 // flow host through which the core campaign shows itself.
 #include <QDateTime>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
 #include "flow/HighScores.h"
 #include "platform/Platform.h"
+#include "state/OperationJump.h"
+#include "state/StageSetup.h"
 #include "ui/HighScoreDialog.h"
 #include "ui/NewGameDialog.h"
 #include "ui/ResultDialog.h"
@@ -144,6 +147,31 @@ bool TForm1::startOperation(GameState& g) {
 
 void TForm1::notify(const std::string& utf8) {
     modalMessage(QStringLiteral("Qelvarin"), QString::fromStdString(utf8));
+}
+
+// ---------------------------------------------------------------- --briefing
+
+bool TForm1::startBriefing(int scenario, int operation) {
+    if (campaign_->busy()) return false;
+    GameState& g = *g_;
+    resetUnits(g);
+    g.scenario = static_cast<std::uint8_t>(scenario);
+    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    Diagnostics diag;
+    if (!readUnitFile(g, gameDir_, diag)) {
+        platform::showMessage(this, QStringLiteral("Qelvarin"),
+                              QStringLiteral("ユニットファイルがありません: %1")
+                                  .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
+        return false;
+    }
+    // The commanders and terrain of the operations before, as for --operation.
+    prepareJumpToOperation(g, gameDir_, operation, diag);
+    for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
+    title_of_game(g.scenarioTitle.empty()
+                      ? QString()
+                      : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
+    campaign_->startAtBriefing(operation);
+    return campaign_->state() != Campaign::State::Ended;
 }
 
 }  // namespace qel

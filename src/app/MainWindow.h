@@ -44,6 +44,9 @@ public:
     // Sets up scenario n, operation k with a fresh player commander and shows
     // the battle screen running. False (with a message) when the stage is missing.
     bool startOperation(int scenario, int operation);
+    // Starts the campaign at the briefing of an operation (--briefing): the
+    // player sees its script, star map and texts, then fights it.
+    bool startBriefing(int scenario, int operation);
     // The window half of an operation's start around the state set-up.
     void stage_ini();
     // The battle runs: Timer1 at the game speed, the stage's music, the

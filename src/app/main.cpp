@@ -5,13 +5,58 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "app/GameFolder.h"
 #include "app/MainWindow.h"
 #include "app/WindowScale.h"
 #include "platform/Fonts.h"
 
+namespace {
+
+struct Options {
+    QCommandLineOption data{QStringLiteral("data"),
+                            QStringLiteral("Game folder (campaign files, saves, settings)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption scenario{QStringLiteral("scenario"), QStringLiteral("Start this scenario at once."),
+                                QStringLiteral("N")};
+    QCommandLineOption operation{QStringLiteral("operation"),
+                                 QStringLiteral("Operation of the scenario (default 1)."),
+                                 QStringLiteral("K"), QStringLiteral("1")};
+    QCommandLineOption briefing{QStringLiteral("briefing"),
+                                QStringLiteral("With --scenario: start from the briefing of the operation "
+                                               "(its script, star map and texts), then fight it.")};
+    QCommandLineOption scale{QStringLiteral("scale"),
+                             QStringLiteral("Window scale 1, 2 or 3 for this run (default: the saved choice, "
+                                            "else the largest that fits the screen)."),
+                             QStringLiteral("N")};
+
+    void addTo(QCommandLineParser& parser) {
+        parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
+        parser.addHelpOption();
+        parser.addOptions({data, scenario, operation, briefing, scale});
+    }
+};
+
+// --help needs no display: it is answered before the window system is opened.
+void answerHelpWithoutDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("qelvarin"));
+            QCommandLineParser parser;
+            Options o;
+            o.addTo(parser);
+            parser.process(core);  // prints the help and exits with 0
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    answerHelpWithoutDisplay(argc, argv);
     // The window scale is Qt's scale factor, fixed before the application exists.
     if (qel::scale::applyBeforeApplication(argc, argv) < 0) {
         std::fprintf(stderr, "qelvarin: --scale takes 1, 2 or 3\n");
@@ -22,23 +67,12 @@ int main(int argc, char** argv) {
     qel::platform::installGameFonts();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
-    parser.addHelpOption();
-    QCommandLineOption dataOpt(QStringLiteral("data"),
-                               QStringLiteral("Game folder (campaign files, saves, settings)."),
-                               QStringLiteral("DIR"));
-    QCommandLineOption scenarioOpt(QStringLiteral("scenario"), QStringLiteral("Start this scenario at once."),
-                                   QStringLiteral("N"));
-    QCommandLineOption operationOpt(QStringLiteral("operation"),
-                                    QStringLiteral("Operation of the scenario (default 1)."),
-                                    QStringLiteral("K"), QStringLiteral("1"));
-    QCommandLineOption scaleOpt(
-        QStringLiteral("scale"),
-        QStringLiteral("Window scale 1, 2 or 3 for this run (default: the saved choice, "
-                       "else the largest that fits the screen)."),
-        QStringLiteral("N"));
-    parser.addOptions({dataOpt, scenarioOpt, operationOpt, scaleOpt});
+    Options opts;
+    opts.addTo(parser);
     parser.process(app);
+    const QCommandLineOption& dataOpt = opts.data;
+    const QCommandLineOption& scenarioOpt = opts.scenario;
+    const QCommandLineOption& operationOpt = opts.operation;
 
     std::string error;
     const auto dir =
@@ -62,9 +96,18 @@ int main(int argc, char** argv) {
     qel::TForm1 form(dir);
     qel::scale::restorePosition(form);
     form.show();
+    if (parser.isSet(opts.briefing) && scenario == 0) {
+        std::fprintf(stderr, "qelvarin: --briefing goes with --scenario N [--operation K]\n");
+        return 2;
+    }
     if (scenario > 0) {
-        QTimer::singleShot(0, &form,
-                           [&form, scenario, operation] { form.startOperation(scenario, operation); });
+        const bool briefing = parser.isSet(opts.briefing);
+        QTimer::singleShot(0, &form, [&form, scenario, operation, briefing] {
+            if (briefing)
+                form.startBriefing(scenario, operation);
+            else
+                form.startOperation(scenario, operation);
+        });
     }
     const int rc = app.exec();
     qel::scale::savePosition(form);

@@ -117,6 +117,21 @@ void Campaign::newGame() {
     runScript(1);
 }
 
+void Campaign::startAtBriefing(int operation) {
+    end_ = End::None;
+    missingOperation_ = 0;
+    host_.setCaption(g_.scenarioTitle);
+    g_.currentMusic = Text{};
+    host_.musicChanged(g_);
+    host_.freePanel(g_, 1);
+    countOperations(g_, dir_);
+    g_.operation = static_cast<std::uint8_t>(operation);
+    g_.gameMode = 1;
+    host_.menuReset(g_);
+    if (!host_.sceneShown()) host_.setScene(g_, 254);
+    runScript(1);
+}
+
 void Campaign::endWithMissingOperation(int operation) {
     end_ = End::NoOperation;
     missingOperation_ = operation;

@@ -58,6 +58,11 @@ public:
     // and the player's commander: reads the unit file, counts the operations
     // and runs the first briefing.
     void newGame();
+    // Starts at the briefing of `operation` of the current scenario, as a
+    // player reaching it would see it: the caller has read the unit file and
+    // applied what the earlier scripts did (prepareJumpToOperation). Counts
+    // the operations and runs that briefing; the operation follows it.
+    void startAtBriefing(int operation);
     // The player clicked the scene panel: a waiting script goes on.
     void click();
     // The operation has been decided and its result shown: after a win the

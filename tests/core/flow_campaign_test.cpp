@@ -81,6 +81,32 @@ TEST(Flow, BriefingRunsCommandsWaitsForClicksAndStartsTheOperation) {
     EXPECT_EQ(f.host.operationsStarted, 1);
 }
 
+TEST(Flow, StartingAtALaterBriefingRunsThatBriefingThenItsOperationAndGoesOnFromThere) {
+    Fixture f(3);
+    f.script(1, 1, {"&04", "&02作戦一", "&01", "&99"});
+    f.script(2, 1, {"&04", "&02作戦二", "&085", "&01", "&99"});
+    f.script(2, 2, {"&04", "&02後日談二", "&01", "&99"});
+    f.script(3, 1, {"&04", "&02作戦三", "&01", "&99"});
+    f.campaign.startAtBriefing(2);
+    EXPECT_EQ(f.g.operationCount, 3);
+    EXPECT_EQ(f.g.operation, 2);
+    ASSERT_TRUE(f.campaign.waiting());
+    EXPECT_EQ(f.host.memo, std::vector<std::string>{"作戦二"});
+    EXPECT_EQ(f.g.roster[0][5].status(), 1);  // the briefing's join happened
+    f.campaign.click();
+    EXPECT_EQ(f.campaign.state(), Campaign::State::Operation);
+    EXPECT_EQ(f.host.operationsStarted, 1);
+    f.campaign.operationDecided(true);
+    ASSERT_TRUE(f.campaign.waiting());
+    f.campaign.click();
+    ASSERT_TRUE(f.campaign.waiting());
+    EXPECT_EQ(f.g.operation, 3);
+    const auto log = f.campaign.takeMemoLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1].toUtf8(), "後日談二");
+    EXPECT_EQ(log[2].toUtf8(), "作戦三");
+}
+
 TEST(Flow, MissingScriptsAndScriptsWithoutAnEndRecordGoOnToTheirFollowUp) {
     Fixture f;
     f.script(1, 2, {"&02おわり"});  // no "&99": the end of the file ends it

@@ -60,6 +60,23 @@ TEST(Window, StartsOnTheTitlePanelWithTheFileMenu) {
     EXPECT_EQ(w.form->client->size(), QSize(640, 480));
 }
 
+TEST(Window, BriefingStartShowsTheScriptOnTheStarMapThenTheOperation) {
+    Window w;
+    ASSERT_TRUE(w.form->startBriefing(1, 1));
+    GameState& g = w.g();
+    EXPECT_EQ(g.gameMode, 1);
+    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_EQ(w.form->screenShown[1], 0);
+    ASSERT_TRUE(w.form->campaign().waiting());
+    EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
+        << w.form->Memo1->toPlainText().toStdString();
+    for (int i = 0; i < 20 && w.form->campaign().waiting(); ++i) w.form->campaign().click();
+    EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
+    EXPECT_EQ(g.gameMode, 2);
+    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_EQ(g.operation, 1);
+}
+
 TEST(Window, OperationStartShowsTheBattleScreenRunning) {
     Window w;
     ASSERT_TRUE(w.start());

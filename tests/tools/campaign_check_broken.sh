@@ -17,7 +17,7 @@ failures=0
 build_case() {
     rm -rf "$TMP/case"
     "$DATA" compile "$TMP/src" "$TMP/case" > /dev/null
-    "$ASSETS" all "$TMP/src" "$TMP/case"
+    "$ASSETS" all "$TMP/src" "$TMP/case" > /dev/null
 }
 fresh_source() {
     rm -rf "$TMP/src"
@@ -76,7 +76,7 @@ src_case "&06 in an early epilogue" scenario1/operation2.toml 's/^&99$/\&06\n\&9
     '^d1_3\.dat: .*never played'
 src_case "own flagship not in play" scenario1/operation1.toml '/^units.flagship = { x = 1000, y = 1700/d' \
     '^d1_1\.dat: unit\[0\]\[0\]\.inUse: the own flagship fleet is not in play'
-src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オットー・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
+src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
     '^d1_1\.dat: unit\[1\]\[1\]\.commander: commander 3 has leadership 0'
 src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' \
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
@@ -92,20 +92,12 @@ src_case "no own victory condition" scenario1/operation1.toml '0,/^flagship = tr
     '^d1_1\.dat: victory: the own side has no victory condition'
 src_case "victory text would promise all fleets" scenario1/operation1.toml '/^\[enemy\]$/,$s/^flagship = true$/flagship = false/' \
     '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text'
-src_case "clock without a time limit" scenario1/operation3.toml 's/^time_limit = 600$/time_limit = 0/' \
-    '^d1_3\.dat: timeLimit\[1\]:'
 src_case "music named by a stage is absent" scenario1/operation3.toml 's/^music = "battle1.mid"$/music = "march.mid"/' \
     "^d1_3\\.dat: stageMusic: music file 'march\\.mid' is not in the folder"
 src_case "music with a folder" scenario2/operation1.toml 's/^&03defeat.mid$/\&03..\/defeat.mid/' \
     '^e2_1_2\.dat: record [0-9]+: music file .*plain file name'
 src_case "two fleets under one commander" scenario1/operation1.toml 's/^\(units.fleet1 = { x = 650, y = 1550, ships = 100, heading = 180, commander = \)2/\11/' \
     '^d1_1\.dat: unit\[0\]\[1\]\.commander: commander 1 already leads'
-src_case "ship type out of range" scenario1/operation1.toml '0,/^fleet_ship_type = 1$/s//fleet_ship_type = 9/' \
-    '^d1_1\.dat: fleetShipType\[0\]'
-src_case "negative durability" scenario1/scenario.toml '0,/^durability = 60$/s//durability = -5/' \
-    '^un1\.dat: shipType\[1\]\.durability'
-src_case "unit off the map" scenario2/operation1.toml 's/^units.battery1 = { x = 1000, y = 1900/units.battery1 = { x = 1000, y = 2400/' \
-    '^d2_1\.dat: unit\[0\]\[5\]\.y'
 src_case "more ships than the commander can lead" scenario1/operation1.toml 's/^\(units.fleet1 = { x = 650, y = 1550, ships = \)100/\1250/' \
     '^d1_1\.dat: unit\[0\]\[1\]\.shipCount: 250 ships, but commander 2 can lead only 100 .*write at most 100'
 src_case "misspelt music names the files present" scenario1/operation1.toml 's/^music = "battle1.mid"$/music = "batle1.mid"/' \
@@ -118,6 +110,9 @@ src_case "indented script line" scenario1/operation1.toml 's/^&02副官/  \&02�
     "^e1_1_1\\.dat: record [0-9]+: unknown script command '  &' \\(a line must start with its command"
 src_case "epilogue without &04" scenario1/operation2.toml '/^epilogue = /{n;/^&04$/d}' \
     '^e1_2_2\.dat: record 2: writes text while no screen is shown.*put "&04" before it'
+# Every problem of that script is reported, the click after the text too, with its source place.
+expect "epilogue without &04: the click as well" \
+    '^e1_2_2\.dat: record 3: waits for a click while no screen is shown.*\[source: scenario1/operation2\.toml epilogue, line 3'
 src_case "briefing hides the star map before a click" scenario1/operation2.toml '0,/^&01$/s//\&05\n\&01/' \
     '^e1_2_1\.dat: record [0-9]+: waits for a click while no screen is shown: the player cannot go on'
 src_case "commander missing from the roster" scenario1/operation1.toml 's/ships = 30, heading = 0, commander = 5 }/ships = 30, heading = 0, commander = 17 }/' \
@@ -149,15 +144,15 @@ build_case; patch d1_1.dat 0 02
 expect "switch value 2" '^d1_1\.dat: winByFlagship\[0\]: 2 is not 0 or 1'
 # Own flagship's shipCount (offset 544 + 4) := 900.
 build_case; patch d1_1.dat 548 84 03
-expect "ship count above 500" '^d1_1\.dat: .*shipCount'
+expect "ship count above 500" '^d1_1\.dat: unit\[0\]\[0\]\.shipCount: .*\[source: scenario1/operation1\.toml \[own\] units\.flagship\.ships\]'
 # Enemy fleet 1's commander (offset 544 + 11 * 12 + 10) := 33.
 build_case; patch d1_1.dat 686 21 00
 expect "commander index out of range" '^d1_1\.dat: .*commander'
 build_case; patch m1_2.dat 0 07
-expect "terrain kind out of range" '^m1_2\.dat: cell x0 y0: terrain kind 7'
+expect "terrain kind out of range" '^m1_2\.dat: cell x0 y0: terrain kind 7.*\[source: scenario1/operation2\.toml terrain row 1, column 1\]'
 # Own commander 2's status word (2224 + 300 + 2 + 256 + 9 * 2) := 5.
 build_case; patch un1.dat 2800 05 00
-expect "status out of range" '^un1\.dat: roster\[0\]\[2\]\.status'
+expect "status out of range" '^un1\.dat: roster\[0\]\[2\]\.status.*\[source: scenario1/scenario\.toml \[commanders\.own\.2\] status\]'
 build_case; truncate -s 3000 "$TMP/case/rc1.bmp"
 expect "icon strip truncated" '^rc1\.bmp: bfSize'
 build_case; rm "$TMP/case/rc1m.bmp"

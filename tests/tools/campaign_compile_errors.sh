@@ -41,39 +41,95 @@ line_of() { grep -n -m1 -E -- "$2" "$SRC/campaign/$1" | cut -d: -f1; }
 op=scenario1/operation1.toml
 row=$(($(line_of $op "^terrain = '''") + 3))
 case_ "terrain row too long" $op "${row}s/\$/0/" \
-    "operation1\\.toml:$row: terrain row 3 has 22 characters, needs 21 digits 0\\.\\.4"
+    "operation1\\.toml:$row:[0-9]+: terrain row 3 has 22 characters, needs 21 digits 0\\.\\.4"
 case_ "terrain row too short" $op "${row}s/0\$//" \
-    "operation1\\.toml:$row: terrain row 3 has 20 characters"
+    "operation1\\.toml:$row:[0-9]+: terrain row 3 has 20 characters"
 case_ "terrain with a full-width digit" $op "${row}s/^0/０/" \
-    "operation1\\.toml:$row: terrain row 3: only the half-width digits 0\\.\\.4"
+    "operation1\\.toml:$row:[0-9]+: terrain row 3: only the half-width digits 0\\.\\.4"
 case_ "terrain with a sign" $op "${row}s/^0/#/" \
-    "operation1\\.toml:$row: terrain row 3, column 1: '#' is not a terrain kind"
+    "operation1\\.toml:$row:[0-9]+: terrain row 3, column 1: '#' is not a terrain kind"
 case_ "terrain with a row missing" $op "${row}d" \
-    "operation1\\.toml:[0-9]+: terrain needs 21 rows of 21 digits, found 20 rows"
+    "operation1\\.toml:[0-9]+:[0-9]+: terrain needs 21 rows of 21 digits, found 20 rows"
 
 line=$(line_of $op '^fleet_ship_type')
 case_ "misspelt side key lists the keys" $op "${line}s/fleet_ship_type/fleet_shiptype/" \
-    "operation1\\.toml:$line: unknown key 'fleet_shiptype' \\(allowed here: flagship, all_fleets, .*fleet_ship_type"
+    "operation1\\.toml:$line:[0-9]+: unknown key 'fleet_shiptype' \\(allowed here: flagship, all_fleets, .*fleet_ship_type"
 line=$(line_of $op '^units.fleet1 ')
 case_ "misspelt unit key lists the keys" $op "${line}s/ships =/ship =/" \
-    "operation1\\.toml:$line: unknown key 'ship' \\(allowed here: x, y, ships, heading, commander"
+    "operation1\\.toml:$line:[0-9]+: unknown key 'ship' \\(allowed here: x, y, ships, heading, commander"
 
 line=$(line_of $op '^&02')
 case_ "emoji in a briefing" $op "${line}s/\$/😀/" \
-    "operation1\\.toml:$line: briefing: the character '😀' \\(U\\+1F600\\) has no Shift-JIS"
+    "operation1\\.toml:$line:[0-9]+: briefing: the character '😀' \\(U\\+1F600\\) has no Shift-JIS"
 sc=scenario1/scenario.toml
 line=$(line_of $sc '^title = ')
 case_ "heart in the title" $sc "${line}s/\"\$/♡\"/" \
-    "scenario\\.toml:$line: title: the character '♡' \\(U\\+2661\\) has no Shift-JIS"
+    "scenario\\.toml:$line:[0-9]+: title: the character '♡' \\(U\\+2661\\) has no Shift-JIS"
 
 line=$(line_of $op '^&02')
 case_ "briefing line too long" $op "${line}s/\$/$(printf '長%.0s' $(seq 1 130))/" \
-    "operation1\\.toml:$line: briefing: [0-9]+ bytes in Shift-JIS, at most 255: shorten it by [0-9]+ bytes"
+    "operation1\\.toml:$line:[0-9]+: briefing: [0-9]+ bytes in Shift-JIS, at most 255: shorten it by [0-9]+ bytes"
 
 line=$(line_of $op '^music = ')
 last=$(wc -l < "$SRC/campaign/$op")
 case_ "plain key after the tables" $op "${line}d;\$a music = \"battle1.mid\"" \
-    "operation1\\.toml:$last: 'music' is read here as part of \\[enemy\\]: write the plain keys .* before \\[own\\]"
+    "operation1\\.toml:$last:[0-9]+: 'music' is read here as part of \\[enemy\\]: write the plain keys .* before \\[own\\]"
+
+# Values the game would clamp, refuse or misread are refused where they were
+# written, with the column and the allowed range.
+line=$(line_of $op '^units.flagship = { x = 1000, y = 1700')
+case_ "600 ships" $op "${line}s/ships = 120/ships = 600/" \
+    "operation1\\.toml:$line:[0-9]+: 'ships' = 600 is outside 1\\.\\.500"
+case_ "heading 360" $op "${line}s/heading = 180/heading = 360/" \
+    "operation1\\.toml:$line:[0-9]+: 'heading' = 360 is outside 0\\.\\.359"
+case_ "x off the map" $op "${line}s/x = 1000/x = 2000/" \
+    "operation1\\.toml:$line:[0-9]+: 'x' = 2000 is outside 0\\.\\.1999"
+case_ "unit without a commander" $op "${line}s/, commander = 1//" \
+    "operation1\\.toml:$line:[0-9]+: unit without 'commander' \\(commander number of this side, 1\\.\\.20\\)"
+case_ "terrain kind 5" $op "${row}s/^0/5/" \
+    "operation1\\.toml:$row:1: terrain row 3, column 1: '5' is not a terrain kind \\(digits 0\\.\\.4"
+case_ "terrain letter x" $op "${row}s/^00/0x/" \
+    "operation1\\.toml:$row:2: terrain row 3, column 2: 'x' is not a terrain kind"
+line=$(line_of $op '^fleet_ship_type')
+case_ "ship type 9" $op "${line}s/= 1/= 9/" \
+    "operation1\\.toml:$line:[0-9]+: 'fleet_ship_type' = 9 is outside 0\\.\\.8"
+case_ "fleets without a ship type" $op "${line}d" \
+    "operation1\\.toml:[0-9]+:[0-9]+: \\[own\\] has fleets: 'fleet_ship_type' must be a ship type 1\\.\\.8"
+line=$(line_of scenario1/operation3.toml '^time_limit = 600')
+case_ "clock without a time limit" scenario1/operation3.toml "${line}s/600/0/" \
+    "operation3\\.toml:$line:[0-9]+: a side with on_clock = true needs a 'time_limit' of 1\\.\\.2147483647"
+line=$(line_of $sc '^durability = ')
+case_ "negative durability" $sc "${line}s/= [0-9]*/= -5/" \
+    "scenario\\.toml:$line:[0-9]+: 'durability' = -5 is outside 0\\.\\.32767"
+
+# Missing files of a scenario: a gap in the operations, no scenario.toml.
+missing_case() {
+    local name=$1 file=$2 pattern=$3 out rc=0
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    rm "$TMP/src/$file"
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ] || ! grep -qE -- "$pattern" <<< "$out"; then
+        echo "FAIL [$name]: exit $rc; output: $out" >&2
+        failures=$((failures + 1))
+    fi
+}
+missing_case "gap in the operations" scenario1/operation3.toml \
+    "scenario1/operation3\\.toml:0: missing: operations are numbered 1\\.\\.5 without gaps"
+missing_case "no scenario.toml" scenario2/scenario.toml \
+    "scenario2/scenario\\.toml:0: missing: every scenario folder needs its scenario\\.toml"
+
+# A name longer than the strength panel shows is compiled with a warning that
+# gives the visible part.
+rm -rf "$TMP/src" "$TMP/out"
+cp -r "$SRC/campaign" "$TMP/src"
+line=$(awk '/^\[commanders.own.2\]/{f=1} f && /^name = /{print NR; exit}' "$TMP/src/scenario1/scenario.toml")
+sed -i "${line}s/.*/name = \"アレクサンドラ・ベイカー\"/" "$TMP/src/scenario1/scenario.toml"
+out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || { echo "FAIL [long name]: compile failed: $out" >&2; failures=$((failures + 1)); }
+grep -qE "scenario\\.toml:$line:8: warning: the name 'アレクサンドラ・ベイカー' is longer than the strength panel shows .*players read 'アレクサンドラ'" <<< "$out" || {
+    echo "FAIL [long name]: no warning with the visible part: $out" >&2
+    failures=$((failures + 1))
+}
 
 # Files that are not UTF-8 are refused before parsing, with the place of the
 # first bad byte and how to convert them; they never reach the TOML parser.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The steps of the authoring guide for a new scenario work as written: copy
 # the bundled sources, add scenario 3 of two operations, compile, make the
-# assets, check, round-trip byte for byte, and set up and fight each
-# operation with qelvarin-sim.
+# assets and check in one `build`, see a failed build leave the folder as it
+# was, round-trip byte for byte, read the story with --campaign, preview the
+# map, and set up and fight each operation with qelvarin-sim.
 # Arguments: build dir, source dir.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -33,12 +34,33 @@ s = s[:i] + "&06\n" + s[i:]
 open(p, "w", encoding="utf-8").write(s)
 EOF
 
-"$DATA" compile mycampaign mydata > /dev/null || fail "compile"
-# Before the assets step, check names what is missing and how to make it.
-out=$("$DATA" check mydata) && fail "check passed without music and icons"
+out=$("$DATA" build mycampaign mydata 2>&1) || fail "build: $out"
+grep -q "^check: OK" <<< "$out" || fail "build did not check: $out"
+grep -q "^wrote mydata" <<< "$out" || fail "build does not say what it wrote: $out"
+
+# A later build with a mistake stops with the place in the source and leaves
+# the data as it was; what the game wrote into the folder (a save) survives
+# good builds.
+printf 'save' > mydata/s1.dat
+before=$(cd mydata && md5sum ./* | md5sum)
+sed -i 's/^\(units.flagship = { x = 1000, y = 1700, \)ships = 120/\1ships = 600/' mycampaign/scenario3/operation1.toml
+out=$("$DATA" build mycampaign mydata 2>&1) && fail "build with 600 ships succeeded"
+grep -qE "scenario3/operation1\.toml:[0-9]+:[0-9]+: 'ships' = 600 is outside 1\.\.500" <<< "$out" || fail "no source place: $out"
+grep -q "mydata was left unchanged" <<< "$out" || fail "build does not say the folder is unchanged: $out"
+[ "$before" = "$(cd mydata && md5sum ./* | md5sum)" ] || fail "a failed build changed mydata"
+sed -i 's/ships = 600/ships = 120/' mycampaign/scenario3/operation1.toml
+"$DATA" build mycampaign mydata > /dev/null 2>&1 || fail "build after the fix"
+[ "$(cat mydata/s1.dat)" = "save" ] || fail "the build lost a file of the game folder"
+rm mydata/s1.dat
+[ -z "$(ls -A . | grep '^\.mydata')" ] || fail "temporary folders left behind: $(ls -A)"
+
+# The separate steps still work: before the assets step, check names what is
+# missing and how to make it.
+"$DATA" compile mycampaign sepdata > /dev/null 2>&1 || fail "compile"
+out=$("$DATA" check sepdata) && fail "check passed without music and icons"
 grep -q "qelvarin-assets all" <<< "$out" || fail "check does not say how to make the assets: $out"
-"$ASSETS" all mycampaign mydata || fail "assets"
-out=$("$DATA" check mydata) || fail "check: $out"
+"$ASSETS" all mycampaign sepdata > /dev/null || fail "assets"
+out=$("$DATA" check sepdata) || fail "check: $out"
 [ "$out" = "OK" ] || fail "check printed: $out"
 for f in c3.dat un3.dat d3_1.dat d3_2.dat m3_1.dat e3_1_1.dat e3_2_2.dat; do
     [ -f "mydata/$f" ] || fail "missing $f"
@@ -79,4 +101,19 @@ assert setup["units"][0][0]["inUse"] == 1
 assert runs["runs"] == 5 and runs["ownWins"] + runs["enemyWins"] + runs["undecided"] == 5
 EOF
 done
+# The story of the new scenario, in order, as --campaign prints it.
+"$SIM" --data mydata --scenario 3 --campaign > story.json || fail "--campaign"
+python3 - story.json mycampaign/scenario3/operation1.toml <<'EOF' || fail "the memo of --campaign lacks the briefing's texts"
+import json, re, sys
+story = json.dumps(json.load(open(sys.argv[1])), ensure_ascii=False)
+src = open(sys.argv[2], encoding="utf-8").read()
+first = re.search(r"^&02(.*)$", src, re.M).group(1)
+assert first in story, first
+EOF
+# The map as a picture, when the preview program is built.
+if [ -x "$BUILD/tools/qelvarin-preview" ]; then
+    "$DATA" preview mydata --scenario 3 --operation 2 op2.png > /dev/null 2>&1 || fail "preview"
+    [ -s op2.png ] || fail "no preview picture"
+fi
 echo "new scenario: guide steps work"
+

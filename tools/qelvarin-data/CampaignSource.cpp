@@ -29,9 +29,28 @@ int lineOf(const toml::node& v) {
     return static_cast<int>(v.source().begin.line);
 }
 
+// "file:line:column: " of a value, the place an editor jumps to.
 std::string where(const toml::node& v) {
-    return fileOf(v) + ":" + std::to_string(lineOf(v)) + ": ";
+    return fileOf(v) + ":" + std::to_string(lineOf(v)) + ":" + std::to_string(v.source().begin.column) + ": ";
 }
+
+// Warnings of the source being read (values the game accepts but does not show as written).
+// Set by the public entry points for the time of one load.
+thread_local std::vector<std::string>* tWarnings = nullptr;
+
+void warn(const toml::node& v, const std::string& msg) {
+    if (tWarnings) tWarnings->push_back(where(v) + "warning: " + msg);
+}
+
+struct WarningSink {
+    std::vector<std::string>* saved;
+    explicit WarningSink(std::vector<std::string>* w) : saved(tWarnings) {
+        if (w) tWarnings = w;
+    }
+    ~WarningSink() { tWarnings = saved; }
+    WarningSink(const WarningSink&) = delete;
+    WarningSink& operator=(const WarningSink&) = delete;
+};
 
 [[noreturn]] void fail(const toml::node& v, const std::string& msg) {
     throw SourceError(where(v) + msg);
@@ -116,7 +135,9 @@ std::string codePointOf(const std::string& ch) {
 
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset = 0) {
     auto sjis = utf8ToSjis(utf8);
-    std::string at = fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ": ";
+    // A line of a multi-line string starts at column 1; other texts at their value.
+    std::string at = fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
+                     std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
     if (!sjis) {
         std::string bad = firstCharWithoutSjis(utf8);
         throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +
@@ -258,12 +279,30 @@ const std::initializer_list<int> kCommanderNamed = {1, 2, 3, 7, 8, 9, 10, 11, 12
 void loadShipType(const toml::node& t, ShipType& s) {
     onlyKeys(t, {"name", "attack", "defence", "mobility", "durability", "turn_rate", "reserved"});
     s.name = getText(t, "name");
-    s.attack() = static_cast<std::int16_t>(getInt(t, "attack", -32768, 32767, 0));
-    s.defence() = static_cast<std::int16_t>(getInt(t, "defence", -32768, 32767, 0));
-    s.mobility() = static_cast<std::int16_t>(getInt(t, "mobility", -32768, 32767, 0));
-    s.durability() = static_cast<std::int16_t>(getInt(t, "durability", -32768, 32767, 0));
-    s.turnRate() = static_cast<std::int16_t>(getInt(t, "turn_rate", -32768, 32767, 0));
+    // The ranges the battle's formulas are made for (check reports the same).
+    s.attack() = static_cast<std::int16_t>(getInt(t, "attack", 0, 999, 0));
+    s.defence() = static_cast<std::int16_t>(getInt(t, "defence", 0, 999, 0));
+    s.mobility() = static_cast<std::int16_t>(getInt(t, "mobility", 0, 100, 0));
+    s.durability() = static_cast<std::int16_t>(getInt(t, "durability", 0, 32767, 0));
+    s.turnRate() = static_cast<std::int16_t>(getInt(t, "turn_rate", 0, 360, 0));
     getReserved(t, s.w, kShipTypeNamed);
+}
+
+// The strength panel shows a commander's name in a label 75 pixels wide at an 11-pixel font:
+// 7 full-width characters (14 bytes of Shift-JIS; a half-width character takes one byte and
+// half the width). More is cut off.
+constexpr size_t kCommanderNameShownBytes = 14;
+
+// The longest prefix of at most `limit` bytes that does not split a two-byte character.
+size_t sjisCut(std::string_view s, size_t limit) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+        if (i + n > limit) break;
+        i += n;
+    }
+    return std::min(i, s.size());
 }
 
 void loadCommander(const toml::node& t, CommanderRecord& c) {
@@ -272,12 +311,25 @@ void loadCommander(const toml::node& t, CommanderRecord& c) {
               "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
     auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(t, key, -32768, 32767, 0)); };
     c.name = getText(t, "name");
+    if (const toml::node* n = child(t, "name")) {
+        std::string_view sj = c.name.sjis();
+        if (sj.size() > kCommanderNameShownBytes) {
+            Text shown;
+            shown.setSjis(sj.substr(0, sjisCut(sj, kCommanderNameShownBytes)));
+            warn(*n, "the name '" + c.name.toUtf8() + "' is longer than the strength panel shows (about " +
+                         std::to_string(kCommanderNameShownBytes / 2) +
+                         " full-width characters): players read '" + shown.toUtf8() + "'");
+        }
+    }
+    auto ranged = [&](const char* key, int lo, int hi) {
+        return static_cast<std::int16_t>(getInt(t, key, lo, hi, 0));
+    };
     c.portrait = w("portrait");
-    c.attack() = w("attack");
-    c.defence() = w("defence");
-    c.mobility() = w("mobility");
-    c.leadership() = w("leadership");
-    c.status() = w("status");
+    c.attack() = ranged("attack", 0, 999);
+    c.defence() = ranged("defence", 0, 999);
+    c.mobility() = ranged("mobility", 0, 100);
+    c.leadership() = ranged("leadership", 0, kMaxShips);
+    c.status() = ranged("status", -1, 1);
     c.unitSlot() = w("unit_slot");
     c.fleetSlot() = w("fleet_slot");
     c.leadershipGain() = w("leadership_gain");
@@ -353,7 +405,7 @@ TerrainData loadTerrain(const toml::node& v) {
     for (int j = 0; j < kMapCells; ++j) {
         const std::string& r = rows[static_cast<size_t>(j)];
         std::string at = fileOf(v) + ":" + std::to_string(rowLines[static_cast<size_t>(j)]) +
-                         ": terrain row " + std::to_string(j + 1);
+                         ":1: terrain row " + std::to_string(j + 1);
         for (char c : r)
             if (static_cast<unsigned char>(c) >= 0x80)
                 throw SourceError(at + ": only the half-width digits 0..4 may be used (a full-width digit?)");
@@ -361,10 +413,15 @@ TerrainData loadTerrain(const toml::node& v) {
             throw SourceError(at + " has " + std::to_string(r.size()) + " characters, needs 21 digits 0..4");
         for (int i = 0; i < kMapCells; ++i) {
             char c = r[static_cast<size_t>(i)];
-            int kind = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : -1;
+            // The map knows kinds 0..4; any other value would be drawn and moved through as
+            // something the author did not write.
+            int kind = (c >= '0' && c <= '4') ? c - '0' : -1;
             if (kind < 0)
-                throw SourceError(at + ", column " + std::to_string(i + 1) + ": '" + c +
-                                  "' is not a terrain kind (digits 0..4)");
+                throw SourceError(fileOf(v) + ":" + std::to_string(rowLines[static_cast<size_t>(j)]) + ":" +
+                                  std::to_string(i + 1) + ": terrain row " + std::to_string(j + 1) +
+                                  ", column " + std::to_string(i + 1) + ": '" + c +
+                                  "' is not a terrain kind (digits 0..4: 0 space, 1 dust, 2 star cluster, "
+                                  "3 nebula, 4 asteroids)");
             // Row j is y, column i is x: the picture looks like the map.
             t[static_cast<size_t>(i * kMapCells + j)] = static_cast<std::uint8_t>(kind);
         }
@@ -375,14 +432,29 @@ TerrainData loadTerrain(const toml::node& v) {
 void loadUnit(const toml::node& v, StageUnitEntry& e) {
     onlyKeys(v, {"x", "y", "ships", "heading", "commander", "in_use"});
     auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(v, key, -32768, 32767, 0)); };
-    e.x = w("x");
-    e.y = w("y");
-    e.shipCount = w("ships");
-    e.heading = w("heading");
-    e.commander = w("commander");
     e.inUse = 1;
     if (const toml::node* iu = child(v, "in_use"))
         e.inUse = iu->is_boolean() ? (iu->as_boolean()->get() ? 1 : 0) : w("in_use");
+    // A unit in play is read by the stage set-up; values it would clamp or misread are refused
+    // here, where they were written. Units out of play keep whatever the file held.
+    const bool inPlay = e.inUse == 1;
+    auto ranged = [&](const char* key, long long lo, long long hi, const char* meaning) {
+        if (inPlay) {
+            const toml::node* n = child(v, key);
+            if (!n)
+                fail(v, std::string("unit without '") + key + "' (" + meaning + ", " + std::to_string(lo) +
+                            ".." + std::to_string(hi) + ")");
+            if (n->is_integer() && (integerOf(*n) < lo || integerOf(*n) > hi))
+                fail(*n, std::string("'") + key + "' = " + std::to_string(integerOf(*n)) + " is outside " +
+                             std::to_string(lo) + ".." + std::to_string(hi) + " (" + meaning + ")");
+        }
+        return w(key);
+    };
+    e.x = ranged("x", 0, 1999, "position on the 2000 x 2000 map");
+    e.y = ranged("y", 0, 1999, "position on the 2000 x 2000 map");
+    e.shipCount = ranged("ships", 1, kMaxShips, "ships of a fleet or guns of a battery");
+    e.heading = ranged("heading", 0, 359, "degrees: 0 down, 90 left, 180 up, 270 right");
+    e.commander = ranged("commander", 1, kRosterSize, "commander number of this side");
 }
 
 void loadSide(const toml::node& t, StageFileData& s, int side) {
@@ -398,9 +470,12 @@ void loadSide(const toml::node& t, StageFileData& s, int side) {
     s.winByFlagship[side] = getFlag(t, "flagship");
     s.winByAllFleets[side] = getFlag(t, "all_fleets");
     s.winByTime[side] = getFlag(t, "on_clock");
-    s.timeLimit[side] = static_cast<std::int32_t>(getInt(t, "time_limit", INT32_MIN, INT32_MAX, 0));
-    s.fleetShipType[side] = static_cast<std::int16_t>(getInt(t, "fleet_ship_type", -32768, 32767, 0));
-    s.batteryShipType[side] = static_cast<std::int16_t>(getInt(t, "battery_ship_type", -32768, 32767, 0));
+    s.timeLimit[side] = static_cast<std::int32_t>(getInt(t, "time_limit", 0, INT32_MAX, 0));
+    if (s.winByTime[side] == 1 && s.timeLimit[side] < 1)
+        fail(child(t, "time_limit") ? *child(t, "time_limit") : t,
+             "a side with on_clock = true needs a 'time_limit' of 1..2147483647 (simulation steps)");
+    s.fleetShipType[side] = static_cast<std::int16_t>(getInt(t, "fleet_ship_type", 0, kShipTypes, 0));
+    s.batteryShipType[side] = static_cast<std::int16_t>(getInt(t, "battery_ship_type", 0, kShipTypes, 0));
     if (const toml::node* b = child(t, "batteries")) {
         if (b->is_array()) {
             // Battery numbers 1..5 of the other side.
@@ -434,6 +509,17 @@ void loadSide(const toml::node& t, StageFileData& s, int side) {
             if (!v.is_table()) fail(v, "unit '" + k + "' must be a table");
             loadUnit(v, s.units[side][static_cast<size_t>(slot)]);
         }
+        // Units in play need the ship type of their kind (1..8).
+        bool fleets = false, batteries = false;
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (s.units[side][static_cast<size_t>(slot)].inUse == 1)
+                (isFleetSlot(slot) ? fleets : batteries) = true;
+        if (fleets && s.fleetShipType[side] == 0)
+            fail(t, "[" + std::string(kSideKeys[side]) +
+                        "] has fleets: 'fleet_ship_type' must be a ship type 1..8");
+        if (batteries && s.batteryShipType[side] == 0)
+            fail(t, "[" + std::string(kSideKeys[side]) +
+                        "] has batteries: 'battery_ship_type' must be a ship type 1..8");
     }
 }
 
@@ -496,7 +582,12 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
     ScenarioSource sc;
     sc.number = number;
     fs::path main = dir / "scenario.toml";
-    if (fs::exists(main)) parseScenarioSource(readText(main), main.string(), sc);
+    if (!fs::exists(main))
+        throw SourceError(main.string() + ":0: missing: every scenario folder needs its scenario.toml (" +
+                          (number == 0 ? std::string("ship types and commanders")
+                                       : std::string("title, description, ship types and commanders")) +
+                          ")");
+    parseScenarioSource(readText(main), main.string(), sc);
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
         if (name == "scenario.toml") continue;
@@ -509,9 +600,25 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
             continue;
         }
         int op = (*k)[0];
-        if (op < 1 || op > 99) throw SourceError(e.path().string() + ":0: operation numbers are 1..99");
+        if (op < 1 || op > 20)
+            throw SourceError(e.path().string() + ":0: operation numbers are 1..20 (the game plays no more)");
         sc.operations[op] = parseOperationSource(readText(e.path()), e.path().string());
     }
+    // Operations are played from 1 upward: a gap ends the campaign there.
+    int expected = 1;
+    for (const auto& [k, op] : sc.operations) {
+        if (k != expected)
+            throw SourceError((dir / ("operation" + std::to_string(expected) + ".toml")).string() +
+                              ":0: missing: operations are numbered 1.." +
+                              std::to_string(sc.operations.rbegin()->first) + " without gaps");
+        ++expected;
+    }
+    if (number >= 1 && sc.operations.empty())
+        throw SourceError((dir / "operation1.toml").string() +
+                          ":0: missing: a scenario needs at least operation1.toml");
+    if (number >= 1 && !sc.info)
+        throw SourceError(main.string() +
+                          ":1:1: no 'title': the scenario could not be chosen in the new-game dialog");
     return sc;
 }
 
@@ -642,6 +749,11 @@ OperationSource parseOperationSource(std::string_view text, const std::string& f
 
 void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc) {
     loadScenarioRoot(parseText(text, fileName), sc);
+}
+
+Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings) {
+    WarningSink sink(&warnings);
+    return loadSource(srcDir);
 }
 
 Campaign loadSource(const fs::path& srcDir) {

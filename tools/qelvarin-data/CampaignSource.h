@@ -43,8 +43,11 @@ using Campaign = std::map<int, ScenarioSource>;
 // Names of the unit slots in the sources, slot 0..9.
 extern const char* const kSlotKeys[kSlots];
 
-// Reads every "scenario<n>" folder below srcDir. Throws SourceError.
+// Reads every "scenario<n>" folder below srcDir. Throws SourceError. The second form also
+// collects warnings ("file:line:column: warning: ...") about what the game accepts but does not
+// show as written (names longer than the panel shows).
 Campaign loadSource(const fs::path& srcDir);
+Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings);
 // Reads one source file held in memory; fileName is used in the messages.
 // Text that is not UTF-8 is refused before parsing (with how to convert a
 // file saved in Shift-JIS). Throws SourceError.

@@ -11,6 +11,7 @@
 
 #include "CampaignSource.h"
 #include "Commands.h"
+#include "SourcePlace.h"
 #include "state/ByteIO.h"
 
 namespace qel::campaign {
@@ -52,8 +53,11 @@ private:
     fs::path dir_;
     std::set<std::string> musicChecked_;
 
+    // One problem; a field that came from a source also names its source place.
     void add(const std::string& file, const std::string& field, const std::string& msg) {
-        problems.push_back(file + ": " + field + ": " + msg);
+        std::string place = qel::data::sourcePlace(file, field);
+        problems.push_back(file + ": " + field + ": " + msg +
+                           (place.empty() ? "" : " [source: " + place + "]"));
     }
 
     std::optional<std::vector<std::uint8_t>> bytes(const std::string& name) {
@@ -64,8 +68,16 @@ private:
         return b;
     }
 
+    // The readers' warnings are "file: field: message" too.
     void addDiagnostics(const Diagnostics& d) {
-        for (const std::string& w : d.warnings) problems.push_back(w);
+        for (const std::string& w : d.warnings) {
+            size_t a = w.find(": ");
+            size_t b = a == std::string::npos ? a : w.find(": ", a + 2);
+            if (b == std::string::npos)
+                problems.push_back(w);
+            else
+                add(w.substr(0, a), w.substr(a + 2, b - a - 2), w.substr(b + 2));
+        }
     }
 
     // A music file named by a stage or a script: a plain name of a file in the folder.
@@ -146,7 +158,6 @@ private:
         ScriptRecords rec = decodeScriptFile(*b, name, diag);
         addDiagnostics(diag);
         std::string previous;
-        bool hiddenReported = false;
         for (size_t i = 0; i < rec.size(); ++i) {
             const Text& t = rec[i];
             if (t.empty()) break;
@@ -174,8 +185,8 @@ private:
             previous = cmd;
             if (cmd == "&04") scene = true;
             if (cmd == "&05") scene = false;
-            if ((cmd == "&01" || cmd == "&02" || cmd == "&14") && !scene && !hiddenReported) {
-                hiddenReported = true;
+            // Every such record is reported: a text and a click after it are two faults.
+            if ((cmd == "&01" || cmd == "&02" || cmd == "&14") && !scene) {
                 add(name, field,
                     cmd == "&01" ? "waits for a click while no screen is shown: the player cannot go on "
                                    "(put \"&04\" before it)"
@@ -544,6 +555,16 @@ void printCheckHelp() {
         "prints OK and exits with 0.\n");
 }
 
+std::vector<std::string> checkFolder(const fs::path& dir) {
+    Checker ch(dir);
+    try {
+        ch.run();
+    } catch (const std::exception& e) {
+        ch.problems.push_back(std::string("-: -: ") + e.what());
+    }
+    return ch.problems;
+}
+
 int runCheck(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         std::cerr << "usage: qelvarin-data check DIR\n";
@@ -553,14 +574,9 @@ int runCheck(const std::vector<std::string>& args) {
         std::cout << args[0] << ": -: not a folder\n";
         return 1;
     }
-    Checker ch(args[0]);
-    try {
-        ch.run();
-    } catch (const std::exception& e) {
-        ch.problems.push_back(std::string("-: -: ") + e.what());
-    }
-    for (const std::string& p : ch.problems) std::cout << p << "\n";
-    if (!ch.problems.empty()) return 1;
+    const std::vector<std::string> problems = checkFolder(args[0]);
+    for (const std::string& p : problems) std::cout << p << "\n";
+    if (!problems.empty()) return 1;
     std::cout << "OK\n";
     return 0;
 }

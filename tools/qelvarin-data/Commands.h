@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of qelvarin-data. Each takes the arguments after its name
 // and returns the process exit code (0 success, 1 failure, 2 usage error).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,14 @@ void printDecompileHelp();
 // check DIR: one line per problem and exit 1; "OK" and exit 0 when none.
 int runCheck(const std::vector<std::string>& args);
 void printCheckHelp();
+// The problems check reports for a folder (empty when none).
+std::vector<std::string> checkFolder(const std::filesystem::path& dir);
+// build SRC DIR: compile, assets and check into a temporary folder; DIR is
+// replaced only when all three succeeded.
+int runBuild(const std::vector<std::string>& args);
+void printBuildHelp();
+// preview DIR --scenario N --operation K OUT.png: the map of an operation as a picture.
+int runPreview(const std::vector<std::string>& args);
+void printPreviewHelp();
 
 }  // namespace qel::data

@@ -15,7 +15,9 @@ int runCompile(const std::vector<std::string>& args) {
         return 2;
     }
     try {
-        Campaign c = loadSource(args[0]);
+        std::vector<std::string> warnings;
+        Campaign c = loadSource(args[0], warnings);
+        for (const std::string& w : warnings) std::cerr << w << "\n";
         auto written = writeData(c, args[1]);
         for (const std::string& name : removeStaleData(c, args[1], written))
             std::cout << "removed " << name << " (no longer in the sources)\n";
@@ -34,8 +36,10 @@ void printCompileHelp() {
         "Reads the campaign sources below SRC (folders scenario<n> holding scenario.toml and\n"
         "operation<k>.toml, UTF-8) and writes the data files of the game into DIR: c<n>.dat,\n"
         "un<n>.dat, d<n>_<k>.dat, m<n>_<k>.dat, e<n>_<k>_1.dat and e<n>_<k>_2.dat.\n"
-        "Errors name the source file and line. The icon strip and the music come from\n"
-        "'qelvarin-assets all SRC DIR'; then 'qelvarin-data check DIR'. See docs/authoring.md.\n");
+        "Errors name the source file, line and column and the allowed range; warnings (names\n"
+        "longer than the game shows them) are printed too. The icon strip and the music come\n"
+        "from 'qelvarin-assets all SRC DIR'; then 'qelvarin-data check DIR', or do all three\n"
+        "with 'qelvarin-data build SRC DIR'. See docs/authoring.md.\n");
 }
 
 }  // namespace qel::data

@@ -13,7 +13,6 @@
 // header is included once (#pragma once), so toml.h below reuses these
 // definitions.
 #include <stdint.h>  // the generated tables use uint_least64_t unqualified
-
 #include <toml++/impl/preprocessor.h>
 #pragma push_macro("TOML_UNREACHABLE")
 #undef TOML_UNREACHABLE

@@ -24,6 +24,10 @@ const Command kCommands[] = {
     {"decompile", "turn a campaign folder back into sources", qel::data::runDecompile,
      qel::data::printDecompileHelp},
     {"check", "report every problem of a campaign folder", qel::data::runCheck, qel::data::printCheckHelp},
+    {"build", "compile, build icons and music, check; replace DIR only when all succeed", qel::data::runBuild,
+     qel::data::printBuildHelp},
+    {"preview", "draw an operation's map and radar into a PNG file", qel::data::runPreview,
+     qel::data::printPreviewHelp},
 };
 
 void printUsage(std::FILE* out) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CampaignRun.h"
+#include "Series.h"
 #include "SimJson.h"
 #include "common/Json.h"
 #include "sim/Battle.h"
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "usage: qelvarin-sim --data DIR [--scenario N] [--operation K] [--seed S]\n"
     "                    [--player L,A,D,M] [--setup-only] [--steps T]\n"
     "                    [--player-direct] [--no-ships] [--runs R]\n"
+    "                    [--sweep KEY=FROM..TO[/STEP]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
     "\n"
@@ -42,7 +44,16 @@ constexpr const char* kUsage =
     "computer commanding both sides (--player-direct leaves the own flagship\n"
     "fleet without orders) until it is decided and closed or T simulation\n"
     "steps have passed (default 200000). --runs R fights seeds S .. S+R-1 and\n"
-    "prints a summary instead. --no-ships leaves the ship lists out.\n"
+    "prints a summary instead: the own win rate with its 95 % interval (Wilson),\n"
+    "how the battles were decided and the means (see docs/tools.md); a warning on\n"
+    "standard error says when the interval is wider than ±10 points and how many\n"
+    "runs would narrow it. --sweep fights such a series (R runs, default 200) for\n"
+    "every value FROM..TO (step STEP) of one setting, written in the terms of the\n"
+    "sources: own|enemy.units.SLOT.ships|x|y|heading|commander,\n"
+    "own|enemy.fleet_ship_type, own|enemy.battery_ship_type, own|enemy.time_limit,\n"
+    "ship_types.T.attack|defence|mobility|durability|turn_rate,\n"
+    "commanders.own|enemy.N.attack|defence|mobility|leadership. The campaign folder\n"
+    "itself is not changed. --no-ships leaves the ship lists out.\n"
     "\n"
     "--campaign plays the whole scenario as a player who leaves every fleet to\n"
     "the computer: the new game (generator seeded with S), every briefing (a\n"
@@ -67,6 +78,7 @@ struct Options {
     int runs = 0;
     bool campaign = false;
     bool writeScores = false;
+    std::string sweep;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -129,6 +141,8 @@ Options parseOptions(int argc, char** argv) {
             o.campaign = true;
         } else if (a == "--write-scores") {
             o.writeScores = true;
+        } else if (a == "--sweep") {
+            o.sweep = value();
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -214,11 +228,12 @@ int single(const Options& o) {
     return 0;
 }
 
-int series(const Options& o) {
+Json seriesJson(const Options& o, const std::string& label) {
     int ownWins = 0, enemyWins = 0, undecided = 0;
     double decidedSum = 0, pointsSum = 0;
     int decided = 0;
     std::array<double, 4> lossSum{};
+    qel::sim::DecisionTally tally;
     for (int r = 0; r < o.runs; ++r) {
         auto g = std::make_unique<qel::GameState>();
         qel::Diagnostics diag;
@@ -238,6 +253,7 @@ int series(const Options& o) {
                 ++undecided;
                 break;
         }
+        tally.add(*g, f.run);
         if (f.run.decidedAt) {
             ++decided;
             decidedSum += *f.run.decidedAt;
@@ -254,13 +270,19 @@ int series(const Options& o) {
     j["enemyWins"] = enemyWins;
     j["undecided"] = undecided;
     j["ownWinRate"] = static_cast<double>(ownWins) / o.runs;
+    qel::sim::addInterval(j, ownWins, o.runs, label);
     j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
+    j["decidedBy"] = tally.toJson();
     j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
     j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs},
                               {"ownBatteries", lossSum[1] / o.runs},
                               {"enemyShips", lossSum[2] / o.runs},
                               {"enemyBatteries", lossSum[3] / o.runs}};
-    std::cout << j.dump(1) << "\n";
+    return j;
+}
+
+int series(const Options& o) {
+    std::cout << seriesJson(o, "").dump(1) << "\n";
     return 0;
 }
 
@@ -271,6 +293,16 @@ int main(int argc, char** argv) {
     if (o.campaign) {
         const qel::sim::CampaignOptions c{o.data, o.scenario, o.seed, o.player, o.steps, o.writeScores};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
+    }
+    if (!o.sweep.empty()) {
+        Options s = o;
+        if (s.runs == 0) s.runs = 200;
+        return qel::sim::runSweep(o.sweep, o.data, o.scenario, o.operation,
+                                  [&](const fs::path& dir, const std::string& label) {
+                                      Options one = s;
+                                      one.data = dir;
+                                      return seriesJson(one, label);
+                                  });
     }
     if (o.runs > 0 && !o.setupOnly) return series(o);
     return single(o);

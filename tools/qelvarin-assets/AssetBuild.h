@@ -1,0 +1,92 @@
+#pragma once
+// Building the icon strip and the music of a campaign from their text
+// sources, shared by qelvarin-assets and 'qelvarin-data build'. Each asset is
+// built on its own: a missing or broken icon source does not keep the music
+// from being built, nor the other way round.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "IconStrip.h"
+#include "Midi.h"
+
+namespace qel::assets {
+
+namespace fs = std::filesystem;
+
+inline std::string readSourceText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Written to a temporary name and renamed into place, so a failed write leaves the old file.
+inline void writeAssetBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, p);
+}
+
+// Writes outDir/rc1.bmp and outDir/rc1m.bmp; returns their paths.
+inline std::vector<fs::path> buildIcons(const fs::path& art, const fs::path& outDir) {
+    IconArt a = parseIconArt(readSourceText(art), art.string());
+    fs::create_directories(outDir);
+    writeAssetBytes(outDir / "rc1.bmp", encodeIconStrip(a));
+    writeAssetBytes(outDir / "rc1m.bmp", encodeIconMask(a));
+    return {outDir / "rc1.bmp", outDir / "rc1m.bmp"};
+}
+
+inline void buildSong(const fs::path& src, const fs::path& out) {
+    MidiSong s = parseSong(readSourceText(src), src.string());
+    if (out.has_parent_path()) fs::create_directories(out.parent_path());
+    writeAssetBytes(out, encodeSong(s));
+}
+
+struct AssetReport {
+    std::vector<fs::path> written;
+    std::vector<std::string> errors;  // one message per asset that could not be built
+};
+
+// art/icons.txt -> rc1.bmp, rc1m.bmp; every music/NAME.txt -> NAME.mid.
+inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
+    AssetReport r;
+    const fs::path art = src / "art" / "icons.txt";
+    if (!fs::exists(art)) {
+        r.errors.push_back(art.string() +
+                           ":0: missing: the icon strip rc1.bmp and its mask rc1m.bmp are not built");
+    } else {
+        try {
+            for (auto& p : buildIcons(art, outDir)) r.written.push_back(p);
+        } catch (const std::exception& e) {
+            r.errors.push_back(e.what());
+        }
+    }
+    const fs::path music = src / "music";
+    std::vector<fs::path> songs;
+    std::error_code ec;
+    if (fs::is_directory(music, ec))
+        for (const auto& e : fs::directory_iterator(music))
+            if (e.path().extension() == ".txt") songs.push_back(e.path());
+    std::sort(songs.begin(), songs.end());
+    if (songs.empty())
+        r.errors.push_back((music / "*.txt").string() + ":0: no song sources: no music is built");
+    for (const fs::path& s : songs) {
+        const fs::path out = outDir / (s.stem().string() + ".mid");
+        try {
+            buildSong(s, out);
+            r.written.push_back(out);
+        } catch (const std::exception& e) {
+            r.errors.push_back(e.what());
+        }
+    }
+    return r;
+}
+
+}  // namespace qel::assets

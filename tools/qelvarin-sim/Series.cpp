@@ -1,0 +1,279 @@
+#include "Series.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <regex>
+
+#include "state/Files.h"
+
+namespace qel::sim {
+
+namespace fs = std::filesystem;
+using tools::Json;
+
+namespace {
+
+constexpr double kZ = 1.96;  // 95 %
+
+double halfWidth(const Interval& i) {
+    return (i.high - i.low) / 2;
+}
+
+}  // namespace
+
+Interval wilsonInterval(int wins, int n) {
+    if (n <= 0) return {};
+    const double p = static_cast<double>(wins) / n;
+    const double z2 = kZ * kZ;
+    const double denom = 1 + z2 / n;
+    const double centre = (p + z2 / (2.0 * n)) / denom;
+    const double half = kZ / denom * std::sqrt(p * (1 - p) / n + z2 / (4.0 * n * n));
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+int runsForHalfWidth(int wins, int n, double target) {
+    const double p = n > 0 ? static_cast<double>(wins) / n : 0.5;
+    for (int m = std::max(n, 1); m <= 100000; m = m < 100 ? m + 1 : m + std::max(1, m / 100)) {
+        const int w = static_cast<int>(std::lround(p * m));
+        if (halfWidth(wilsonInterval(w, m)) <= target) return m;
+    }
+    return 100000;
+}
+
+void DecisionTally::add(const GameState& g, const OperationRun& run) {
+    if (run.outcome == OperationOutcome::Undecided || !run.decidedAt) return;
+    // The winner's condition as the judge saw it; a double verdict goes to the own side.
+    const int w = run.outcome == OperationOutcome::OwnWon ? 0 : 1;
+    const size_t a = static_cast<size_t>(w), o = static_cast<size_t>(1 - w);
+    std::string condition;
+    if (g.winByFlagship[a] == 1 && g.flagshipDestroyed[a] == 1)
+        condition = "flagship";
+    else if (g.batteryTargetDestroyed[a] == 1)
+        condition = "battery";
+    else if (g.winByAllFleets[a] == 1 && g.allFleetsDestroyed[a] == 1)
+        condition = "allFleets";
+    else if (g.winByTime[o] == 1)
+        condition = "timeLimit";
+    else
+        condition = "other";
+    Entry& e = entries_[{w == 0 ? "own" : "enemy", condition}];
+    ++e.runs;
+    e.timeSum += *run.decidedAt;
+}
+
+Json DecisionTally::toJson() const {
+    std::vector<std::pair<std::pair<std::string, std::string>, Entry>> v(entries_.begin(), entries_.end());
+    std::stable_sort(v.begin(), v.end(),
+                     [](const auto& x, const auto& y) { return x.second.runs > y.second.runs; });
+    Json out = Json::array();
+    for (const auto& [key, e] : v)
+        out.push_back(Json{{"side", key.first},
+                           {"condition", key.second},
+                           {"runs", e.runs},
+                           {"meanDecidedAt", e.timeSum / e.runs}});
+    return out;
+}
+
+void addInterval(Json& summary, int ownWins, int runs, const std::string& what) {
+    const Interval i = wilsonInterval(ownWins, runs);
+    summary["ownWinRate95"] = Json::array({i.low, i.high});
+    if (halfWidth(i) > 0.10) {
+        std::cerr << "warning: " << what << "the own win rate " << std::lround(100.0 * ownWins / runs)
+                  << " % has a 95 % interval of " << std::lround(100 * i.low) << "–"
+                  << std::lround(100 * i.high) << " % (±" << std::lround(100 * halfWidth(i))
+                  << " points); about " << runsForHalfWidth(ownWins, runs, 0.10)
+                  << " runs would narrow it to ±10 points\n";
+    }
+}
+
+// ---------------------------------------------------------------- sweeps
+
+namespace {
+
+struct SweepSpec {
+    std::string key;
+    std::vector<int> values;
+    // Writes one value into the stage and the unit data.
+    std::function<void(StageFileData&, UnitFileData&, int)> apply;
+};
+
+[[noreturn]] void sweepFail(const std::string& msg) {
+    throw std::invalid_argument(msg);
+}
+
+int sideOf(const std::string& s) {
+    return s == "own" ? 0 : 1;
+}
+
+std::int16_t& unitField(StageUnitEntry& e, const std::string& f) {
+    if (f == "ships") return e.shipCount;
+    if (f == "x") return e.x;
+    if (f == "y") return e.y;
+    if (f == "heading") return e.heading;
+    return e.commander;
+}
+
+SweepSpec parseSweep(const std::string& spec) {
+    static const std::regex form(R"(([a-z0-9_.]+)=(-?\d+)\.\.(-?\d+)(?:/(\d+))?)");
+    std::smatch m;
+    if (!std::regex_match(spec, m, form))
+        sweepFail(
+            "--sweep wants KEY=FROM..TO or KEY=FROM..TO/STEP (e.g. enemy.units.flagship.ships=90..110/5), "
+            "not '" +
+            spec + "'");
+    SweepSpec s;
+    s.key = m[1];
+    const long from = std::stol(m[2]), to = std::stol(m[3]), step = m[4].matched ? std::stol(m[4]) : 1;
+    if (step < 1 || to < from) sweepFail("--sweep: the range must go upward with a step of at least 1");
+    if ((to - from) / step + 1 > 200) sweepFail("--sweep: at most 200 values");
+    for (long v = from; v <= to; v += step) s.values.push_back(static_cast<int>(v));
+
+    static const std::regex unit(
+        R"((own|enemy)\.units\.(flagship|fleet[1-4]|battery[1-5])\.(ships|x|y|heading|commander))");
+    static const std::regex side(R"((own|enemy)\.(fleet_ship_type|battery_ship_type|time_limit))");
+    static const std::regex type(R"(ship_types\.([1-8])\.(attack|defence|mobility|durability|turn_rate))");
+    static const std::regex commander(
+        R"(commanders\.(own|enemy)\.(\d+)\.(attack|defence|mobility|leadership))");
+    auto bounds = [&](long lo, long hi) {
+        if (from < lo || to > hi)
+            sweepFail("--sweep " + s.key + ": values " + std::to_string(lo) + ".." + std::to_string(hi));
+    };
+    std::smatch k;
+    const std::string key = s.key;
+    if (std::regex_match(key, k, unit)) {
+        const int sd = sideOf(k[1]);
+        int slot = 0;
+        const std::string slotName = k[2];
+        if (slotName.starts_with("fleet")) slot = slotName[5] - '0';
+        if (slotName.starts_with("battery")) slot = 4 + (slotName[7] - '0');
+        const std::string field = k[3];
+        if (field == "ships") bounds(1, kMaxShips);
+        if (field == "x" || field == "y") bounds(0, 1999);
+        if (field == "heading") bounds(0, 359);
+        if (field == "commander") bounds(1, kRosterSize);
+        s.apply = [sd, slot, field](StageFileData& st, UnitFileData&, int v) {
+            StageUnitEntry& e = st.units[static_cast<size_t>(sd)][static_cast<size_t>(slot)];
+            if (e.inUse != 1) sweepFail("--sweep: that unit is not in play in this operation");
+            unitField(e, field) = static_cast<std::int16_t>(v);
+        };
+    } else if (std::regex_match(key, k, side)) {
+        const int sd = sideOf(k[1]);
+        const std::string field = k[2];
+        if (field == "time_limit")
+            bounds(1, INT32_MAX);
+        else
+            bounds(1, kShipTypes);
+        s.apply = [sd, field](StageFileData& st, UnitFileData&, int v) {
+            if (field == "time_limit") {
+                st.timeLimit[sd] = v;
+                if (st.winByTime[sd] != 1)
+                    sweepFail("--sweep: that side is not on the clock (on_clock = false)");
+            } else {
+                (field == "fleet_ship_type" ? st.fleetShipType : st.batteryShipType)[sd] =
+                    static_cast<std::int16_t>(v);
+            }
+        };
+    } else if (std::regex_match(key, k, type)) {
+        const int t = std::stoi(k[1]);
+        const std::string field = k[2];
+        bounds(0, field == "durability"  ? 32767
+                  : field == "turn_rate" ? 360
+                  : field == "mobility"  ? 100
+                                         : 999);
+        s.apply = [t, field](StageFileData&, UnitFileData& u, int v) {
+            ShipType& st = u.shipTypes[static_cast<size_t>(t)];
+            auto x = static_cast<std::int16_t>(v);
+            if (field == "attack") st.attack() = x;
+            if (field == "defence") st.defence() = x;
+            if (field == "mobility") st.mobility() = x;
+            if (field == "durability") st.durability() = x;
+            if (field == "turn_rate") st.turnRate() = x;
+        };
+    } else if (std::regex_match(key, k, commander)) {
+        const int sd = sideOf(k[1]);
+        const int i = std::stoi(k[2]);
+        if (i < 1 || i > kRosterSize) sweepFail("--sweep: commander numbers are 1..20");
+        const std::string field = k[3];
+        bounds(0, field == "leadership" ? kMaxShips : field == "mobility" ? 100 : 999);
+        s.apply = [sd, i, field](StageFileData&, UnitFileData& u, int v) {
+            CommanderRecord& c = u.rosters[static_cast<size_t>(sd)][static_cast<size_t>(i)];
+            auto x = static_cast<std::int16_t>(v);
+            if (field == "attack") c.attack() = x;
+            if (field == "defence") c.defence() = x;
+            if (field == "mobility") c.mobility() = x;
+            if (field == "leadership") c.leadership() = x;
+        };
+    } else {
+        sweepFail("--sweep: unknown key '" + key +
+                  "' (own|enemy.units.SLOT.ships|x|y|heading|commander, own|enemy.fleet_ship_type, "
+                  "own|enemy.battery_ship_type, own|enemy.time_limit, ship_types.T.attack|defence|mobility|"
+                  "durability|turn_rate, commanders.own|enemy.N.attack|defence|mobility|leadership)");
+    }
+    return s;
+}
+
+std::vector<std::uint8_t> bytesOf(const fs::path& p) {
+    std::string err;
+    auto b = readFileBytes(p, &err);
+    if (!b) sweepFail(p.string() + ": " + err);
+    return *b;
+}
+
+}  // namespace
+
+int runSweep(const std::string& spec, const fs::path& data, int scenario, int operation,
+             const std::function<Json(const fs::path&, const std::string&)>& series) {
+    fs::path work;
+    try {
+        SweepSpec s = parseSweep(spec);
+        const std::string stageName = stageFileName(scenario, operation);
+        std::string unitName = unitFileName(scenario);
+        if (!fs::exists(data / unitName)) unitName = kFallbackUnitFileName;
+        Diagnostics diag;
+        const StageFileData stage = decodeStageFile(bytesOf(data / stageName), stageName, diag);
+        const UnitFileData units = decodeUnitFile(bytesOf(data / unitName), unitName, diag);
+
+        // The campaign folder is copied once; each value rewrites the two files in the copy.
+        std::random_device rd;
+        work = fs::temp_directory_path() / ("qelvarin-sweep-" + std::to_string(rd()));
+        fs::create_directories(work);
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
+
+        Json out;
+        out["scenario"] = scenario;
+        out["operation"] = operation;
+        out["sweep"] = s.key;
+        Json rows = Json::array();
+        for (int v : s.values) {
+            StageFileData st = stage;
+            UnitFileData u = units;
+            s.apply(st, u, v);
+            std::string err;
+            if (!writeFileAtomically(work / stageName, encodeStageFile(st), &err) ||
+                !writeFileAtomically(work / unitName, encodeUnitFile(u), &err))
+                sweepFail(err);
+            Json j = series(work, s.key + " = " + std::to_string(v) + ": ");
+            Json row;
+            row["value"] = v;
+            for (const char* f : {"runs", "ownWins", "enemyWins", "undecided", "ownWinRate", "ownWinRate95",
+                                  "meanDecidedAt", "decidedBy"})
+                if (j.contains(f)) row[f] = j[f];
+            rows.push_back(row);
+        }
+        out["values"] = rows;
+        std::cout << out.dump(1) << "\n";
+        fs::remove_all(work);
+        return 0;
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        if (!work.empty()) fs::remove_all(work, ec);
+        std::cerr << "qelvarin-sim: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace qel::sim

@@ -1,0 +1,53 @@
+#pragma once
+// The statistics of a series of battles (--runs) and sweeps of one stage
+// value (--sweep): the own win rate with its 95 % interval, how the battles
+// were decided, and one series per value of the swept setting.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/Json.h"
+#include "sim/Battle.h"
+#include "state/GameState.h"
+
+namespace qel::sim {
+
+struct Interval {
+    double low = 0, high = 1;
+};
+
+// The Wilson score interval of `wins` out of `n` at 95 % (z = 1.96); [0, 1] for n = 0.
+Interval wilsonInterval(int wins, int n);
+// The smallest number of runs whose interval, at the same win rate, is at most
+// ±halfWidth wide (capped at 100000).
+int runsForHalfWidth(int wins, int n, double halfWidth);
+
+// Counts how each battle of a series was decided: which side, by which of its
+// conditions, at what operation time.
+class DecisionTally {
+public:
+    void add(const GameState& g, const OperationRun& run);
+    // "decidedBy": [{side, condition, runs, meanDecidedAt}], most frequent first.
+    tools::Json toJson() const;
+
+private:
+    struct Entry {
+        int runs = 0;
+        double timeSum = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Entry> entries_;
+};
+
+// Adds the interval of the own win rate to a series summary ("ownWinRate95": [low, high])
+// and, when it is wider than ±10 points, says so on standard error with the runs that
+// would narrow it.
+void addInterval(tools::Json& summary, int ownWins, int runs, const std::string& what);
+
+// --sweep KEY=FROM..TO[/STEP]: the series is fought once per value, on a copy of the
+// campaign folder with the value written into the stage or unit file. `series` fights
+// one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
+// returns the exit status.
+int runSweep(const std::string& spec, const std::filesystem::path& data, int scenario, int operation,
+             const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series);
+
+}  // namespace qel::sim
