@@ -1,9 +1,8 @@
 // The main window's half of the campaign: the scene panel's text box and
 // clicks, the new-game command, what follows a decided operation, and the
 // flow host through which the core campaign shows itself.
-#include <QTimer>
-
 #include <QDateTime>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
@@ -78,6 +77,9 @@ void TForm1::K1Click() {
     if (campaign_->busy()) return;
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
+    // The dialog seeds the generator: the end of the running operation's
+    // recording is taken before it.
+    std::optional<Replay> ending = recordingSnapshot();
     ui::TForm2 dialog(this);
     dialog.init_game(*g_, gameDir_);
     const int result = platform::showModal(dialog);
@@ -88,6 +90,11 @@ void TForm1::K1Click() {
     }
     // The running operation, if any, is dropped.
     Timer1.setInterval(0);
+    if (ending) {
+        recorder_.abandon();
+        writeReplay(*ending);
+    }
+    stopPlayback();
     campaign_->newGame();
 }
 
@@ -115,11 +122,13 @@ void TForm1::afterOperation(bool won) {
     ResultInfo info{pendingPoints_, -1, gameDir_};
     if (won) {
         std::string error;
-        info.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
-                                            ui::scoreDate(QDateTime::currentDateTime()), &error);
+        info.highScoreRow =
+            insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
+                            ui::scoreDate(QDateTime::currentDateTime()), &error);
         if (!error.empty())
-            modalMessage(QStringLiteral("ハイスコア"),
-                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+            modalMessage(
+                QStringLiteral("ハイスコア"),
+                QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
     showResult(won ? 2 : 3, info);
     campaign_->operationDecided(won);

@@ -68,6 +68,8 @@ void TForm1::KS1Click() {
 void TForm1::K2Click() {
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
+    // A loaded game ends the recording of the running operation here.
+    std::optional<Replay> ending = recordingSnapshot();
     int result;
     {
         ui::TForm3 dialog(*g_, gameDir_, this);
@@ -79,6 +81,11 @@ void TForm1::K2Click() {
         Timer1.setEnabled(wasEnabled);
         return;
     }
+    if (ending) {
+        recorder_.abandon();
+        writeReplay(*ending);
+    }
+    stopPlayback();
     stopViewTimer();
     title_of_game(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
     free_panel(1);
@@ -118,6 +125,8 @@ void TForm1::stage_game() {
     bgm();
     g.gameMode = 2;
     menu_reset();
+    // A resumed operation is recorded from here.
+    startRecording();
 }
 
 void TForm1::showResumeNotice() {

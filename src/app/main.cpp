@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     QCommandLineOption operationOpt(QStringLiteral("operation"),
                                     QStringLiteral("Operation of the scenario (default 1)."),
                                     QStringLiteral("K"), QStringLiteral("1"));
-    parser.addOptions({dataOpt, scenarioOpt, operationOpt});
+    QCommandLineOption replayOpt(QStringLiteral("replay"),
+                                 QStringLiteral("Play a replay recorded by the game (a .qrp file)."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({dataOpt, scenarioOpt, operationOpt, replayOpt});
     parser.process(app);
 
     std::string error;
@@ -52,8 +55,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (parser.isSet(replayOpt) && parser.isSet(scenarioOpt)) {
+        std::fprintf(stderr, "qelvarin: --replay and --scenario cannot be combined\n");
+        return 2;
+    }
     qel::TForm1 form(dir);
     form.show();
+    if (parser.isSet(replayOpt)) {
+        const std::string file = parser.value(replayOpt).toStdString();
+        QTimer::singleShot(0, &form, [&form, file] { form.playReplay(file); });
+    }
     if (scenario > 0) {
         QTimer::singleShot(0, &form,
                            [&form, scenario, operation] { form.startOperation(scenario, operation); });

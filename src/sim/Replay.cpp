@@ -376,10 +376,30 @@ void ReplayRecorder::afterTick(GameState& g) {
         replay_.checkpoints.push_back({replay_.endTick, replayHash(g)});
 }
 
+Replay ReplayRecorder::snapshot(GameState& g, bool decided) const {
+    Replay r = replay_;
+    if (g.random.seed != lastSeed_) r.events.push_back({r.endTick, Order::seed(g.random.seed)});
+    r.decided = decided;
+    r.endHash = replayHash(g);
+    return r;
+}
+
 Replay ReplayRecorder::finish(GameState& g, bool decided) {
     beforeTick(g);
     replay_.decided = decided;
     replay_.endHash = replayHash(g);
+    active_ = false;
+    return std::move(replay_);
+}
+
+Replay ReplayRecorder::finishAtLastCheckpoint() {
+    const ReplayCheckpoint last = replay_.checkpoints.back();
+    auto& ev = replay_.events;
+    ev.erase(std::remove_if(ev.begin(), ev.end(), [&](const ReplayEvent& e) { return e.tick >= last.tick; }),
+             ev.end());
+    replay_.endTick = last.tick;
+    replay_.endHash = last.hash;
+    replay_.decided = false;
     active_ = false;
     return std::move(replay_);
 }

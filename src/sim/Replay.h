@@ -89,6 +89,11 @@ public:
     void afterTick(GameState& g);
     // Ends the recording with the state as it is now and hands the replay over.
     Replay finish(GameState& g, bool decided);
+    // The replay finish() would give now, leaving the recording running.
+    Replay snapshot(GameState& g, bool decided) const;
+    // Ends the recording at its last checkpoint, for a state that has been
+    // replaced without finish() (nothing after that checkpoint is kept).
+    Replay finishAtLastCheckpoint();
     void abandon() { active_ = false; }
 
 private:
