@@ -1,8 +1,9 @@
 // The main window's half of the campaign: the scene panel's text box and
 // clicks, the new-game command, what follows a decided operation, and the
 // flow host through which the core campaign shows itself.
-#include <QDateTime>
 #include <QTimer>
+
+#include <QDateTime>
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
@@ -122,13 +123,11 @@ void TForm1::afterOperation(bool won) {
     ResultInfo info{pendingPoints_, -1, gameDir_};
     if (won) {
         std::string error;
-        info.highScoreRow =
-            insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
-                            ui::scoreDate(QDateTime::currentDateTime()), &error);
+        info.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
+                                            ui::scoreDate(QDateTime::currentDateTime()), &error);
         if (!error.empty())
-            modalMessage(
-                QStringLiteral("ハイスコア"),
-                QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+            modalMessage(QStringLiteral("ハイスコア"),
+                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
     showResult(won ? 2 : 3, info);
     campaign_->operationDecided(won);

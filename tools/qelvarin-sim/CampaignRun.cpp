@@ -47,8 +47,8 @@ std::string localDateText() {
 // Enters a won operation's points into its score file as the result dialog does.
 bool writeScore(const CampaignOptions& o, const GameState& g, int points) {
     std::string error;
-    insertHighScore(o.data, g.scenario, g.operation, g.roster[0][1].name, points,
-                    Text::fromUtf8(localDateText()), &error);
+    insertHighScore(o.data, g.scenario, g.operation, g.roster[0][1].name, points, Text::fromUtf8(localDateText()),
+                    &error);
     if (error.empty()) return true;
     std::cerr << "qelvarin-sim: " << scoreFileName(g.scenario, g.operation) << ": " << error << "\n";
     return false;
