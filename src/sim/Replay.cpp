@@ -121,7 +121,6 @@ std::string checkExtras(const GameState& g, const std::array<std::int16_t, kSide
     check(g.ownWins, 0, 1, "ownWins");
     check(g.enemyWins, 0, 1, "enemyWins");
     check(g.paused, 0, 1, "paused");
-    check(g.blinkPhase, 0, 1, "blinkPhase");
     check(g.gameSpeed, 0, 1000, "gameSpeed");
     check(g.gameMode, 2, 2, "gameMode (the state must be an operation in progress)");
     for (auto h : rawHeadings) check(h, -32768, 32767, "orderedHeading");
