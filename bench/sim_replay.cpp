@@ -97,10 +97,7 @@ void BM_RecordOrder(benchmark::State& state) {
     heaviestBattle(*g);
     ReplayRecorder rec;
     rec.start(*g);
-    for (auto _ : state) {
-        rec.order(*g, Order::attack(true));
-        rec.afterTick(*g);
-    }
+    for (auto _ : state) rec.order(*g, Order::attack(true));
 }
 
 void BM_StartAndWrite(benchmark::State& state) {
