@@ -1,9 +1,8 @@
 // The main window's half of the campaign: the scene panel's text box and
 // clicks, the new-game command, what follows a decided operation, and the
 // flow host through which the core campaign shows itself.
-#include <QTimer>
-
 #include <QDateTime>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
@@ -60,15 +59,13 @@ void TForm1::PaintBox4Click() {
 // The title's menu labels work only on the title, never while a script runs.
 void TForm1::Label20Click() {
     if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible()) return;
-    Label20->setStyleSheet(QStringLiteral("color: aqua;"));
-    Shape1->setStyleSheet(QStringLiteral("border: 1px solid aqua;"));
+    setMenuItemColour(0, true);
     K1Click();
 }
 
 void TForm1::Label44Click() {
     if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible() || !K2->isEnabled()) return;
-    Label44->setStyleSheet(QStringLiteral("color: aqua;"));
-    Shape2->setStyleSheet(QStringLiteral("border: 1px solid aqua;"));
+    setMenuItemColour(1, true);
     K2->trigger();
 }
 
@@ -123,11 +120,13 @@ void TForm1::afterOperation(bool won) {
     ResultInfo info{pendingPoints_, -1, gameDir_};
     if (won) {
         std::string error;
-        info.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
-                                            ui::scoreDate(QDateTime::currentDateTime()), &error);
+        info.highScoreRow =
+            insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
+                            ui::scoreDate(QDateTime::currentDateTime()), &error);
         if (!error.empty())
-            modalMessage(QStringLiteral("ハイスコア"),
-                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+            modalMessage(
+                QStringLiteral("ハイスコア"),
+                QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
     showResult(won ? 2 : 3, info);
     campaign_->operationDecided(won);

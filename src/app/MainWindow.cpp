@@ -344,6 +344,8 @@ bool TForm1::startOperation(int scenario, int operation) {
     title_of_game(g.scenarioTitle.empty()
                       ? QString()
                       : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
+    // The star map is not seen during the battle: its timer rests.
+    stopViewTimer();
     stage_ini();
     // From here the campaign goes on as if the player had reached this operation.
     if (g.gameMode == 2) campaign_->resumedOperation();

@@ -92,6 +92,11 @@ TEST(Flow, MissingScriptsAndScriptsWithoutAnEndRecordGoOnToTheirFollowUp) {
     EXPECT_EQ(f.campaign.state(), Campaign::State::Operation);
     EXPECT_EQ(f.host.operationsStarted, 2);
     ASSERT_EQ(f.campaign.takeMemoLog().size(), 1u);
+    // The second and last operation: its epilogue ends the campaign.
+    f.script(2, 2, {"&06"});
+    f.campaign.operationDecided(true);
+    EXPECT_EQ(f.campaign.end(), Campaign::End::Complete);
+    EXPECT_EQ(f.g.gameMode, 0);
 }
 
 TEST(Flow, AnEpilogueWithTheEndRecordEndsTheCampaignEvenWithMoreOperations) {

@@ -1,0 +1,127 @@
+// The campaign in the main window: a new game from the title label through
+// the briefing's clicks to the operation, a decided operation handled after
+// the tick, and closing while a script waits. Dialogs are answered by the
+// modal hook.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+#include "state/Files.h"
+#include "ui/NewGameDialog.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeScript(const fs::path& file, const std::vector<std::string>& lines) {
+    ScriptRecords r;
+    for (const auto& l : lines) r.push_back(Text::fromUtf8(l));
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(file, encodeScriptFile(r), &error)) << error;
+}
+
+// The sample campaign with a briefing that waits twice; the new-game dialog
+// is filled in and started, every other dialog answered with `answer`.
+struct Game {
+    Game() {
+        fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
+        writeScript(dir() / "e1_1_1.dat", {"&04", "&02一", "&01", "&02二", "&01", "&99"});
+        writeScript(dir() / "e1_1_2.dat", {"&04", "&02完", "&06", "&01", "&99"});
+        old = platform::setModalHook([this](QDialog& d) {
+            dialogs.push_back(d.windowTitle());
+            if (auto* newGame = dynamic_cast<ui::TForm2*>(&d)) {
+                newGame->Edit1->setText(QStringLiteral("テスト"));
+                newGame->ListBox1->setCurrentRow(0);
+                newGame->sci(false);
+                newGame->BitBtn1Click();
+                return newGame->result();
+            }
+            return answer;
+        });
+        form = std::make_unique<TForm1>(dir());
+    }
+    ~Game() {
+        form.reset();
+        platform::setModalHook(old);
+    }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    GameState& g() { return form->game(); }
+
+    QTemporaryDir tmp;
+    platform::ModalHook old;
+    QStringList dialogs;
+    int answer = 1;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
+    Game w;
+    w.form->K1Click();
+    ASSERT_TRUE(w.form->campaign().waiting());
+    EXPECT_EQ(w.g().gameMode, 1);
+    EXPECT_FALSE(w.form->KF1->menuAction()->isEnabled());
+    EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
+    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("一"));
+    EXPECT_TRUE(w.form->sceneClickable);
+    // The title labels do nothing while a script runs.
+    w.form->Label20Click();
+    EXPECT_EQ(w.dialogs.count(QStringLiteral(" 新規ゲーム ")), 1);
+    w.form->PaintBox4Click();
+    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("二"));
+    w.form->PaintBox4Click();
+    EXPECT_EQ(w.g().gameMode, 2);
+    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦開始")));
+    EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
+}
+
+TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
+    Game w;
+    w.form->K1Click();
+    w.form->PaintBox4Click();
+    w.form->PaintBox4Click();
+    ASSERT_EQ(w.g().gameMode, 2);
+    // The tick that decides the operation only records it; the result and
+    // the epilogue come after the tick has returned.
+    w.form->showOperationResult(w.g(), true);
+    w.form->operationClosed(w.g(), true);
+    EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦成功")));
+    EXPECT_FALSE(w.form->Timer1.running());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦成功")));
+    EXPECT_TRUE(fs::exists(w.dir() / "sc1_1.dat"));
+    ASSERT_TRUE(w.form->campaign().waiting());
+    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("完"));
+    w.form->PaintBox4Click();
+    EXPECT_EQ(w.form->campaign().end(), Campaign::End::Complete);
+    EXPECT_EQ(w.g().gameMode, 0);
+    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
+    EXPECT_TRUE(w.form->KF1->menuAction()->isEnabled());
+}
+
+TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {
+    Game w;
+    w.form->K1Click();
+    ASSERT_TRUE(w.form->campaign().waiting());
+    w.answer = 2;  // 撤回: the window stays
+    w.form->close();
+    EXPECT_TRUE(w.form->campaign().waiting());
+    w.answer = 1;
+    w.form->close();
+    EXPECT_EQ(w.form->campaign().end(), Campaign::End::Aborted);
+    w.form->PaintBox4Click();
+    EXPECT_NE(w.g().gameMode, 2);
+    EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦開始")));
+}
