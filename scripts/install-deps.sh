@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
-  libtomlplusplus-dev nlohmann-json3-dev
+  libtomlplusplus-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
   dpkg-dev fakeroot file desktop-file-utils appstream lintian

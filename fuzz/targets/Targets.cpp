@@ -16,6 +16,7 @@
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
 #include "sim/HeadlessHost.h"
+#include "sim/Replay.h"
 #include "sim/Simulation.h"
 #include "state/Files.h"
 #include "state/GameState.h"
@@ -219,6 +220,76 @@ void saveTarget(const Bytes& in) {
     if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
 }
 
+// The replay target takes either a whole file (first byte 0, the rest is the
+// file) or edits, as the save target's, to the unpacked start state and
+// orders of a replay of a battle in progress, which is then packed again so
+// that the edits reach the checks behind the checksum.
+void replayTarget(const Bytes& in) {
+    static const Replay base = [] {
+        auto g = freshState();
+        setUpAndTick(*g, sampleUnits(), sampleTerrain(), sampleStage());
+        ReplayRecorder rec;
+        rec.start(*g);
+        HeadlessHost host;
+        const Order orders[] = {Order::course(900, 900), Order::formation(2), Order::select(1),
+                                Order::attack(true),     Order::pause(true),  Order::pause(false),
+                                Order::view(300, 300)};
+        for (const Order& o : orders) {
+            if (applyOrder(*g, o)) rec.order(*g, o);
+            rec.beforeTick(*g);
+            SimulationTick(*g, host);
+            rec.afterTick(*g);
+        }
+        return rec.finish(*g, false);
+    }();
+    Bytes file;
+    if (!in.empty() && in[0] == 0) {
+        file.assign(in.begin() + 1, in.end());
+    } else {
+        Replay r = base;
+        Bytes events;
+        for (const ReplayEvent& e : r.events)
+            for (std::int32_t v : {static_cast<std::int32_t>(e.tick), static_cast<std::int32_t>(e.order.kind),
+                                   e.order.a, e.order.b})
+                for (int k = 0; k < 4; ++k) events.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        Bytes all = r.start;
+        all.insert(all.end(), events.begin(), events.end());
+        for (size_t i = in.empty() ? 0 : 1; i + 4 <= in.size();) {
+            const size_t at = in[i] | (in[i + 1] << 8) | (static_cast<size_t>(in[i + 2]) << 16);
+            const size_t n = in[i + 3];
+            i += 4;
+            for (size_t k = 0; k < n && i < in.size(); ++k, ++i) all[(at + k) % all.size()] = in[i];
+        }
+        r.start.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(r.start.size()));
+        auto word = [&](size_t at) {
+            std::uint32_t v = 0;
+            for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(all[at + k]) << (8 * k);
+            return v;
+        };
+        for (size_t e = 0; e < r.events.size(); ++e) {
+            const size_t at = r.start.size() + 16 * e;
+            r.events[e].tick = word(at);
+            r.events[e].order.kind = static_cast<OrderKind>(word(at + 4) & 0xFF);
+            r.events[e].order.a = static_cast<std::int32_t>(word(at + 8));
+            r.events[e].order.b = static_cast<std::int32_t>(word(at + 12));
+        }
+        file = encodeReplay(r);
+    }
+    std::string error;
+    auto replay = decodeReplay(file, "r.qrp", &error);
+    if (!replay) {
+        if (error.rfind("r.qrp: ", 0) != 0) finding("replay: refused without naming the file: " + error);
+        return;
+    }
+    // A start state that passes the checks must play; its end is not expected
+    // to match after edits. The run is bounded: a file may claim any length.
+    replay->endTick = std::min<std::uint32_t>(replay->endTick, kTicks);
+    auto g = freshState();
+    if (!loadReplayStart(*g, *replay, &error)) return;
+    HeadlessHost host;
+    verifyReplay(*replay, *g, host);
+}
+
 void scoreTarget(const Bytes& in) {
     ScoreTable table = decodeScoreFile(in);
     const Bytes once = encodeScoreFile(table);
@@ -308,6 +379,7 @@ const std::vector<Target>& targets() {
         {"scenario", scenarioTarget},
         {"script", scriptTarget},
         {"save", saveTarget},
+        {"replay", replayTarget},
         {"score", scoreTarget},
         {"settings", settingsTarget},
         {"last_entries", lastEntriesTarget},

@@ -78,6 +78,9 @@ void TForm1::K1Click() {
     if (campaign_->busy()) return;
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
+    // The dialog seeds the generator: the end of the running operation's
+    // recording is taken before it.
+    std::optional<Replay> ending = recordingSnapshot();
     ui::TForm2 dialog(this);
     dialog.init_game(*g_, gameDir_);
     const int result = platform::showModal(dialog);
@@ -88,6 +91,11 @@ void TForm1::K1Click() {
     }
     // The running operation, if any, is dropped.
     Timer1.setInterval(0);
+    if (ending) {
+        recorder_.abandon();
+        writeReplay(*ending);
+    }
+    stopPlayback();
     campaign_->newGame();
 }
 

@@ -137,6 +137,7 @@ void TForm1::buildMenus() {
     KF1->addSeparator();
     K3 = KF1->addAction(QStringLiteral("設定(&R)..."));
     K5 = KF1->addAction(QStringLiteral("ハイスコア(&H)..."));
+    KR1 = KF1->addAction(QStringLiteral("リプレイ再生(&P)..."));
     KF1->addSeparator();
     KC1 = KF1->addAction(QStringLiteral("終了(&X)"));
     QMenu* KH1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -151,6 +152,7 @@ void TForm1::buildMenus() {
     connect(K2, &QAction::triggered, this, [this] { K2Click(); });
     connect(KS1, &QAction::triggered, this, [this] { KS1Click(); });
     connect(K3, &QAction::triggered, this, [this] { K3Click(); });
+    connect(KR1, &QAction::triggered, this, [this] { KR1Click(); });
 }
 
 void TForm1::buildBattleScreen() {
@@ -289,6 +291,7 @@ void TForm1::menu_reset() {
     K1->setEnabled(on);
     K2->setEnabled(on);
     K3->setEnabled(on);
+    updateReplayMenu();
 }
 
 std::filesystem::path TForm1::resolveMusic(const Text& name) const {
@@ -355,6 +358,7 @@ bool TForm1::startOperation(int scenario, int operation) {
 
 void TForm1::stage_ini() {
     GameState& g = *g_;
+    stopPlayback();
     g.currentMusic = Text{};
     bgm();
     free_panel(1);
@@ -410,6 +414,8 @@ void TForm1::beginBattle() {
     bgm();
     g.gameMode = 2;
     menu_reset();
+    // Every operation, started or resumed, is recorded from its first tick.
+    startRecording();
 }
 
 // ---------------------------------------------------------------- layout and drawing
@@ -568,7 +574,17 @@ void TForm1::AppOnActivate() {
 // ---------------------------------------------------------------- tick host
 
 void TForm1::Timer1Timer() {
+    if (playingReplay()) {
+        replayTick();
+        return;
+    }
+    recorder_.beforeTick(*g_);
     bridge::tick(*g_, *this);
+    if (recorder_.active()) {
+        recorder_.afterTick(*g_);
+        // The tick that decided the operation closed it.
+        if (g_->gameMode == 0 && g_->outcome != -1) endRecording(true);
+    }
 }
 
 void TForm1::usePalette(GameState&) {
@@ -624,6 +640,7 @@ void TForm1::showOperationResult(GameState& g, bool won) {
 }
 
 void TForm1::operationClosed(GameState&, bool won) {
+    if (playingReplay()) return;  // the playback ends after this tick
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
     QTimer::singleShot(0, this, [this, won] { afterOperation(won); });
@@ -750,6 +767,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     }
     Timer1.setInterval(0);
     Timer1.setEnabled(false);
+    if (recorder_.active()) endRecording(false);
     stopViewTimer();
     campaign_->abort();
     MediaPlayer1.close();

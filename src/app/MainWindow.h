@@ -20,6 +20,8 @@
 #include "platform/MediaPlayer.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
+#include "sim/Orders.h"
+#include "sim/Replay.h"
 #include "sim/TickHost.h"
 #include "state/GameState.h"
 #include "ui/CommandPanel.h"
@@ -155,6 +157,32 @@ public:
     void redrawCompassNow();
     void showStatusMessage(const QString& text);
 
+    // ---- orders and replays (src/app/Replays.cpp) ----
+    // Applies a player's order through the core and records it; false (and
+    // nothing changed) when the core refuses it or a replay is playing.
+    bool giveOrder(const Order& o);
+    bool playingReplay() const { return playback_ != nullptr; }
+    // Opens a replay file and plays it on the battle screen; false with a
+    // message when the file cannot be played.
+    bool playReplay(const std::filesystem::path& file);
+    void KR1Click();  // リプレイ再生...
+    void replayPauseClick();
+    std::filesystem::path replayFolder() const { return gameDir_ / "replays"; }
+    // Recording of the operation on the battle screen.
+    void startRecording();
+    // Ends the recording with the state as it is and writes the file.
+    void endRecording(bool decided);
+    // The end of the recording as the state is now, kept before a dialog
+    // that may replace the state (load, new game).
+    std::optional<Replay> recordingSnapshot();
+    void writeReplay(const Replay& r);
+    const ReplayRecorder& recorder() const { return recorder_; }
+    // Where the last replay was written (empty when none).
+    std::filesystem::path lastReplayFile;
+    // How the playback ended: empty while it runs, else the text shown.
+    QString playbackResult() const;
+    QAction* KR1 = nullptr;
+
     // ---- menu commands ----
     void KC1Click();
     void KH2Click();
@@ -188,8 +216,13 @@ public:
     void refreshInfoPanel(GameState&) override;
     void setStatusText(const std::string& utf8) override;
     std::uint32_t tickCount() override;
-    void setTimerInterval(int ms) override { Timer1.setInterval(ms); }
-    void setTimerEnabled(bool on) override { Timer1.setEnabled(on); }
+    // A replay drives the timer itself: the paused ticks of the recording play on.
+    void setTimerInterval(int ms) override {
+        if (!playingReplay()) Timer1.setInterval(ms);
+    }
+    void setTimerEnabled(bool on) override {
+        if (!playingReplay()) Timer1.setEnabled(on);
+    }
     void beep() override;
     void showOperationResult(GameState&, bool won) override;
     void operationClosed(GameState&, bool won) override;
@@ -265,6 +298,20 @@ private:
     bool dragging_ = false;
     bool dragTimerEnabled_ = false;
     std::uint8_t dragPaused_ = 0;
+
+    void replayTick();
+    void stopPlayback();
+    void updateReplayMenu();
+    ReplayRecorder recorder_;
+    struct Playback {
+        Replay replay;
+        std::unique_ptr<ReplayPlayer> player;
+        bool held = false;  // the viewer's pause
+        bool ended = false;
+        QString result;   // shown when it ends
+        QString problem;  // the first checkpoint or order that went wrong
+    };
+    std::unique_ptr<Playback> playback_;
 };
 
 // Places a dialog over the main window, kept on the screen.

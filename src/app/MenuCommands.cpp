@@ -69,6 +69,8 @@ void TForm1::KS1Click() {
 void TForm1::K2Click() {
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
+    // A loaded game ends the recording of the running operation here.
+    std::optional<Replay> ending = recordingSnapshot();
     int result;
     {
         ui::TForm3 dialog(*g_, gameDir_, this);
@@ -80,6 +82,11 @@ void TForm1::K2Click() {
         Timer1.setEnabled(wasEnabled);
         return;
     }
+    if (ending) {
+        recorder_.abandon();
+        writeReplay(*ending);
+    }
+    stopPlayback();
     stopViewTimer();
     title_of_game(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
     free_panel(1);
@@ -112,6 +119,7 @@ void TForm1::stage_game() {
     com_win(0);
 
     showResumeNotice();
+    // The battle goes on, recorded from here.
     beginBattle();
 }
 

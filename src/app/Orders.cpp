@@ -1,6 +1,8 @@
 // The command panel's refresh and the orders: fleet selection, formation,
 // heading and command modes, attack, map information, tracking, pause,
-// course by map click, heading by compass click and the radar drag.
+// course by map click, heading by compass click and the radar drag. Every
+// order is a value applied by the core (sim/Orders.h) through giveOrder,
+// which also records it; the handlers here only do the display work.
 #include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
@@ -140,8 +142,7 @@ void TForm1::SpeedButton2Click(QObject* sender) {
     for (int i = 0; i < kFleetSlots; ++i)
         if (sender == panel->fleetButtons[i]) slot = i;
     if (slot < 0 || slot == g.selectedSlot) return;
-    g.selectedSlot = static_cast<std::uint8_t>(slot);
-    g.mapRedrawRequest = 1;
+    if (!giveOrder(Order::select(slot))) return;
     redrawCompassNow();
     com_win(0);
     showStatusMessage(selectedName() + QStringLiteral("に作戦指示"));
@@ -151,22 +152,25 @@ void TForm1::SpeedButton2Click(QObject* sender) {
 void TForm1::SpeedButton10Click(QObject* sender) {
     GameState& g = *g_;
     ui::CommandPanel& p = *panel;
-    UnitRecord& u = selectedUnit();
-    const int old = u.formation();
+    int formation;
+    QString text;
     if (sender == p.SpeedButton10) {
-        u.formation() = 1;
-        showStatusMessage(selectedName() + QStringLiteral("密集陣形"));
+        formation = 1;
+        text = QStringLiteral("密集陣形");
     } else if (sender == p.SpeedButton20) {
-        u.formation() = 0;
-        showStatusMessage(selectedName() + QStringLiteral("通常陣形"));
+        formation = 0;
+        text = QStringLiteral("通常陣形");
     } else if (sender == p.SpeedButton21) {
-        u.formation() = 2;
-        showStatusMessage(selectedName() + QStringLiteral("散開陣形"));
+        formation = 2;
+        text = QStringLiteral("散開陣形");
     } else {
         return;
     }
-    if (u.formation() != old) bridge::formationChanged(g, 0, g.selectedSlot);
-    if (g.selectedSlot < kFleetSlots) g.rebuildFormation[0][g.selectedSlot] = 1;
+    if (!giveOrder(Order::formation(formation))) {
+        com_win(0);  // the pressed button goes back to the fleet's formation
+        return;
+    }
+    showStatusMessage(selectedName() + text);
     redrawCompassNow();
     com_win(0);
     if (screenShown[1] && !Timer1.running()) refreshInfoPanel(g);
@@ -175,7 +179,6 @@ void TForm1::SpeedButton10Click(QObject* sender) {
 void TForm1::SpeedButton7Click(QObject* sender) {
     GameState& g = *g_;
     ui::CommandPanel& p = *panel;
-    UnitRecord& u = selectedUnit();
     const QString name = selectedName();
     if (sender == p.SpeedButton22) {
         p.detailedMapInfo = 1 - p.detailedMapInfo;
@@ -187,39 +190,42 @@ void TForm1::SpeedButton7Click(QObject* sender) {
         return;
     }
     if (sender == p.SpeedButton9) {
-        g.tracking = g.tracking == 1 ? 0 : 1;
-        g.mapRedrawRequest = 1;
+        if (!giveOrder(Order::tracking(g.tracking != 1))) {
+            com_win(255);
+            return;
+        }
         com_win(255);
         oneShotRedraw();
         return;
     }
     QString text;
+    Order order;
     if (sender == p.SpeedButton15) {
-        u.headingFixed() = 0;
-        u.autoHeading() = 0;
+        order = Order::headingMode(kHeadingNormal);
         text = QStringLiteral("通常回頭");
     } else if (sender == p.SpeedButton14) {
-        u.headingFixed() = 1;
-        u.autoHeading() = 0;
-        u.orderedHeading() = u.heading();
+        order = Order::headingMode(kHeadingFixed);
         text = QStringLiteral("方位固定");
     } else if (sender == p.SpeedButton16) {
-        u.autoHeading() = 1;
-        u.headingFixed() = 0;
+        order = Order::headingMode(kHeadingAuto);
         text = QStringLiteral("方位自動設定");
     } else if (sender == p.SpeedButton24) {
-        u.attackAllowed() = 0;
+        order = Order::attack(false);
         text = QStringLiteral("戦闘停止");
     } else if (sender == p.SpeedButton8) {
-        u.attackAllowed() = 1;
+        order = Order::attack(true);
         text = QStringLiteral("戦闘態勢");
     } else if (sender == p.SpeedButton7) {
-        u.direct() = 0;
+        order = Order::command(false);
         text = QStringLiteral("指揮委任");
     } else if (sender == p.SpeedButton23) {
-        u.direct() = 1;
+        order = Order::command(true);
         text = QStringLiteral("直接指揮");
     } else {
+        return;
+    }
+    if (!giveOrder(order)) {
+        com_win(255);  // the pressed button goes back to the fleet's state
         return;
     }
     showStatusMessage(name + text);
@@ -228,9 +234,12 @@ void TForm1::SpeedButton7Click(QObject* sender) {
 
 void TForm1::SpeedButton18Click() {
     GameState& g = *g_;
-    if (g.paused == 0) {
-        g.paused = 1;
-        g.blinkPhase = 1;
+    if (playingReplay()) {
+        replayPauseClick();
+        return;
+    }
+    if (!giveOrder(Order::pause(g.paused == 0))) return;
+    if (g.paused == 1) {
         pal_.UsePalette();
         drawMapLayers(g);
         PaintBox1->update();
@@ -242,7 +251,6 @@ void TForm1::SpeedButton18Click() {
         panel->setCommandHints(true);
         showStatusMessage(QStringLiteral("一時停止"));
     } else {
-        g.paused = 0;
         Timer1.setInterval(g.gameSpeed + 1);
         Timer1.setEnabled(true);
         panel->setCommandHints(false);
@@ -255,10 +263,12 @@ void TForm1::SpeedButton18Click() {
 // the game standing still while it is open.
 void TForm1::SpeedButton17Click() {
     GameState& g = *g_;
+    if (playingReplay()) return;
     const bool wasEnabled = Timer1.enabled();
     Timer1.setEnabled(false);
     {
         ui::TForm8 dialog(g, gameDir_, this);
+        dialog.give = [this](const Order& o) { return giveOrder(o); };
         dialog.initVal();
         if (platform::showModal(dialog) == 1) {
             g.mapRedrawRequest = 1;
@@ -274,13 +284,8 @@ void TForm1::SpeedButton17Click() {
 }
 
 void TForm1::PaintBox7Click(QPoint pos) {
-    GameState& g = *g_;
-    UnitRecord& u = selectedUnit();
     const int dx = pos.x() - panel->PaintBox7->width() / 2, dy = pos.y() - panel->PaintBox7->height() / 2;
-    u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(dx, dy));
-    u.autoHeading() = 0;
-    u.headingFixed() = 0;
-    g.panelRefreshRequest = 1;
+    if (!giveOrder(Order::heading(bridge::headingDegrees(dx, dy)))) return;
     redrawCompassNow();
     com_win(0);
     showStatusMessage(selectedName() + QStringLiteral("回頭"));
@@ -288,12 +293,8 @@ void TForm1::PaintBox7Click(QPoint pos) {
 
 void TForm1::PaintBox1Click(QPoint pos) {
     GameState& g = *g_;
-    UnitRecord& u = selectedUnit();
     const int mx = pos.x() + g.viewX, my = pos.y() + g.viewY;
-    if (u.headingFixed() == 0 && (u.autoHeading() == 0 || u.target() == -1))
-        u.orderedHeading() = static_cast<std::int16_t>(bridge::headingDegrees(mx - u.x(), my - u.y()));
-    u.destX() = static_cast<std::int16_t>(mx);
-    u.destY() = static_cast<std::int16_t>(my);
+    if (!giveOrder(Order::course(mx, my))) return;
     showStatusMessage(selectedName() + QStringLiteral("針路設定 ") +
                       QString::asprintf("X%.4d Y%.4d", mx, my));
     if (g.paused == 1) {
@@ -307,6 +308,7 @@ void TForm1::PaintBox1Click(QPoint pos) {
 // release restores the timer and the pause state.
 void TForm1::PaintBox6MouseDown(QPoint pos) {
     GameState& g = *g_;
+    if (playingReplay()) return;  // the view follows the recording
     g.radarMouseUp = 0;
     if (!dragging_) {
         dragging_ = true;
@@ -315,8 +317,6 @@ void TForm1::PaintBox6MouseDown(QPoint pos) {
         dragPaused_ = g.paused;
         g.paused = 1;
     }
-    g.mapRedrawRequest = 1;
-    g.tracking = 0;
     PaintBox6MouseMove(pos);
 }
 
@@ -324,8 +324,7 @@ void TForm1::PaintBox6MouseMove(QPoint pos) {
     if (!dragging_) return;
     GameState& g = *g_;
     const QPoint origin = view::radarDragOrigin(g, pos.x(), pos.y());
-    g.viewX = static_cast<std::int16_t>(origin.x());
-    g.viewY = static_cast<std::int16_t>(origin.y());
+    giveOrder(Order::view(origin.x(), origin.y()));
     redrawMapAndRadar();
 }
 

@@ -26,6 +26,9 @@ struct Options {
     QCommandLineOption briefing{QStringLiteral("briefing"),
                                 QStringLiteral("With --scenario: start from the briefing of the operation "
                                                "(its script, star map and texts), then fight it.")};
+    QCommandLineOption replay{QStringLiteral("replay"),
+                              QStringLiteral("Play a replay recorded by the game (a .qrp file)."),
+                              QStringLiteral("FILE")};
     QCommandLineOption scale{QStringLiteral("scale"),
                              QStringLiteral("Window scale 1, 2 or 3 for this run (default: the saved choice, "
                                             "else the largest that fits the screen)."),
@@ -34,7 +37,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) {
         parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
         parser.addHelpOption();
-        parser.addOptions({data, scenario, operation, briefing, scale});
+        parser.addOptions({data, scenario, operation, briefing, replay, scale});
     }
 };
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption& dataOpt = opts.data;
     const QCommandLineOption& scenarioOpt = opts.scenario;
     const QCommandLineOption& operationOpt = opts.operation;
+    const QCommandLineOption& replayOpt = opts.replay;
 
     std::string error;
     const auto dir =
@@ -93,12 +97,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (parser.isSet(replayOpt) && parser.isSet(scenarioOpt)) {
+        std::fprintf(stderr, "qelvarin: --replay and --scenario cannot be combined\n");
+        return 2;
+    }
     qel::TForm1 form(dir);
     qel::scale::restorePosition(form);
     form.show();
     if (parser.isSet(opts.briefing) && scenario == 0) {
         std::fprintf(stderr, "qelvarin: --briefing goes with --scenario N [--operation K]\n");
         return 2;
+    }
+    if (parser.isSet(replayOpt)) {
+        const std::string file = parser.value(replayOpt).toStdString();
+        QTimer::singleShot(0, &form, [&form, file] { form.playReplay(file); });
     }
     if (scenario > 0) {
         const bool briefing = parser.isSet(opts.briefing);

@@ -5,10 +5,18 @@
 namespace qel {
 
 OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps) {
+    return runOperation(g, host, maxSimSteps, nullptr);
+}
+
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
+                          const std::function<void(GameState&, long ticks)>& beforeTick) {
     OperationRun run;
+    long ticks = 0;
     while (!host.closed && run.steps < maxSimSteps) {
         ++run.steps;
         for (int t = 0; t < 3 && !host.closed; ++t) {
+            if (beforeTick) beforeTick(g, ticks);
+            ++ticks;
             const bool undecided = g.outcome == -1;
             SimulationTick(g, host);
             if (undecided && g.outcome != -1) run.decidedAt = g.operationTime;

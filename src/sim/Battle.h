@@ -2,6 +2,7 @@
 // Runs an operation without a window: ticks until the operation has been
 // closed or a step limit is reached.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "sim/HeadlessHost.h"
@@ -21,5 +22,9 @@ struct OperationRun {
 // Ticks until host.closed or maxSimSteps simulation steps have passed. The
 // outcome is the verdict once the operation is decided (closed or not).
 OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps);
+// The same, calling beforeTick with the number of ticks run so far before
+// every tick (scripted orders are given there).
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
+                          const std::function<void(GameState&, long ticks)>& beforeTick);
 
 }  // namespace qel

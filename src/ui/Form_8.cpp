@@ -225,11 +225,13 @@ void TForm8::ScrollBar2Scroll() {
 }
 
 void TForm8::BitBtn1Click() {
-    g_.infoListStale = 1;
+    // The order acts on the selected fleet, the one the dialog was filled for.
+    if (g_.selectedSlot != slot_) return;
+    auto apply = [this](const Order& o) { return give ? give(o) : applyOrder(g_, o); };
     if (TabSet1->currentIndex() == 0 && splitCommander != -1) {
-        if (splitFleet(g_, slot_, splitCommander, ScrollBar1->value()) >= 0) done(1);
+        if (apply(Order::split(splitCommander, ScrollBar1->value()))) done(1);
     } else if (TabSet1->currentIndex() == 1 && mergeTarget != -1) {
-        if (mergeFleet(g_, slot_, mergeTarget, ScrollBar2->value())) done(1);
+        if (apply(Order::merge(mergeTarget, ScrollBar2->value()))) done(1);
     }
 }
 

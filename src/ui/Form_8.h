@@ -12,9 +12,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/PaintBox.h"
+#include "sim/Orders.h"
 #include "state/GameState.h"
 
 namespace qel::ui {
@@ -49,6 +51,10 @@ public:
     QScrollBar* ScrollBar2 = nullptr;
     QListWidget* ListBox1 = nullptr;
     platform::PaintBox* Image2 = nullptr;
+
+    // Gives the split or merge order; the main window's giveOrder records it.
+    // Without one the order is applied to the state directly.
+    std::function<bool(const Order&)> give;
 
     // The dialog's choices: -1 until made (splitSlot -1: no split possible).
     int splitCommander = -1, splitSlot = -1, mergeTarget = -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CampaignRun.h"
+#include "OrdersRun.h"
 #include "Series.h"
 #include "SimJson.h"
 #include "common/Json.h"
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "                    [--sweep KEY=FROM..TO[/STEP]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
+    "       qelvarin-sim --data DIR [...] --orders FILE\n"
+    "       qelvarin-sim --replay FILE [--no-ships]\n"
     "\n"
     "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
     "new game does (a fresh player commander named 司令官 with leadership L,\n"
@@ -63,7 +66,17 @@ constexpr const char* kUsage =
     "scripts set before it), how the campaign ended and both rosters. With\n"
     "--runs R it prints how many of the seeds S .. S+R-1 completed the\n"
     "campaign and where the others ended. Score files are written only with\n"
-    "--write-scores.\n";
+    "--write-scores.\n"
+    "\n"
+    "--orders FILE fights the operation with the player's orders of FILE, a\n"
+    "JSON array of {\"tick\": n, \"slot\": k, \"order\": NAME, ...} sorted by\n"
+    "tick (see docs/tools.md); the own fleets start as the stage set-up leaves\n"
+    "them for a player. Orders the window could not give are skipped with a\n"
+    "warning.\n"
+    "\n"
+    "--replay FILE re-simulates a replay recorded by the game and prints the\n"
+    "battle-run JSON with \"verified\": true, or false and the first checkpoint\n"
+    "whose hash differs (exit status 1).\n";
 
 struct Options {
     fs::path data;
@@ -79,6 +92,8 @@ struct Options {
     bool campaign = false;
     bool writeScores = false;
     std::string sweep;
+    std::optional<std::vector<qel::sim::ScriptedOrder>> orders;  // --orders
+    fs::path replay;                                             // --replay
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -143,6 +158,12 @@ Options parseOptions(int argc, char** argv) {
             o.writeScores = true;
         } else if (a == "--sweep") {
             o.sweep = value();
+        } else if (a == "--orders") {
+            std::string error;
+            o.orders = qel::sim::readOrdersFile(value(), &error);
+            if (!o.orders) fail(error);
+        } else if (a == "--replay") {
+            o.replay = value();
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -150,6 +171,13 @@ Options parseOptions(int argc, char** argv) {
             fail("unknown option '" + a + "'");
         }
     }
+    if (!o.replay.empty()) {
+        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly)
+            fail("--replay takes no campaign folder, orders, runs or set-up options");
+        return o;
+    }
+    if (o.orders && (o.campaign || o.playerDirect))
+        fail("--orders goes with neither --campaign nor --player-direct");
     if (!haveData) {
         std::cerr << kUsage;
         fail("--data DIR is required");
@@ -202,6 +230,10 @@ struct Fight {
 // Fights the set-up operation; every own unit is left to the computer unless
 // the player keeps the flagship fleet under direct command.
 void fight(qel::GameState& g, const Options& o, Fight& f) {
+    if (o.orders) {  // the own fleets as the set-up leaves them for a player
+        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders);
+        return;
+    }
     if (!o.playerDirect)
         for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
     f.run = qel::runOperation(g, f.host, o.steps);
@@ -290,6 +322,7 @@ int series(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o = parseOptions(argc, argv);
+    if (!o.replay.empty()) return qel::sim::replayMain(o.replay, !o.noShips);
     if (o.campaign) {
         const qel::sim::CampaignOptions c{o.data, o.scenario, o.seed, o.player, o.steps, o.writeScores};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);

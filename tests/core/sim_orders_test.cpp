@@ -1,0 +1,367 @@
+// The player's orders as values: each order's effects against the fields it
+// must and must not change, the orders refused, and the replay of a battle
+// fought with orders (recording, verification, damaged files).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "sim/Orders.h"
+#include "sim/Organize.h"
+#include "sim/Replay.h"
+#include "sim/StateHash.h"
+#include "sim/Values.h"
+#include "sim_fixture.h"
+
+using namespace qel;
+using namespace qel::testing;
+
+namespace {
+
+std::unique_ptr<GameState> battle() {
+    auto g = std::make_unique<GameState>();
+    setUpBattle(*g,
+                {{0, 0, 600, 1000, 120, 270},
+                 {0, 1, 650, 900, 40, 270},
+                 {1, 0, 1400, 1000, 100, 90},
+                 {1, 1, 1400, 800, 60, 90}},
+                7, false);
+    flagshipOrAllFleets(*g);
+    return g;
+}
+
+// The fields an order may write, copied from `from` into `to`.
+using Fields = std::function<void(GameState& to, const GameState& from)>;
+
+#define FLEET_FIELD(name) [](GameState& t, const GameState& f) { t.unit(0, 0).name() = f.unit(0, 0).name(); }
+#define GLOBAL(name) [](GameState& t, const GameState& f) { t.name = f.name; }
+
+struct Case {
+    const char* what;
+    std::function<void(GameState&)> prepare;  // before the order
+    Order order;
+    std::function<void(const GameState& before, const GameState& after)> expect;
+    std::vector<Fields> writes;  // everything else must stay as it was
+};
+
+}  // namespace
+
+TEST(Orders, EachOrderWritesExactlyItsFields) {
+    const std::vector<Case> cases = {
+        {"select",
+         nullptr,
+         Order::select(1),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.selectedSlot, 1);
+             EXPECT_EQ(a.mapRedrawRequest, 1);
+         },
+         {GLOBAL(selectedSlot), GLOBAL(mapRedrawRequest)}},
+        {"select the selected fleet", nullptr, Order::select(0), nullptr, {}},
+        {"course turns a normal-mode fleet toward it",
+         nullptr,
+         Order::course(600, 700),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.unit(0, 0).destX(), 600);
+             EXPECT_EQ(a.unit(0, 0).destY(), 700);
+             EXPECT_EQ(a.unit(0, 0).orderedHeading(), 180);  // straight up
+         },
+         {FLEET_FIELD(destX), FLEET_FIELD(destY), FLEET_FIELD(orderedHeading)}},
+        {"course on a fixed heading",
+         [](GameState& g) { g.unit(0, 0).headingFixed() = 1; },
+         Order::course(900, 1000),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.unit(0, 0).destX(), 900); },
+         {FLEET_FIELD(destX), FLEET_FIELD(destY)}},
+        {"course on automatic heading with a target",
+         [](GameState& g) {
+             g.unit(0, 0).autoHeading() = 1;
+             g.unit(0, 0).target() = 1;
+         },
+         Order::course(300, 1000),
+         nullptr,
+         {FLEET_FIELD(destX), FLEET_FIELD(destY)}},
+        {"course on automatic heading without a target",
+         [](GameState& g) {
+             g.unit(0, 0).autoHeading() = 1;
+             g.unit(0, 0).target() = -1;
+         },
+         Order::course(300, 1000),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.unit(0, 0).orderedHeading(), 90); },
+         {FLEET_FIELD(destX), FLEET_FIELD(destY), FLEET_FIELD(orderedHeading)}},
+        {"heading leaves a fixed mode for the normal one",
+         [](GameState& g) { g.unit(0, 0).headingFixed() = 1; },
+         Order::heading(180),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.unit(0, 0).orderedHeading(), 180);
+             EXPECT_EQ(a.unit(0, 0).headingFixed(), 0);
+             EXPECT_EQ(a.panelRefreshRequest, 1);
+         },
+         {FLEET_FIELD(orderedHeading), FLEET_FIELD(headingFixed), FLEET_FIELD(autoHeading),
+          GLOBAL(panelRefreshRequest)}},
+        {"formation change raises the disorder",
+         nullptr,
+         Order::formation(1),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.unit(0, 0).formation(), 1);
+             EXPECT_GE(a.unit(0, 0).disorder(), 40);
+             EXPECT_EQ(a.rebuildFormation[0][0], 1);
+         },
+         {FLEET_FIELD(formation), FLEET_FIELD(disorder), GLOBAL(rebuildFormation)}},
+        {"the same formation only re-lays the fleet",
+         nullptr,
+         Order::formation(0),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.rebuildFormation[0][0], 1); },
+         {GLOBAL(rebuildFormation)}},
+        {"fixed heading holds the heading of the moment",
+         [](GameState& g) { g.unit(0, 0).heading() = 123; },
+         Order::headingMode(kHeadingFixed),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.unit(0, 0).headingFixed(), 1);
+             EXPECT_EQ(a.unit(0, 0).orderedHeading(), 123);
+         },
+         {FLEET_FIELD(headingFixed), FLEET_FIELD(autoHeading), FLEET_FIELD(orderedHeading)}},
+        {"automatic heading",
+         [](GameState& g) { g.unit(0, 0).headingFixed() = 1; },
+         Order::headingMode(kHeadingAuto),
+         [](const GameState&, const GameState& a) {
+             EXPECT_EQ(a.unit(0, 0).autoHeading(), 1);
+             EXPECT_EQ(a.unit(0, 0).headingFixed(), 0);
+         },
+         {FLEET_FIELD(headingFixed), FLEET_FIELD(autoHeading)}},
+        {"hold fire",
+         nullptr,
+         Order::attack(false),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.unit(0, 0).attackAllowed(), 0); },
+         {FLEET_FIELD(attackAllowed)}},
+        {"delegate",
+         nullptr,
+         Order::command(false),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.unit(0, 0).direct(), 0); },
+         {FLEET_FIELD(direct)}},
+        {"tracking",
+         nullptr,
+         Order::tracking(true),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.tracking, 1); },
+         {GLOBAL(tracking), GLOBAL(mapRedrawRequest)}},
+        {"view is clamped and ends tracking",
+         [](GameState& g) { g.tracking = 1; },
+         Order::view(1950, -40),
+         [](const GameState& b, const GameState& a) {
+             EXPECT_EQ(a.viewX, 2000 - b.viewWidth);
+             EXPECT_EQ(a.viewY, 0);
+             EXPECT_EQ(a.tracking, 0);
+         },
+         {GLOBAL(viewX), GLOBAL(viewY), GLOBAL(tracking), GLOBAL(mapRedrawRequest)}},
+        {"pause",
+         nullptr,
+         Order::pause(true),
+         [](const GameState&, const GameState& a) { EXPECT_EQ(a.paused, 1); },
+         {GLOBAL(paused), GLOBAL(blinkPhase)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = battle();
+        if (c.prepare) c.prepare(*before);
+        auto after = std::make_unique<GameState>(*before);
+        std::string why;
+        ASSERT_TRUE(applyOrder(*after, c.order, &why)) << why;
+        if (c.expect) c.expect(*before, *after);
+        for (const Fields& f : c.writes) f(*after, *before);
+        EXPECT_EQ(stateHash(*after), stateHash(*before)) << "a field outside the order's changed";
+        EXPECT_EQ(after->blinkPhase, before->blinkPhase);
+    }
+}
+
+TEST(Orders, SplitAndMergeAreTheCoreFunctions) {
+    auto g = battle();
+    g->roster[0][5].fleetSlot() = 0;  // a free commander of the flagship fleet
+    g->roster[0][5].unitSlot() = -1;
+    g->roster[0][5].leadership() = 30;
+    const auto candidates = splitCandidates(*g, 0);
+    ASSERT_FALSE(candidates.empty());
+    auto viaFunction = std::make_unique<GameState>(*g);
+    ASSERT_GE(splitFleet(*viaFunction, 0, candidates[0], 20), 0);
+    ASSERT_TRUE(applyOrder(*g, Order::split(candidates[0], 20)));
+    EXPECT_EQ(stateHash(*g), stateHash(*viaFunction));
+
+    ASSERT_TRUE(applyOrder(*g, Order::select(1)));
+    ASSERT_TRUE(mergeFleet(*viaFunction, 1, 0, 5));
+    viaFunction->selectedSlot = 1;
+    viaFunction->mapRedrawRequest = 1;
+    ASSERT_TRUE(applyOrder(*g, Order::merge(0, 5)));
+    EXPECT_EQ(stateHash(*g), stateHash(*viaFunction));
+}
+
+TEST(Orders, OrdersTheWindowCouldNotGiveChangeNothing) {
+    struct Refused {
+        const char* what;
+        Order order;
+        const char* reason;
+    };
+    const std::vector<Refused> refused = {
+        {"a fleet not in play", Order::select(3), "not in play"},
+        {"a slot outside the fleets", Order::select(5), "outside"},
+        {"a course off the field", Order::course(2001, 5), "outside"},
+        {"a heading past 360", Order::heading(361), "outside"},
+        {"a fourth formation", Order::formation(3), "outside"},
+        {"a fourth heading mode", Order::headingMode(-1), "outside"},
+        {"attack 2", Order{OrderKind::Attack, 2, 0}, "outside"},
+        {"a split under the player", Order::split(1, 10), "cannot lead"},
+        {"a split of every ship", Order::split(3, 120), "outside"},
+        {"a merge with a fleet far away", Order::merge(1, 5), "cannot join"},
+        {"an unknown kind", Order{static_cast<OrderKind>(40), 0, 0}, "unknown"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        auto g = battle();
+        g->roster[0][3].fleetSlot() = 0;
+        g->roster[0][3].unitSlot() = -1;
+        g->unit(0, 1).x() = 1500;  // out of joining range
+        const std::uint64_t before = stateHash(*g);
+        std::string why;
+        EXPECT_FALSE(applyOrder(*g, r.order, &why));
+        EXPECT_NE(why.find(r.reason), std::string::npos) << why;
+        EXPECT_EQ(stateHash(*g), before);
+    }
+    // Orders to a fleet no longer in play are refused as well.
+    auto g = battle();
+    g->unit(0, 0).inUse() = 0;
+    EXPECT_FALSE(applyOrder(*g, Order::attack(false)));
+}
+
+// ---------------------------------------------------------------- replays
+
+namespace {
+
+// A battle with orders at fixed ticks, recorded; returns the replay.
+Replay recordBattle(GameState& g, int ticks, const std::vector<ReplayEvent>& orders, std::uint64_t* endHash) {
+    HeadlessHost host;
+    ReplayRecorder rec;
+    rec.start(g);
+    std::size_t next = 0;
+    for (int t = 0; t < ticks && !host.closed; ++t) {
+        for (; next < orders.size() && orders[next].tick <= static_cast<std::uint32_t>(t); ++next)
+            if (applyOrder(g, orders[next].order)) rec.order(g, orders[next].order);
+        rec.beforeTick(g);
+        SimulationTick(g, host);
+        rec.afterTick(g);
+    }
+    Replay r = rec.finish(g, host.closed);
+    if (endHash) *endHash = replayHash(g);
+    return r;
+}
+
+const std::vector<ReplayEvent> kOrders = {
+    {0, Order::course(1000, 1000)},
+    {0, Order::formation(2)},
+    {10, Order::select(1)},
+    {10, Order::heading(360)},
+    {40, Order::pause(true)},
+    {47, Order::pause(false)},
+    {300, Order::headingMode(kHeadingAuto)},
+    {301, Order::view(50, 50)},
+    {301, Order::view(900, 900)},
+    {302, Order::view(10, 10)},
+    {610, Order::seed(12345)},
+    {700, Order::select(0)},
+    {700, Order::attack(false)},
+};
+
+}  // namespace
+
+TEST(Replays, ARecordedBattleVerifiesAndATamperedOneNamesItsCheckpoint) {
+    auto g = battle();
+    auto start = std::make_unique<GameState>(*g);
+    std::uint64_t endHash = 0;
+    const Replay r = recordBattle(*g, 800, kOrders, &endHash);
+    EXPECT_EQ(r.endTick, 800u);
+    EXPECT_EQ(r.checkpoints.size(), 3u);  // 0, 300, 600
+    // The two view orders of one tick are one drag.
+    EXPECT_EQ(std::count_if(r.events.begin(), r.events.end(),
+                            [](const ReplayEvent& e) { return e.order.kind == OrderKind::View; }),
+              2);
+
+    const Replay copy = *decodeReplay(encodeReplay(r), "x.qrp", nullptr);
+    EXPECT_EQ(copy.events, r.events);
+    EXPECT_EQ(copy.checkpoints, r.checkpoints);
+    auto replayed = std::make_unique<GameState>();
+    std::string error;
+    ASSERT_TRUE(loadReplayStart(*replayed, copy, &error)) << error;
+    EXPECT_EQ(replayHash(*replayed), replayHash(*start));
+    HeadlessHost host;
+    const ReplayVerdict v = verifyReplay(copy, *replayed, host);
+    EXPECT_TRUE(v.verified) << v.refusedOrder;
+    EXPECT_EQ(v.actualHash, endHash);
+
+    // Another course for the flagship fleet: the checkpoint at 300 differs.
+    Replay tampered = copy;
+    for (auto& e : tampered.events)
+        if (e.order.kind == OrderKind::Course) e.order.b = 600;
+    auto again = std::make_unique<GameState>();
+    ASSERT_TRUE(loadReplayStart(*again, tampered, &error));
+    HeadlessHost host2;
+    const ReplayVerdict bad = verifyReplay(tampered, *again, host2);
+    EXPECT_FALSE(bad.verified);
+    ASSERT_TRUE(bad.differs);
+    EXPECT_EQ(bad.differs->tick, 300u);
+}
+
+TEST(Replays, TheStartStateRoundTripsAtAnyPointOfABattle) {
+    auto g = battle();
+    HeadlessHost host;
+    g->unit(0, 0).orderedHeading() = 360;  // a compass click straight down
+    for (int t = 0; t < 600 && !host.closed; ++t) {
+        if (t % 97 == 0) {
+            auto copy = std::make_unique<GameState>();
+            std::string error;
+            ASSERT_TRUE(decodeReplayState(*copy, encodeReplayState(*g), &error)) << error;
+            ASSERT_EQ(replayHash(*copy), replayHash(*g)) << "at tick " << t;
+        }
+        SimulationTick(*g, host);
+    }
+}
+
+TEST(Replays, DamagedAndForeignFilesGetAClearMessage) {
+    auto g = battle();
+    const std::vector<std::uint8_t> good = encodeReplay(recordBattle(*g, 30, kOrders, nullptr));
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* message;
+    };
+    const std::vector<Damage> damages = {
+        {"empty", [](auto& b) { b.clear(); }, "not a Qelvarin replay"},
+        {"a save file", [](auto& b) { b.assign(kSaveFileSize, 0); }, "not a Qelvarin replay"},
+        {"a newer version", [](auto& b) { b[8] = 2; }, "version 2"},
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }, "damaged"},
+        {"a flipped byte", [](auto& b) { b[b.size() - 9] ^= 0x40; }, "damaged"},
+        {"a huge size claimed", [](auto& b) { b[13] = 0x7F; }, "too many"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        auto bytes = good;
+        d.damage(bytes);
+        std::string error;
+        EXPECT_FALSE(decodeReplay(bytes, "r.qrp", &error));
+        EXPECT_NE(error.find("r.qrp: "), std::string::npos) << error;
+        EXPECT_NE(error.find(d.message), std::string::npos) << error;
+    }
+
+    // A well-formed file whose start state is out of range, or whose orders
+    // run backwards, is refused as well.
+    Replay r = *decodeReplay(good, "r.qrp", nullptr);
+    Replay badState = r;
+    badState.start[kSaveFileSize + 4] = 9;  // tickPhase
+    auto target = std::make_unique<GameState>();
+    std::string error;
+    EXPECT_FALSE(loadReplayStart(*target, badState, &error));
+    EXPECT_NE(error.find("tickPhase"), std::string::npos) << error;
+    Replay badHash = r;
+    badHash.checkpoints[0].hash ^= 1;
+    EXPECT_FALSE(loadReplayStart(*target, badHash, &error));
+    EXPECT_NE(error.find("first checkpoint"), std::string::npos) << error;
+    Replay backwards = r;
+    ASSERT_GE(backwards.events.size(), 3u);
+    std::swap(backwards.events.front(), backwards.events.back());
+    EXPECT_FALSE(decodeReplay(encodeReplay(backwards), "r.qrp", &error));
+    EXPECT_NE(error.find("order"), std::string::npos) << error;
+}

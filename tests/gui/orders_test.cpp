@@ -1,0 +1,248 @@
+// Orders and replays in the window: every control gives the core's order
+// (compared with the order applied to a copy of the state), a battle fought
+// with the controls is recorded and verified by qelvarin-sim --replay, and a
+// replay plays back on the battle screen without taking orders.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/MainWindow.h"
+#include "platform/Platform.h"
+#include "sim/Organize.h"
+#include "sim/StateHash.h"
+#include "sim/Values.h"
+#include "ui/Form_8.h"
+#include "view/Drawing.h"
+
+using namespace qel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Window {
+    Window() {
+        fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
+        old = platform::setModalHook([this](QDialog& d) {
+            dialogs.push_back(d.windowTitle());
+            if (onDialog) return onDialog(d);
+            return int(QDialog::Accepted);
+        });
+        form = std::make_unique<TForm1>(dir());
+    }
+    ~Window() {
+        form.reset();
+        platform::setModalHook(old);
+    }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    GameState& g() { return form->game(); }
+    ui::CommandPanel& p() { return *form->panel; }
+    std::vector<fs::path> replays() {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(form->replayFolder(), ec)) out.push_back(e.path());
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    platform::ModalHook old;
+    QStringList dialogs;
+    std::function<int(QDialog&)> onDialog;
+    std::unique_ptr<TForm1> form;
+};
+
+// A split in the fleet organisation dialog: the first commander, one ship.
+int splitOneShip(QDialog& d) {
+    auto* f = dynamic_cast<ui::TForm8*>(&d);
+    if (!f || f->ListBox2->count() == 0) return int(QDialog::Rejected);
+    f->ListBox2->setCurrentRow(0);
+    f->ListBox2Click();
+    f->BitBtn1Click();
+    return f->result();
+}
+
+}  // namespace
+
+TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
+    Window w;
+    ASSERT_TRUE(w.form->startOperation(1, 1));
+    w.form->Timer1.setEnabled(false);
+    GameState& g = w.g();
+    ui::CommandPanel& p = w.p();
+    struct Control {
+        const char* what;
+        std::function<void()> use;
+        std::function<Order()> order;  // built from the state before the control is used
+    };
+    const std::vector<Control> controls = {
+        {"fleet 1", [&] { p.fleetButtons[1]->click(); }, [] { return Order::select(1); }},
+        {"close formation", [&] { p.SpeedButton10->click(); }, [] { return Order::formation(1); }},
+        {"spread formation", [&] { p.SpeedButton21->click(); }, [] { return Order::formation(2); }},
+        {"fixed heading", [&] { p.SpeedButton14->click(); },
+         [] { return Order::headingMode(kHeadingFixed); }},
+        {"automatic heading", [&] { p.SpeedButton16->click(); },
+         [] { return Order::headingMode(kHeadingAuto); }},
+        {"hold fire", [&] { p.SpeedButton24->click(); }, [] { return Order::attack(false); }},
+        {"fire", [&] { p.SpeedButton8->click(); }, [] { return Order::attack(true); }},
+        {"delegate", [&] { p.SpeedButton7->click(); }, [] { return Order::command(false); }},
+        {"direct", [&] { p.SpeedButton23->click(); }, [] { return Order::command(true); }},
+        {"tracking", [&] { p.SpeedButton9->click(); }, [&] { return Order::tracking(g.tracking != 1); }},
+        {"compass above the centre", [&] { w.form->PaintBox7Click(QPoint(39, 5)); },
+         [] { return Order::heading(180); }},
+        {"map click", [&] { w.form->PaintBox1Click(QPoint(120, 33)); },
+         [&] { return Order::course(120 + g.viewX, 33 + g.viewY); }},
+        {"radar drag",
+         [&] {
+             QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(100, 60));
+             QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(100, 60));
+         },
+         [&] {
+             const QPoint o = view::radarDragOrigin(g, 100, 60);
+             return Order::view(o.x(), o.y());
+         }},
+        {"flagship fleet", [&] { p.fleetButtons[0]->click(); }, [] { return Order::select(0); }},
+        {"split",
+         [&] {
+             w.onDialog = splitOneShip;
+             p.SpeedButton17->click();
+             w.onDialog = nullptr;
+         },
+         [&] {
+             const auto c = splitCandidates(g, g.selectedSlot);
+             return c.empty() ? Order{} : Order::split(c.front(), 1);
+         }},
+        {"pause", [&] { p.SpeedButton18->click(); }, [] { return Order::pause(true); }},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.what);
+        auto expected = std::make_unique<GameState>(g);
+        const Order order = c.order();
+        std::string why;
+        ASSERT_TRUE(applyOrder(*expected, order, &why)) << why;
+        c.use();
+        EXPECT_EQ(stateHash(g), stateHash(*expected));
+    }
+}
+
+TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
+    Window w;
+    ASSERT_TRUE(w.form->startOperation(1, 1));
+    w.form->Timer1.setEnabled(false);
+    GameState& g = w.g();
+    ui::CommandPanel& p = w.p();
+    // The player's orders at fixed ticks, given with the controls.
+    const std::vector<std::pair<int, std::function<void()>>> script = {
+        {0, [&] { w.form->PaintBox1Click(QPoint(300, 200)); }},
+        {0, [&] { p.SpeedButton21->click(); }},
+        {9, [&] { p.fleetButtons[1]->click(); }},
+        {9, [&] { p.SpeedButton23->click(); }},
+        {12, [&] { w.form->PaintBox7Click(QPoint(70, 31)); }},
+        {30, [&] { p.SpeedButton18->click(); }},  // pause: a few redraw ticks run
+        {34, [&] { p.SpeedButton18->click(); }},
+        {61,
+         [&] {
+             QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(120, 90));
+             QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(120, 90));
+         }},
+        {90,
+         [&] {
+             p.fleetButtons[0]->click();
+             w.onDialog = splitOneShip;
+             p.SpeedButton17->click();
+             w.onDialog = nullptr;
+         }},
+        {400, [&] { p.fleetButtons[0]->click(); }},
+        {400, [&] { p.SpeedButton16->click(); }},
+    };
+    std::size_t next = 0;
+    int ticks = 0;
+    for (; ticks < 20000 && g.gameMode == 2; ++ticks) {
+        for (; next < script.size() && script[next].first <= ticks; ++next) script[next].second();
+        w.form->Timer1Timer();
+    }
+    ASSERT_EQ(g.gameMode, 0) << "the operation was not decided";
+    const std::uint64_t finalHash = replayHash(g);
+    ASSERT_FALSE(w.form->recorder().active());
+    const fs::path file = w.form->lastReplayFile;
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(file.parent_path(), w.dir() / "replays");
+    // Every control used is in the recording, the split among them.
+    std::string error;
+    const auto recorded = readReplayFile(file, &error);
+    ASSERT_TRUE(recorded) << error;
+    EXPECT_TRUE(recorded->decided);
+    EXPECT_TRUE(std::any_of(recorded->events.begin(), recorded->events.end(),
+                            [](const ReplayEvent& e) { return e.order.kind == OrderKind::Split; }));
+    EXPECT_GE(recorded->events.size(), script.size());
+
+    QProcess sim;
+    sim.start(
+        QStringLiteral(QEL_SIM_PATH),
+        {QStringLiteral("--replay"), QString::fromStdString(file.string()), QStringLiteral("--no-ships")});
+    ASSERT_TRUE(sim.waitForFinished(120000));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(sim.readAllStandardOutput()).object();
+    EXPECT_TRUE(out.value("verified").toBool());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(finalHash));
+    EXPECT_EQ(out.value("replayHash").toString().toStdString(), hex);
+    EXPECT_EQ(out.value("ticks").toInt(), ticks);
+
+    // Played back in the window: the panel takes no orders, the pause button
+    // holds the playback, and it ends verified.
+    ASSERT_TRUE(w.form->playReplay(file));
+    EXPECT_TRUE(w.form->playingReplay());
+    EXPECT_FALSE(w.form->KS1->isEnabled());
+    const std::uint64_t before = stateHash(g);
+    p.SpeedButton24->click();
+    w.form->PaintBox1Click(QPoint(10, 10));
+    QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(stateHash(g), before);
+    p.SpeedButton18->click();
+    EXPECT_FALSE(w.form->Timer1.enabled());
+    EXPECT_EQ(p.SpeedButton18->text(), QStringLiteral(" 停止解除 "));
+    p.SpeedButton18->click();
+    EXPECT_TRUE(w.form->Timer1.enabled());
+    for (int t = 0; t <= ticks + 1 && w.form->playbackResult().isEmpty(); ++t) w.form->Timer1Timer();
+    EXPECT_EQ(w.form->playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
+    EXPECT_EQ(replayHash(g), finalHash);
+}
+
+TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
+    Window w;
+    fs::create_directories(w.form->replayFolder());
+    // Older replays of this game, and a file of the player's own.
+    for (int i = 0; i < 55; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "20200101-0000%02d-s1-o1.qrp", i);
+        std::ofstream(w.form->replayFolder() / name) << "old";
+    }
+    std::ofstream(w.form->replayFolder() / "mine.qrp") << "keep";
+    ASSERT_TRUE(w.form->startOperation(1, 1));
+    w.form->Timer1.setEnabled(false);
+    for (int t = 0; t < 10; ++t) w.form->Timer1Timer();
+    w.form->endRecording(false);
+    const auto files = w.replays();
+    EXPECT_EQ(files.size(), 51u);  // the newest 50 and mine.qrp
+    EXPECT_TRUE(fs::exists(w.form->replayFolder() / "mine.qrp"));
+    EXPECT_FALSE(fs::exists(w.form->replayFolder() / "20200101-000000-s1-o1.qrp"));
+    EXPECT_TRUE(fs::exists(w.form->lastReplayFile));
+
+    // A damaged replay gets a message and changes nothing.
+    const std::uint64_t before = stateHash(w.g());
+    w.dialogs.clear();
+    EXPECT_FALSE(w.form->playReplay(w.form->replayFolder() / "mine.qrp"));
+    ASSERT_EQ(w.dialogs.size(), 1);
+    EXPECT_EQ(w.dialogs.front(), QStringLiteral("リプレイ再生"));
+    EXPECT_FALSE(w.form->playingReplay());
+    EXPECT_EQ(stateHash(w.g()), before);
+}

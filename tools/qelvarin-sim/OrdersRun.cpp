@@ -1,0 +1,208 @@
+#include "OrdersRun.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "SimJson.h"
+#include "common/Json.h"
+#include "sim/Replay.h"
+#include "sim/StateHash.h"
+#include "state/Files.h"
+
+namespace qel::sim {
+
+namespace {
+
+// Orders files are small; anything larger is refused before it is parsed.
+constexpr std::uintmax_t kMaxOrdersFileBytes = 16u << 20;
+
+std::string hex(std::uint64_t h) {
+    char s[17];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
+    return s;
+}
+
+// One entry's fields; throws a message for anything malformed.
+ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
+    auto integer = [&](const char* field, long lo, long hi) -> long {
+        if (!e.contains(field)) throw std::string("\"") + field + "\" is missing";
+        const auto& v = e.at(field);
+        if (!v.is_number_integer()) throw std::string("\"") + field + "\" is not a whole number";
+        const long n = v.get<long>();
+        if (n < lo || n > hi)
+            throw std::string("\"") + field + "\" " + std::to_string(n) + " is outside " +
+                std::to_string(lo) + ".." + std::to_string(hi);
+        return n;
+    };
+    auto boolean = [&](const char* field) -> bool {
+        if (!e.contains(field)) throw std::string("\"") + field + "\" is missing";
+        if (!e.at(field).is_boolean()) throw std::string("\"") + field + "\" is not true or false";
+        return e.at(field).get<bool>();
+    };
+    auto word = [&](const char* field, std::initializer_list<const char*> words) -> int {
+        if (!e.contains(field) || !e.at(field).is_string())
+            throw std::string("\"") + field + "\" is missing or not a text";
+        const std::string s = e.at(field).get<std::string>();
+        int i = 0;
+        for (const char* w : words) {
+            if (s == w) return i;
+            ++i;
+        }
+        throw std::string("\"") + field + "\" \"" + s + "\" is not one of the allowed words";
+    };
+    if (!e.is_object()) throw std::string("not an object");
+    ScriptedOrder o;
+    o.entry = index;
+    // Values outside what the window could give are read here and skipped
+    // with a warning when the order comes due; only the shapes are refused.
+    constexpr long kAny = 1L << 30;
+    o.tick = integer("tick", 0, 0x7FFFFFFF);
+    o.slot = static_cast<int>(integer("slot", -kAny, kAny));
+    if (!e.contains("order") || !e.at("order").is_string())
+        throw std::string("\"order\" is missing or not a text");
+    const std::string name = e.at("order").get<std::string>();
+    const auto kind = orderKindNamed(name);
+    auto i32 = [](long v) { return static_cast<std::int32_t>(v); };
+    if (!kind) throw "unknown order \"" + name + "\"";
+    switch (*kind) {
+        case OrderKind::Course:
+            o.order = Order::course(i32(integer("x", -kAny, kAny)), i32(integer("y", -kAny, kAny)));
+            break;
+        case OrderKind::Heading:
+            o.order = Order::heading(i32(integer("degrees", -kAny, kAny)));
+            break;
+        case OrderKind::Formation:
+            // The unit's formation field: 0 normal, 1 close, 2 spread.
+            o.order = Order::formation(
+                std::array{1, 0, 2}[static_cast<size_t>(word("formation", {"close", "normal", "spread"}))]);
+            break;
+        case OrderKind::HeadingMode:
+            o.order = Order::headingMode(
+                std::array{kHeadingFixed, kHeadingNormal,
+                           kHeadingAuto}[static_cast<size_t>(word("mode", {"fixed", "normal", "auto"}))]);
+            break;
+        case OrderKind::Attack:
+            o.order = Order::attack(boolean("on"));
+            break;
+        case OrderKind::Command:
+            o.order = Order::command(word("mode", {"direct", "delegate"}) == 0);
+            break;
+        case OrderKind::Tracking:
+            o.order = Order::tracking(boolean("on"));
+            break;
+        case OrderKind::View:
+            o.order = Order::view(i32(integer("x", -kAny, kAny)), i32(integer("y", -kAny, kAny)));
+            break;
+        case OrderKind::Split:
+            o.order =
+                Order::split(i32(integer("commander", -kAny, kAny)), i32(integer("ships", -kAny, kAny)));
+            break;
+        case OrderKind::Merge:
+            o.order = Order::merge(i32(integer("target", -kAny, kAny)), i32(integer("ships", -kAny, kAny)));
+            break;
+        default:
+            // select is what "slot" does; pause and seed belong to replays.
+            throw "unknown order \"" + name + "\"";
+    }
+    return o;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) *error = std::string("not JSON: ") + e.what();
+        return std::nullopt;
+    }
+    if (!doc.is_array()) {
+        if (error) *error = "not a JSON array of orders";
+        return std::nullopt;
+    }
+    std::vector<ScriptedOrder> orders;
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        try {
+            orders.push_back(parseEntry(doc[i], i));
+        } catch (const std::string& why) {
+            if (error) *error = "entry " + std::to_string(i) + ": " + why;
+            return std::nullopt;
+        }
+        if (i > 0 && orders[i].tick < orders[i - 1].tick) {
+            if (error)
+                *error = "entry " + std::to_string(i) + ": tick " + std::to_string(orders[i].tick) +
+                         " comes before the tick of the entry before it; the orders must be sorted by tick";
+            return std::nullopt;
+        }
+    }
+    return orders;
+}
+
+std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::path& path,
+                                                         std::string* error) {
+    std::string why;
+    auto bytes = readFileBytes(path, &why, kMaxOrdersFileBytes);
+    if (!bytes) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    auto orders = parseOrders(std::string(bytes->begin(), bytes->end()), &why);
+    if (!orders && error) *error = path.filename().string() + ": " + why;
+    return orders;
+}
+
+OperationRun runWithOrders(GameState& g, HeadlessHost& host, long maxSimSteps,
+                           const std::vector<ScriptedOrder>& orders) {
+    std::size_t next = 0;
+    return runOperation(g, host, maxSimSteps, [&](GameState& state, long ticks) {
+        for (; next < orders.size() && orders[next].tick <= ticks; ++next) {
+            const ScriptedOrder& o = orders[next];
+            std::string why;
+            // The fleet button of the slot, unless it is already selected.
+            bool given = o.slot == state.selectedSlot || applyOrder(state, Order::select(o.slot), &why);
+            if (given) given = applyOrder(state, o.order, &why);
+            if (!given)
+                std::cerr << "warning: entry " << o.entry << " (" << orderName(o.order.kind) << " at tick "
+                          << o.tick << ", slot " << o.slot << ") skipped: " << why << "\n";
+        }
+    });
+}
+
+int replayMain(const std::filesystem::path& file, bool includeShips) {
+    std::string error;
+    const auto replay = readReplayFile(file, &error);
+    auto g = std::make_unique<GameState>();
+    startUpState(*g);
+    if (!replay || !loadReplayStart(*g, *replay, &error)) {
+        std::cerr << "qelvarin-sim: " << (replay ? file.filename().string() + ": " : std::string()) << error
+                  << "\n";
+        return 2;
+    }
+    HeadlessHost host;
+    const ReplayVerdict v = verifyReplay(*replay, *g, host);
+    Json j = tools::globalsToJson(*g);
+    j["units"] = tools::unitsToJson(*g, includeShips);
+    j["rosters"] = rostersJson(*g);
+    j.update(battleResultJson(*g, v.run, host));
+    j["ticks"] = replay->endTick;
+    j["replayHash"] = hex(v.actualHash);
+    j["verified"] = v.verified;
+    if (v.differs) {
+        const bool atEnd = v.differs->tick == replay->endTick && v.differs->hash == replay->endHash;
+        j["differs"] = Json{{"checkpoint", atEnd ? "end" : "periodic"},
+                            {"tick", v.differs->tick},
+                            {"expected", hex(v.differs->hash)},
+                            {"actual", hex(v.actualHash)}};
+    }
+    if (!v.refusedOrder.empty()) j["refusedOrder"] = v.refusedOrder;
+    if (host.closed != replay->decided)
+        j["decidedMismatch"] = std::string(replay->decided ? "the recording was decided, the re-run was not"
+                                                           : "the re-run was decided, the recording was not");
+    std::cout << j.dump(1) << "\n";
+    return v.verified ? 0 : 1;
+}
+
+}  // namespace qel::sim
