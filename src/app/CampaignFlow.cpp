@@ -160,24 +160,7 @@ void TForm1::notify(const std::string& utf8) {
 // ---------------------------------------------------------------- --briefing
 
 bool TForm1::startBriefing(int scenario, int operation) {
-    if (campaign_->busy()) return false;
-    GameState& g = *g_;
-    resetUnits(g);
-    g.scenario = static_cast<std::uint8_t>(scenario);
-    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
-    Diagnostics diag;
-    if (!readUnitFile(g, gameDir_, diag)) {
-        platform::showMessage(this, QStringLiteral("Qelvarin"),
-                              QStringLiteral("ユニットファイルがありません: %1")
-                                  .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
-        return false;
-    }
-    // The commanders and terrain of the operations before, as for --operation.
-    prepareJumpToOperation(g, gameDir_, operation, diag);
-    for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
-    title_of_game(g.scenarioTitle.empty()
-                      ? QString()
-                      : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
+    if (campaign_->busy() || !jumpToOperation(scenario, operation)) return false;
     campaign_->startAtBriefing(operation);
     return campaign_->state() != Campaign::State::Ended;
 }

@@ -329,7 +329,7 @@ void TForm1::MediaPlayer1Notify(bool success) {
 
 // ---------------------------------------------------------------- operation start
 
-bool TForm1::startOperation(int scenario, int operation) {
+bool TForm1::jumpToOperation(int scenario, int operation) {
     GameState& g = *g_;
     resetUnits(g);
     g.scenario = static_cast<std::uint8_t>(scenario);
@@ -348,6 +348,12 @@ bool TForm1::startOperation(int scenario, int operation) {
     title_of_game(g.scenarioTitle.empty()
                       ? QString()
                       : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
+    return true;
+}
+
+bool TForm1::startOperation(int scenario, int operation) {
+    if (!jumpToOperation(scenario, operation)) return false;
+    GameState& g = *g_;
     // The star map is not seen during the battle: its timer rests.
     stopViewTimer();
     stage_ini();

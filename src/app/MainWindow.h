@@ -46,6 +46,10 @@ public:
     // Sets up scenario n, operation k with a fresh player commander and shows
     // the battle screen running. False (with a message) when the stage is missing.
     bool startOperation(int scenario, int operation);
+    // A fresh player at operation K of scenario N with what the operations
+    // before would have left (commanders who joined, inherited terrain), the
+    // caption naming the scenario. False (with a message) without a unit file.
+    bool jumpToOperation(int scenario, int operation);
     // Starts the campaign at the briefing of an operation (--briefing): the
     // player sees its script, star map and texts, then fights it.
     bool startBriefing(int scenario, int operation);
