@@ -93,7 +93,7 @@ void addInterval(Json& summary, int ownWins, int runs, const std::string& what) 
 
 namespace {
 
-struct SweepSpec {
+struct SweepPlan {
     std::string key;
     std::vector<int> values;
     // Writes one value into the stage and the unit data.
@@ -116,15 +116,15 @@ std::int16_t& unitField(StageUnitEntry& e, const std::string& f) {
     return e.commander;
 }
 
-SweepSpec parseSweep(const std::string& spec) {
+SweepPlan parseSweep(const std::string& text) {
     static const std::regex form(R"(([a-z0-9_.]+)=(-?\d+)\.\.(-?\d+)(?:/(\d+))?)");
     std::smatch m;
-    if (!std::regex_match(spec, m, form))
+    if (!std::regex_match(text, m, form))
         sweepFail(
             "--sweep wants KEY=FROM..TO or KEY=FROM..TO/STEP (e.g. enemy.units.flagship.ships=90..110/5), "
             "not '" +
-            spec + "'");
-    SweepSpec s;
+            text + "'");
+    SweepPlan s;
     s.key = m[1];
     const long from = std::stol(m[2]), to = std::stol(m[3]), step = m[4].matched ? std::stol(m[4]) : 1;
     if (step < 1 || to < from) sweepFail("--sweep: the range must go upward with a step of at least 1");
@@ -224,11 +224,11 @@ std::vector<std::uint8_t> bytesOf(const fs::path& p) {
 
 }  // namespace
 
-int runSweep(const std::string& spec, const fs::path& data, int scenario, int operation,
+int runSweep(const std::string& text, const fs::path& data, int scenario, int operation,
              const std::function<Json(const fs::path&, const std::string&)>& series) {
     fs::path work;
     try {
-        SweepSpec s = parseSweep(spec);
+        SweepPlan s = parseSweep(text);
         const std::string stageName = stageFileName(scenario, operation);
         std::string unitName = unitFileName(scenario);
         if (!fs::exists(data / unitName)) unitName = kFallbackUnitFileName;

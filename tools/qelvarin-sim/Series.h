@@ -47,7 +47,7 @@ void addInterval(tools::Json& summary, int ownWins, int runs, const std::string&
 // campaign folder with the value written into the stage or unit file. `series` fights
 // one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
 // returns the exit status.
-int runSweep(const std::string& spec, const std::filesystem::path& data, int scenario, int operation,
+int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation,
              const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series);
 
 }  // namespace qel::sim
