@@ -97,24 +97,13 @@ bool Campaign::stageExists(int operation) const {
 }
 
 void Campaign::newGame() {
-    end_ = End::None;
-    missingOperation_ = 0;
-    host_.setCaption(g_.scenarioTitle);
-    g_.currentMusic = Text{};
-    host_.musicChanged(g_);
     if (!readUnitFile(g_, dir_, diag_)) {
         host_.notify("ユニットファイルがありません: " + unitFileName(g_.scenario));
         end_ = End::Failed;
         endGame();
         return;
     }
-    host_.freePanel(g_, 1);
-    g_.operation = 1;
-    g_.gameMode = 1;
-    host_.menuReset(g_);
-    countOperations(g_, dir_);
-    if (!host_.sceneShown()) host_.setScene(g_, 254);
-    runScript(1);
+    startAtBriefing(1);
 }
 
 void Campaign::startAtBriefing(int operation) {

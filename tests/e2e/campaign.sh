@@ -179,7 +179,7 @@ play() {
     printf '0\r\n0\r\n' >"$WORK/game/s91.dat"
     mkdir -p "$SHOTS/$1"
     echo "== $1"
-    timeout -k 10 240 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOTS/$1"
+    timeout -k 10 240 xvfb-run -a -s "-noreset -screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOTS/$1"
     local rc=$?
     [ $rc -eq 0 ] || { echo "FAIL: $1: run ended with status $rc"; exit 1; }
     if pgrep -f -- "--data $WORK/game" >/dev/null; then

@@ -68,12 +68,12 @@ chmod +x "$WORK/run.sh"
 export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_CONFIG_HOME="$WORK/home/config"
 mkdir -p "$HOME"
 cd "$WORK"
-out=$(timeout -k 5 60 xvfb-run -a -s "-screen 0 2560x1600x24" "$WORK/run.sh" "$P")
+out=$(timeout -k 5 60 xvfb-run -a -s "-noreset -screen 0 2560x1600x24" "$WORK/run.sh" "$P")
 echo "$out"
 grep -q "width=1920" <<<"$out" || fail "first start on a 2560x1600 screen is not x3"
 grep -q "manual=yes" <<<"$out" || fail "the installed manual did not open"
 [ -f "$XDG_DATA_HOME/qelvarin/d1_1.dat" ] || fail "the game folder was not seeded from the installed campaign"
-out=$(timeout -k 5 60 xvfb-run -a -s "-screen 0 2560x1600x24" "$WORK/run.sh" "$P" --scale 2)
+out=$(timeout -k 5 60 xvfb-run -a -s "-noreset -screen 0 2560x1600x24" "$WORK/run.sh" "$P" --scale 2)
 echo "$out"
 grep -q "width=1280" <<<"$out" || fail "--scale 2 does not give a 1280-wide window"
 

@@ -94,7 +94,7 @@ chmod +x "$WORK/run.sh"
 
 # A fast game speed (21 ms ticks) and no music.
 printf '20\r\n0\r\n' >"$WORK/game/s91.dat"
-timeout -k 10 180 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$BUILD"
+timeout -k 10 180 xvfb-run -a -s "-noreset -screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$BUILD"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
 

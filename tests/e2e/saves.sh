@@ -84,7 +84,7 @@ echo "runs done"
 INNER
 chmod +x "$WORK/run.sh"
 
-timeout -k 10 180 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$BUILD"
+timeout -k 10 180 xvfb-run -a -s "-noreset -screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$BUILD"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
 if pgrep -f -- "--data $WORK/game" >/dev/null; then

@@ -88,7 +88,7 @@ wait $pid
 INNER
 chmod +x "$WORK/run.sh"
 
-timeout -k 10 90 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
+timeout -k 10 90 xvfb-run -a -s "-noreset -screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
 if pgrep -f -- "--data $WORK/game" >/dev/null; then

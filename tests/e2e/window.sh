@@ -91,7 +91,7 @@ INNER
 chmod +x "$WORK/run.sh"
 
 # -k: a run that ignores the first signal is killed ten seconds later.
-timeout -k 10 120 xvfb-run -a -s "-screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
+timeout -k 10 120 xvfb-run -a -s "-noreset -screen 0 800x600x24" "$WORK/run.sh" "$BIN" "$WORK/game" "$SHOT"
 rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: run ended with status $rc"; exit 1; }
 # A game left running by a failed run would show here.
