@@ -1,66 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "sim/Battle.h"
+#include "sim/Invariants.h"
 #include "sim_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;
 
 namespace {
-
-// The invariants every simulation step must keep; returns the first broken
-// one, or an empty string. wasInUse holds the units in play at the previous
-// check, so that a target lost in this step is still accepted.
-std::string brokenInvariant(const GameState& g,
-                            const std::array<std::array<bool, kSlots>, kSides>& wasInUse) {
-    for (int s = 0; s < kSides; ++s) {
-        int fleetShips = 0;
-        for (int j = 0; j < kSlots; ++j) {
-            const UnitRecord& u = g.unit(s, j);
-            const std::string where = "side " + std::to_string(s) + " slot " + std::to_string(j) + ": ";
-            if (u.inUse() != 1) continue;
-            const int n = u.shipCount();
-            if (n < 1 || n > kMaxShips) return where + "ship count " + std::to_string(n);
-            if (isFleetSlot(j)) fleetShips += n;
-            std::array<bool, kMaxShips + 1> listed{};
-            for (int k = 1; k <= n; ++k) {
-                const int i = u.order[static_cast<size_t>(k)];
-                if (i < 1 || i > kMaxShips || listed[static_cast<size_t>(i)])
-                    return where + "order entry " + std::to_string(i);
-                listed[static_cast<size_t>(i)] = true;
-            }
-            for (int i = 0; i <= kMaxShips; ++i) {
-                const ShipRecord& sh = u.ships[static_cast<size_t>(i)];
-                if (sh.alive() != (listed[static_cast<size_t>(i)] ? 1 : 0))
-                    return where + "alive flag of ship " + std::to_string(i);
-                if (!listed[static_cast<size_t>(i)]) continue;
-                if (sh.durability() > sh.maxDurability()) return where + "durability above maximum";
-                if (sh.heading() < 0 || sh.heading() > 359)
-                    return where + "ship heading " + std::to_string(sh.heading());
-            }
-            if (u.disorder() < 0 || u.disorder() > 60)
-                return where + "disorder " + std::to_string(u.disorder());
-            if (u.heading() < 0 || u.heading() > 359) return where + "heading " + std::to_string(u.heading());
-            if (isFleetSlot(j) && (u.x() < 0 || u.x() > kFieldSize || u.y() < 0 || u.y() > kFieldSize)) {
-                return where + "centre off the field";
-            }
-            const int t = u.target();
-            if (t != -1) {
-                if (t < 0 || t >= kSlots) return where + "target " + std::to_string(t);
-                if (g.unit(1 - s, t).inUse() != 1 &&
-                    !wasInUse[static_cast<size_t>(1 - s)][static_cast<size_t>(t)]) {
-                    return where + "target long gone " + std::to_string(t);
-                }
-            }
-        }
-        if (fleetShips != g.fleetShips[static_cast<size_t>(s)])
-            return "fleetShips of side " + std::to_string(s);
-    }
-    return {};
-}
 
 // A layout drawn from its own generator (the game's generator is only used by
 // the battle itself): each side 2..5 fleets and 0..5 batteries in its half.
@@ -102,13 +53,8 @@ TEST(SimSoak, ComputerBattlesKeepTheInvariants) {
             g.stageMap[static_cast<size_t>(c)] = static_cast<std::uint8_t>(c % 5);
         }
         HeadlessHost host;
-        std::array<std::array<bool, kSlots>, kSides> wasInUse{};
         for (int step = 0; step < 700 && !host.closed; ++step) {
-            for (int s = 0; s < kSides; ++s) {
-                for (int j = 0; j < kSlots; ++j) {
-                    wasInUse[static_cast<size_t>(s)][static_cast<size_t>(j)] = g.unit(s, j).inUse() == 1;
-                }
-            }
+            const UnitsInPlay wasInUse = unitsInPlay(g);
             runSteps(g, host, 1);
             const std::string broken = brokenInvariant(g, wasInUse);
             ASSERT_EQ(broken, "") << "battle " << battle << " step " << step;
@@ -120,4 +66,39 @@ TEST(SimSoak, ComputerBattlesKeepTheInvariants) {
     // The battles are real fights: most of them come to a decision.
     EXPECT_GE(decided, 20);
     std::printf("%d of 30 battles decided, %d won by the own side\n", decided, ownWon);
+}
+
+// Each kind of damage is named by the check, and a fresh battle passes it.
+TEST(SimSoak, TheInvariantCheckNamesEachBrokenFact) {
+    struct Case {
+        const char* expected;
+        void (*breakIt)(GameState&);
+    };
+    const Case cases[] = {
+        {"ship count", [](GameState& g) { g.unit(0, 1).shipCount() = 0; }},
+        {"formation entry", [](GameState& g) { g.unit(0, 1).order[2] = g.unit(0, 1).order[1]; }},
+        {"alive flag", [](GameState& g) { g.unit(1, 0).ships[0].alive() = 1; }},
+        {"live ship", [](GameState& g) { g.unit(1, 3).ships[7].alive() = 1; }},
+        {"durability above", [](GameState& g) {
+             ShipRecord& s = g.unit(0, 0).ships[static_cast<size_t>(g.unit(0, 0).order[1])];
+             s.durability() = static_cast<std::int16_t>(s.maxDurability() + 1);
+         }},
+        {"target 2 of the other side", [](GameState& g) { g.unit(0, 0).target() = 2; }},
+        {"fleet ship counter", [](GameState& g) { ++g.fleetShips[1]; }},
+        {"battery counter", [](GameState& g) { g.batteries[0] = 0; }},
+        {"view origin", [](GameState& g) { g.viewX = static_cast<std::int16_t>(kFieldSize - g.viewWidth + 1); }},
+    };
+    const std::vector<UnitEntry> layout = {{0, 0, 1000, 1500, 40, 0}, {0, 1, 800, 1500, 30, 0},
+                                           {0, 5, 1200, 1700, 3, 0},  {1, 0, 1000, 500, 40, 180},
+                                           {1, 1, 700, 500, 20, 180}};
+    auto freshStore = std::make_unique<GameState>();
+    GameState& fresh = *freshStore;
+    setUpBattle(fresh, layout, 11);
+    ASSERT_EQ(brokenInvariant(fresh, unitsInPlay(fresh)), "");
+    for (const Case& c : cases) {
+        auto g = std::make_unique<GameState>(fresh);
+        c.breakIt(*g);
+        EXPECT_NE(brokenInvariant(*g, unitsInPlay(fresh)).find(c.expected), std::string::npos)
+            << c.expected << ": " << brokenInvariant(*g, unitsInPlay(fresh));
+    }
 }
