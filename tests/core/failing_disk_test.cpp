@@ -1,0 +1,230 @@
+// Every file the game writes, against a disk that fails: a write that stops
+// half-way (the process's file size limit) and a disk that is full (a small
+// tmpfs in a private mount namespace of a child process). In both cases the
+// write is reported as failed with the file's name, the old file stays whole
+// and no temporary file is left behind.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "files_test_util.h"
+#include "sim/Replay.h"
+#include "state/Files.h"
+
+using namespace qel;
+using namespace qel::testutil;
+
+namespace {
+
+// One kind of file: its name and a write of its old and of its new contents.
+struct Writer {
+    const char* file;
+    std::function<bool(const fs::path&, std::string*)> writeOld, writeNew;
+};
+
+std::vector<Writer> writers() {
+    return {
+        {"s3.dat",
+         [](const fs::path& p, std::string* e) {
+             auto g = std::make_unique<GameState>();
+             g->operationTime = 10;
+             return writeSaveFile(*g, p, e);
+         },
+         [](const fs::path& p, std::string* e) {
+             auto g = std::make_unique<GameState>();
+             g->operationTime = 20;
+             g->viewX = 300;
+             return writeSaveFile(*g, p, e);
+         }},
+        {"sc1_2.dat",
+         [](const fs::path& p, std::string* e) { return writeScoreFile(p, ScoreTable{}, e); },
+         [](const fs::path& p, std::string* e) {
+             ScoreTable t{};
+             insertScore(t, sj("司令官"), 120, sj("2026/12/13"));
+             return writeScoreFile(p, t, e);
+         }},
+        {"s91.dat", [](const fs::path& p, std::string* e) { return writeSettings(p, {100, true}, e); },
+         [](const fs::path& p, std::string* e) { return writeSettings(p, {5, false}, e); }},
+        {"s92.dat",
+         [](const fs::path& p, std::string* e) { return writeLastEntries(p, LastEntries{}, e); },
+         [](const fs::path& p, std::string* e) {
+             LastEntries l;
+             l.points = {2, 1, 1, 0};
+             l.pool = 0;
+             l.name = sj("新しい名前");
+             return writeLastEntries(p, l, e);
+         }},
+        {"20261213-120000-s1-o1.qrp",
+         [](const fs::path& p, std::string* e) {
+             Replay r;
+             r.scenario = 1;
+             r.operation = 1;
+             return writeReplayFile(p, r, e);
+         },
+         [](const fs::path& p, std::string* e) {
+             auto g = std::make_unique<GameState>();
+             Replay r;
+             r.scenario = 1;
+             r.operation = 1;
+             r.start = encodeReplayState(*g);
+             r.endTick = 900;
+             return writeReplayFile(p, r, e);
+         }},
+    };
+}
+
+std::vector<std::uint8_t> bytesOf(const fs::path& p) {
+    std::string error;
+    auto b = readFileBytes(p, &error);
+    return b ? *b : std::vector<std::uint8_t>{};
+}
+
+// What must hold after the new write failed; empty when it does.
+std::string afterFailedWrite(const fs::path& dir, const Writer& w, bool ok, const std::string& error,
+                             const std::vector<std::uint8_t>& old, const char* filler) {
+    if (ok) return std::string(w.file) + ": the failed write was reported as a success";
+    if (error.find(w.file) == std::string::npos) return std::string(w.file) + ": message without the file: " + error;
+    if (bytesOf(dir / w.file) != old) return std::string(w.file) + ": the old file was not kept whole";
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != w.file && name != (filler ? filler : "")) return std::string(w.file) + ": left behind " + name;
+    }
+    return {};
+}
+
+// Runs `body` in a child process that sees an empty tmpfs of `bytes` bytes at
+// `dir`, in a mount namespace of its own (entered as root, or as the user
+// through a user namespace). Returns the body's answer, or "SKIP: ..." where
+// the system allows no such namespace.
+std::string onSmallDisk(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+    if (pid == 0) {
+        ::close(fds[0]);
+        auto answer = [&](const std::string& s) {
+            [[maybe_unused]] auto n = ::write(fds[1], s.data(), s.size());
+            ::_exit(0);
+        };
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                answer(std::string("SKIP: no mount namespace: ") + std::strerror(errno));
+            auto put = [](const char* file, const std::string& text) {
+                std::ofstream(file) << text;
+            };
+            put("/proc/self/setgroups", "deny");
+            put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+            put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            answer(std::string("SKIP: private mounts: ") + std::strerror(errno));
+        const std::string options = "size=" + std::to_string(bytes);
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            answer(std::string("SKIP: tmpfs: ") + std::strerror(errno));
+        answer(body());
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child process died (status " + std::to_string(status) + ")";
+    return out;
+}
+
+// Fills the disk holding `dir` to its last byte.
+void fillDisk(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    const std::vector<char> block(4096, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    out.clear();
+    out.close();
+    // What did not fit in whole blocks, byte by byte.
+    std::ofstream tail(file, std::ios::binary | std::ios::app);
+    while (tail.put('x') && tail.flush()) {
+    }
+}
+
+}  // namespace
+
+TEST(FailingDisk, AWriteThatStopsHalfWayKeepsEveryOldFile) {
+    for (const Writer& w : writers()) {
+        ScratchDir dir;
+        std::string error;
+        ASSERT_TRUE(w.writeOld(dir / w.file, &error)) << error;
+        const auto old = bytesOf(dir / w.file);
+
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 2;  // every file here is longer: the write stops after two bytes
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        error.clear();
+        const bool ok = w.writeNew(dir / w.file, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(afterFailedWrite(dir.path(), w, ok, error, old, nullptr), "");
+    }
+}
+
+TEST(FailingDisk, AFullDiskKeepsEveryOldFile) {
+    for (const Writer& w : writers()) {
+        ScratchDir dir;
+        const std::string result = onSmallDisk(dir.path(), 2u << 20, [&]() -> std::string {
+            std::string error;
+            if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
+            const auto old = bytesOf(dir / w.file);
+            fillDisk(dir / "filler");
+            const bool ok = w.writeNew(dir / w.file, &error);
+            return afterFailedWrite(dir.path(), w, ok, error, old, "filler");
+        });
+        if (result.starts_with("SKIP: ")) GTEST_SKIP() << result.substr(6);
+        EXPECT_EQ(result, "");
+    }
+}
+
+// A missing or read-only game folder: nothing is written, the failure is told.
+TEST(FailingDisk, AFolderThatIsGoneOrReadOnlyIsReported) {
+    for (const Writer& w : writers()) {
+        ScratchDir dir;
+        std::string error;
+        EXPECT_FALSE(w.writeNew(dir / "gone" / w.file, &error)) << w.file;
+        EXPECT_NE(error.find(w.file), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir / "gone"));
+    }
+    // Root writes into read-only folders; a read-only mount stops it too.
+    for (const Writer& w : writers()) {
+        ScratchDir dir;
+        const std::string result = onSmallDisk(dir.path(), 2u << 20, [&]() -> std::string {
+            std::string error;
+            if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
+            const auto old = bytesOf(dir / w.file);
+            if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return std::string("SKIP: read-only remount: ") + std::strerror(errno);
+            error.clear();
+            const bool ok = w.writeNew(dir / w.file, &error);
+            return afterFailedWrite(dir.path(), w, ok, error, old, nullptr);
+        });
+        if (result.starts_with("SKIP: ")) GTEST_SKIP() << result.substr(6);
+        EXPECT_EQ(result, "");
+    }
+}
