@@ -121,11 +121,12 @@ void Campaign::startAtBriefing(int operation) {
     runScript(1);
 }
 
-void Campaign::endWithMissingOperation(int operation) {
+void Campaign::endWithMissingOperation(int operation, const std::string& readError) {
     end_ = End::NoOperation;
     missingOperation_ = operation;
+    const std::string what = readError.empty() ? " がありません。" : " を読めません (" + readError + ")。";
     host_.notify("作戦 " + std::to_string(operation) + " のステージファイル " +
-                 stageFileName(g_.scenario, operation) + " がありません。ゲームを終了します。");
+                 stageFileName(g_.scenario, operation) + what + "ゲームを終了します。");
     endGame();
 }
 
@@ -137,7 +138,14 @@ void Campaign::runScript(int phase) {
             endWithMissingOperation(g_.operation);
             return;
         }
-        readStageFiles(g_, dir_, diag_);
+        // The file can still vanish or fail to read after the check; the
+        // operation must not start on the previous operation's units then.
+        const std::size_t warned = diag_.warnings.size();
+        if (!readStageFiles(g_, dir_, diag_)) {
+            endWithMissingOperation(g_.operation, diag_.warnings.size() > warned ? diag_.warnings.back()
+                                                                                 : std::string("消えました"));
+            return;
+        }
     }
     g_.gameMode = 1;
     host_.menuReset(g_);

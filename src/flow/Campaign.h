@@ -95,7 +95,7 @@ private:
     void perform(const Text& record, bool& stop);
     void finishScript();
     void showSceneIfHidden();
-    void endWithMissingOperation(int operation);
+    void endWithMissingOperation(int operation, const std::string& readError = {});
     bool stageExists(int operation) const;
 
     GameState& g_;

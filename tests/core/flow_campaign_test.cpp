@@ -156,6 +156,24 @@ TEST(Flow, TheLastEpilogueWithoutAnEndRecordEndsWithAMessageInsteadOfAnEmptyOper
     EXPECT_TRUE(f.host.shown[2]);
 }
 
+// A stage file that passes the check but cannot be read when the briefing
+// sets the operation up (here: grown past the size any stage file has)
+// ends the campaign with the reason instead of fighting on stale units.
+TEST(Flow, AStageFileThatCannotBeReadEndsTheCampaignWithTheReason) {
+    Fixture f;
+    f.campaign.newGame();
+    ASSERT_EQ(f.host.operationsStarted, 1);
+    writeBytes(f.dir / stageFileName(1, 2), std::vector<std::uint8_t>((2u << 20), 0));
+    f.campaign.operationDecided(true);
+    EXPECT_EQ(f.campaign.end(), Campaign::End::NoOperation);
+    EXPECT_EQ(f.campaign.missingOperation(), 2);
+    EXPECT_EQ(f.host.operationsStarted, 1);
+    ASSERT_EQ(f.host.notices.size(), 1u);
+    EXPECT_NE(f.host.notices[0].find("d1_2.dat を読めません"), std::string::npos) << f.host.notices[0];
+    EXPECT_NE(f.host.notices[0].find("too large"), std::string::npos) << f.host.notices[0];
+    EXPECT_EQ(f.g.gameMode, 0);
+}
+
 TEST(Flow, ALostOperationReturnsToTheTitle) {
     Fixture f;
     f.campaign.newGame();
