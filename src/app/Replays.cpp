@@ -12,7 +12,7 @@
 #include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
-#include "view/Drawing.h"
+#include "view/Radar.h"
 
 namespace qel {
 
@@ -133,8 +133,7 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     create_panel(1);
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadarBackground(g, pal_);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     drawCompass(g);
     pal_.ReleasePalette();
     PaintBox1->update();
