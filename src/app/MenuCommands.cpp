@@ -18,7 +18,6 @@
 #include "ui/Form_10.h"
 #include "ui/Form_3.h"
 #include "ui/Form_5.h"
-#include "view/Radar.h"
 #include "view/GameText.h"
 
 namespace qel {

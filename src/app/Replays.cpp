@@ -12,7 +12,6 @@
 #include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
-#include "view/Radar.h"
 
 namespace qel {
 
