@@ -42,7 +42,8 @@ RadarStamps::Stamp makeStamp(int w, int h, int ox, int oy, Draw draw) {
                 s.pixels.clear();
                 return s;
             }
-            s.pixels.push_back({static_cast<std::int16_t>(x - ox), static_cast<std::int16_t>(y - oy), row[x]});
+            s.pixels.push_back(
+                {static_cast<std::int16_t>(x - ox), static_cast<std::int16_t>(y - oy), row[x]});
         }
     }
     return s;
@@ -69,8 +70,8 @@ void drawBackground(const GameState& g, const TPal& pal, QImage& img) {
 
 // Bitmap 5 copied into img, then the range circles (with detailedMapInfo),
 // the view's rectangle and the units.
-void drawOverBackground(const GameState& g, const TPal& pal, QImage& img, const QImage* bg, bool detailedMapInfo,
-                        RadarStamps* stamps) {
+void drawOverBackground(const GameState& g, const TPal& pal, QImage& img, const QImage* bg,
+                        bool detailedMapInfo, RadarStamps* stamps) {
     Canvas c(img);
     if (bg && !bg->isNull()) c.copyFrom(*bg, QRect(0, 0, 200, 200), QPoint(0, 0));
     if (detailedMapInfo) {
@@ -179,7 +180,8 @@ void RadarStamps::stamp(QImage& img, const Stamp& s, int x, int y) {
     const qsizetype stride = img.bytesPerLine() / 4;
     for (const Pixel& p : s.pixels) {
         const int px = x + p.dx, py = y + p.dy;
-        if (static_cast<unsigned>(px) < static_cast<unsigned>(w) && static_cast<unsigned>(py) < static_cast<unsigned>(h))
+        if (static_cast<unsigned>(px) < static_cast<unsigned>(w) &&
+            static_cast<unsigned>(py) < static_cast<unsigned>(h))
             base[py * stride + px] = p.colour;
     }
 }

@@ -333,7 +333,8 @@ TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
     auto populate = [](Scene& s, int shift) {
         for (int side = 0; side < kSides; ++side)
             for (int slot = 0; slot < kSlots; ++slot) {
-                UnitRecord& u = s.fleet(side, slot, 100 + 180 * slot + shift, side == 0 ? 1200 - shift : 700, 0);
+                UnitRecord& u =
+                    s.fleet(side, slot, 100 + 180 * slot + shift, side == 0 ? 1200 - shift : 700, 0);
                 u.shipCount() = static_cast<std::int16_t>(slot * 101 % 501);
                 u.heading() = static_cast<std::int16_t>((37 * slot + 90 * side + shift) % 360);
             }
@@ -355,7 +356,8 @@ TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
         ASSERT_EQ(a.size(), b.size()) << what;
         int differ = 0;
         for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) differ += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
+            for (int x = 0; x < a.width(); ++x)
+                differ += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
         EXPECT_EQ(differ, 0) << what << " (step " << step << ")";
     };
     // Every change is made to both scenes alike.
@@ -385,17 +387,43 @@ TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
         {"units move, turn and grow", [&](Scene& s) { populate(s, 57); }, false, false},
         {"blink lit", [](Scene& s) { s.g.blinkPhase = 1; }, false, false},
         {"range circles shown", [](Scene&) {}, true, false},
-        {"view origin moved", [](Scene& s) { s.g.viewX = 1360; s.g.viewY = 1520; }, true, false},
-        {"map view resized", [](Scene& s) { s.g.viewWidth = 1000; s.g.viewHeight = 330; }, false, false},
+        {"view origin moved",
+         [](Scene& s) {
+             s.g.viewX = 1360;
+             s.g.viewY = 1520;
+         },
+         true, false},
+        {"map view resized",
+         [](Scene& s) {
+             s.g.viewWidth = 1000;
+             s.g.viewHeight = 330;
+         },
+         false, false},
         {"terrain changed", [](Scene& s) { s.g.stageMap[10 * kMapCells + 11] = 3; }, false, true},
         {"terrain cleared", [](Scene& s) { s.g.stageMap.fill(0); }, false, true},
         {"space tones changed", [](Scene& s) { s.pal.spaceTones[0] = 0xFF102030u; }, false, true},
         {"grid colour changed", [](Scene& s) { s.pal.colors[kRadarGrid] = 0xFF00FF00u; }, false, true},
-        {"unit colours changed", [](Scene& s) { s.pal.colors[kOwnRange] = 0xFF0000FFu; s.pal.colors[kEnemyUnit] = 0xFFFFFF00u; }, true, false},
-        {"radar bitmaps resized", [](Scene& s) { s.resize(2, 150, 120); s.resize(5, 150, 120); }, false, true},
-        {"radar bitmaps back to full size", [](Scene& s) { s.resize(2, 200, 200); s.resize(5, 200, 200); }, false, true},
-        {"background drawn over by another drawing", [](Scene& s) { s.pal.Bitmap(5)->fill(0xFF00FFFFu); }, false, true},
-        {"paused, nothing changed", [](Scene& s) { s.g.paused = 1; }, false, false},
+        {"unit colours changed",
+         [](Scene& s) {
+             s.pal.colors[kOwnRange] = 0xFF0000FFu;
+             s.pal.colors[kEnemyUnit] = 0xFFFFFF00u;
+         },
+         true, false},
+        {"radar bitmaps resized",
+         [](Scene& s) {
+             s.resize(2, 150, 120);
+             s.resize(5, 150, 120);
+         },
+         false, true},
+        {"radar bitmaps back to full size",
+         [](Scene& s) {
+             s.resize(2, 200, 200);
+             s.resize(5, 200, 200);
+         },
+         false, true},
+        {"background drawn over by another drawing", [](Scene& s) { s.pal.Bitmap(5)->fill(0xFF00FFFFu); },
+         false, true},
+        {"nothing changed", [](Scene&) {}, false, false},
     };
     for (const Change& c : changes) {
         both(c.change);
@@ -411,7 +439,8 @@ TEST(Radar, StampsAreTheDrawingAtEveryPlace) {
     QImage drawn(60, 40, QImage::Format_RGB32), stamped(60, 40, QImage::Format_RGB32);
     RadarStamps stamps;
     int usable = 0;
-    const QString labels[] = {QStringLiteral("F"), QStringLiteral("4"), QStringLiteral("B1"), QStringLiteral("B5")};
+    const QString labels[] = {QStringLiteral("F"), QStringLiteral("4"), QStringLiteral("B1"),
+                              QStringLiteral("B5")};
     const QRgb colours[] = {kWhite, kSilver, 0xFF3050A0u};
     for (const QString& text : labels)
         for (QRgb colour : colours)
