@@ -1,67 +1,45 @@
-// One full tick of the game window at the heaviest load: both sides five
-// fleets of 500 ships and five batteries, engaged, drawn into a 640 x 480
-// map with the radar and the compass. The fastest game speed ticks every
-// millisecond, so the median should stay well under 1 ms.
+// The window tick's cost at the heaviest load (bench/HeaviestBattle.h: both
+// sides five fleets of 500 ships and five batteries, in contact), side by
+// side in one run: the full window tick (640 x 480 map, radar, compass, the
+// panels), the headless tick of the same battle, each drawing step alone, and
+// the radar as the window draws it (cached background, stamped labels)
+// against a full redraw. Run with
+//   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The goal: the window tick within twice the headless tick.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QTemporaryDir>
+#include <memory>
 
+#include "HeaviestBattle.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
-#include "state/StageSetup.h"
-#include "view/Drawing.h"
+#include "view/Compass.h"
+#include "view/MapView.h"
+#include "view/Radar.h"
 
 namespace {
 
 using namespace qel;
 
-// Both sides' forces face each other across the middle of the field, within
-// fire range, so every tick moves, fires and draws at full load.
-void heaviestLoad(GameState& g) {
-    startUpState(g);
-    g.scenario = 1;
-    g.operation = 1;
-    for (int t = 1; t <= kShipTypes; ++t) {
-        ShipType& st = g.shipTypes[static_cast<size_t>(t)];
-        st.attack() = 20;
-        st.defence() = 20;
-        st.mobility() = 4;
-        st.durability() = 60;
-        st.turnRate() = 10;
-    }
-    for (int s = 0; s < kSides; ++s) {
-        g.fleetShipType[static_cast<size_t>(s)] = 1;
-        g.batteryShipType[static_cast<size_t>(s)] = 2;
-        for (int j = 0; j < kSlots; ++j) {
-            CommanderRecord& c = g.roster[static_cast<size_t>(s)][static_cast<size_t>(j + 1)];
-            c.status() = 1;
-            c.leadership() = 500;
-            c.attack() = 10;
-            c.defence() = 10;
-            c.mobility() = 4;
-            UnitRecord& u = g.unit(s, j);
-            u.inUse() = 1;
-            u.commander() = static_cast<std::int16_t>(j + 1);
-            u.shipCount() = isFleetSlot(j) ? 500 : 5;
-            u.attackAllowed() = 1;
-            u.target() = -1;
-            const int row = isFleetSlot(j) ? j : j - 5;
-            u.x() = static_cast<std::int16_t>(s == 0 ? 800 : 1100);
-            if (isBatterySlot(j)) u.x() = static_cast<std::int16_t>(s == 0 ? 650 : 1250);
-            u.y() = static_cast<std::int16_t>(700 + 150 * row);
-            u.heading() = static_cast<std::int16_t>(s == 0 ? 270 : 90);
-        }
-    }
-    g.winByAllFleets = {1, 1};
-    finishStageSetUp(g, 640, 480);
-    // The view shows the front line.
-    g.viewX = 630;
-    g.viewY = 600;
+// Ticks after which the battle is set back, before the fleets thin out.
+constexpr long kTicksPerRound = 90;
+
+// The heaviest battle closed in and firing (as bench_sim_step measures it),
+// the map view on the middle of the front.
+std::unique_ptr<GameState> heaviestInContact() {
+    auto g = std::make_unique<GameState>();
+    bench::heaviestBattle(*g);
+    HeadlessHost host;
+    for (int i = 0; i < 3 * 20; ++i) SimulationTick(*g, host);
+    g->viewX = 1000 - 320;
+    g->viewY = 1000 - 240;
+    return g;
 }
 
 void BM_WindowTick(benchmark::State& state) {
@@ -74,79 +52,104 @@ void BM_WindowTick(benchmark::State& state) {
     form.create_panel(1);
     form.FormResize();
     GameState& g = form.game();
-    heaviestLoad(g);
+    const std::unique_ptr<GameState> start = heaviestInContact();
+    g = *start;
     form.layoutBattleScreen();
-    const GameState start = g;
+    g.viewX = start->viewX;
+    g.viewY = start->viewY;
     long ticks = 0;
     for (auto _ : state) {
         form.Timer1Timer();
-        if (++ticks % 90 == 0) {
-            // Keep the load: the battle is set back before the fleets thin out.
+        if (++ticks % kTicksPerRound == 0) {
             state.PauseTiming();
-            g = start;
+            g = *start;
             state.ResumeTiming();
         }
     }
     state.counters["map_w"] = g.viewWidth;
     state.counters["map_h"] = g.viewHeight;
 }
-BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond);
+
+// The same ticks without a window.
+void BM_HeadlessTick(benchmark::State& state) {
+    const std::unique_ptr<GameState> start = heaviestInContact();
+    auto g = std::make_unique<GameState>(*start);
+    HeadlessHost host;
+    long ticks = 0;
+    for (auto _ : state) {
+        SimulationTick(*g, host);
+        if (++ticks % kTicksPerRound == 0) {
+            state.PauseTiming();
+            *g = *start;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_HeadlessTick)->Unit(benchmark::kMicrosecond);
+
+// Bitmaps 1, 2, 3 and 5 at the window's sizes.
+void sizeBitmaps(view::TPal& pal) {
+    *pal.Bitmap(1) = QImage(640, 480, QImage::Format_RGB32);
+    *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
+    *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
+    *pal.Bitmap(3) = QImage(79, 63, QImage::Format_RGB32);
+}
 
 // The drawing steps alone, on the same load, for the breakdown.
 void BM_DrawSteps(benchmark::State& state) {
     QTemporaryDir dir;
     view::TPal pal;
     pal.buildPalette(std::filesystem::path(dir.path().toStdString()));
-    *pal.Bitmap(1) = QImage(640, 480, QImage::Format_RGB32);
-    *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
-    *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
-    *pal.Bitmap(3) = QImage(79, 63, QImage::Format_RGB32);
-    GameState g;
-    heaviestLoad(g);
-    view::drawRadarBackground(g, pal);
+    sizeBitmaps(pal);
+    const std::unique_ptr<GameState> g = heaviestInContact();
     const int step = static_cast<int>(state.range(0));
     view::BatteryFlags none{};
     for (auto _ : state) {
         switch (step) {
             case 0:
-                view::drawTerrain(g, pal);
+                view::drawTerrain(*g, pal);
                 break;
             case 1:
-                view::drawShips(g, pal);
+                view::drawShips(*g, pal);
                 break;
             case 2:
-                view::drawBatteries(g, pal, none, none, false);
+                view::drawBatteries(*g, pal, none, none, false);
                 break;
             case 3:
-                view::drawRadar(g, pal, false);
-                break;
-            case 4:
-                view::drawCompass(g, pal, {40, 40, 8});
+                view::drawCompass(*g, pal, {40, 40, 8});
                 break;
         }
     }
-    static const char* const names[] = {"terrain", "ships", "batteries", "radar", "compass"};
+    static const char* const names[] = {"terrain", "ships", "batteries", "compass"};
     state.SetLabel(names[step]);
 }
-BENCHMARK(BM_DrawSteps)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSteps)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The same ticks without a window, for the share of the drawing.
-void BM_HeadlessTick(benchmark::State& state) {
-    GameState g;
-    heaviestLoad(g);
-    const GameState start = g;
-    HeadlessHost host;
-    long ticks = 0;
+// The radar as the window draws it each tick (range 0: background from the
+// cache, labels and discs stamped) and drawn in full (range 1: background,
+// then every moving part through the painter). Arg 1 of the pair shows the
+// range circles.
+void BM_Radar(benchmark::State& state) {
+    QTemporaryDir dir;
+    view::TPal pal;
+    pal.buildPalette(std::filesystem::path(dir.path().toStdString()));
+    sizeBitmaps(pal);
+    const std::unique_ptr<GameState> g = heaviestInContact();
+    const bool full = state.range(0) == 1;
+    const bool detailed = state.range(1) == 1;
+    view::RadarPainter painter;
     for (auto _ : state) {
-        SimulationTick(g, host);
-        if (++ticks % 90 == 0) {
-            state.PauseTiming();
-            g = start;
-            state.ResumeTiming();
+        if (full) {
+            view::drawRadarBackground(*g, pal);
+            view::drawRadar(*g, pal, detailed);
+        } else {
+            painter.draw(*g, pal, detailed);
         }
     }
+    state.SetLabel(std::string(full ? "full redraw" : "cached") + (detailed ? ", range circles" : ""));
 }
-BENCHMARK(BM_HeadlessTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Radar)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

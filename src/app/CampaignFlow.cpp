@@ -14,10 +14,11 @@
 #include "ui/HighScoreDialog.h"
 #include "ui/NewGameDialog.h"
 #include "ui/ResultDialog.h"
+#include "view/GameText.h"
 
 namespace qel {
 
-using platform::toQString;
+using view::toQString;
 
 // ---------------------------------------------------------------- text box
 

@@ -4,7 +4,8 @@
 
 #include "sim/TickHost.h"
 #include "state/GameState.h"
-#include "view/Drawing.h"
+#include "view/Compass.h"
+#include "view/MapView.h"
 
 namespace qel::bridge {
 

@@ -18,16 +18,20 @@
 #include "app/WindowScale.h"
 #include "flow/Camera.h"
 #include "platform/Platform.h"
+#include "sim/Blink.h"
 #include "sim/Scoring.h"
 #include "state/Files.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
-#include "view/Drawing.h"
+#include "view/Compass.h"
+#include "view/GameText.h"
 #include "view/Icons.h"
+#include "view/MapView.h"
+#include "view/Radar.h"
 
 namespace qel {
 
-using platform::toQString;
+using view::toQString;
 
 namespace {
 TForm1* theMainWindow = nullptr;
@@ -393,8 +397,7 @@ void TForm1::stage_ini() {
 
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadarBackground(g, pal_);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     g.paused = 0;
     g.selectedSlot = 0;
     // The compass shows the flagship fleet that the panel selects below.
@@ -476,7 +479,7 @@ void TForm1::layoutBattleScreen() {
     PaintBox1->update();
     if (!Timer1.running()) {
         pal_.UsePalette();
-        view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+        paintRadar(g);
         pal_.ReleasePalette();
         panel->PaintBox6->update();
     }
@@ -518,7 +521,7 @@ void TForm1::redrawMapAndRadar() {
     GameState& g = *g_;
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
@@ -530,8 +533,7 @@ void TForm1::rep_sc() {
     GameState& g = *g_;
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadarBackground(g, pal_);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
@@ -603,8 +605,14 @@ void TForm1::drawTerrain(GameState& g) {
     view::drawTerrain(g, pal_);
 }
 void TForm1::drawRadar(GameState& g) {
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     panel->PaintBox6->update();
+}
+void TForm1::paintRadar(GameState& g) {
+    // The blink advances with every radar drawing, in a tick or not; the
+    // radar only shows it.
+    advanceRadarBlink(g);
+    radar_.draw(g, pal_, panel->detailedMapInfo != 0);
 }
 void TForm1::drawShips(GameState& g) {
     view::drawShips(g, pal_);

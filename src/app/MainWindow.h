@@ -27,6 +27,7 @@
 #include "ui/CommandPanel.h"
 #include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
+#include "view/Radar.h"
 #include "view/View3D.h"
 
 class QTextBrowser;
@@ -159,6 +160,9 @@ public:
     void showVictoryConditions();
     void oneShotRedraw();
     void redrawCompassNow();
+    // Every radar drawing of the window: advances the blink phase, then draws
+    // the radar into bitmap 2 (the caller holds the palette and shows it).
+    void paintRadar(GameState& g);
     void showStatusMessage(const QString& text);
 
     // ---- orders and replays (src/app/Replays.cpp) ----
@@ -294,6 +298,7 @@ private:
     std::unique_ptr<Campaign> campaign_;
     int pendingPoints_ = 0;  // the points of the won operation being closed
     view::TPal pal_{10};
+    view::RadarPainter radar_;
     std::filesystem::path gameDir_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game

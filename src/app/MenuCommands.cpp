@@ -18,11 +18,11 @@
 #include "ui/Form_10.h"
 #include "ui/Form_3.h"
 #include "ui/Form_5.h"
-#include "view/Drawing.h"
+#include "view/GameText.h"
 
 namespace qel {
 
-using platform::toQString;
+using view::toQString;
 
 namespace {
 
@@ -109,8 +109,7 @@ void TForm1::stage_game() {
 
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadarBackground(g, pal_);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     drawCompass(g);
     pal_.ReleasePalette();
     PaintBox1->update();

@@ -7,10 +7,11 @@
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 #include "ui/Form_8.h"
+#include "view/GameText.h"
 
 namespace qel {
 
-using platform::toQString;
+using view::toQString;
 
 // The own fleet receiving orders; a selection outside the fleet slots (never
 // made by the game itself) falls back to the flagship fleet.
@@ -243,7 +244,7 @@ void TForm1::SpeedButton18Click() {
         pal_.UsePalette();
         drawMapLayers(g);
         PaintBox1->update();
-        view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+        paintRadar(g);
         panel->PaintBox6->update();
         drawCompass(g);
         pal_.ReleasePalette();

@@ -12,7 +12,6 @@
 #include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
-#include "view/Drawing.h"
 
 namespace qel {
 
@@ -133,8 +132,7 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     create_panel(1);
     pal_.UsePalette();
     drawMapLayers(g);
-    view::drawRadarBackground(g, pal_);
-    view::drawRadar(g, pal_, panel->detailedMapInfo != 0);
+    paintRadar(g);
     drawCompass(g);
     pal_.ReleasePalette();
     PaintBox1->update();

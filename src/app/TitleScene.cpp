@@ -7,6 +7,7 @@
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
+#include "sim/Blink.h"
 #include "view/Title.h"
 #include "view/View3D.h"
 
@@ -82,6 +83,8 @@ void TForm1::advanceCamera() {
     for (int d = 1; d <= 9; ++d) k.keypad[static_cast<size_t>(d)] = keys.keypad(d);
     k.shift = keys.shift();
     qel::advanceCamera(g_->camera, k);
+    // The star map's blink advances with each step, whatever draws the view.
+    advanceStarMapBlink(*g_);
     draw3DView();
 }
 

@@ -55,14 +55,6 @@ void beep() {
     QApplication::beep();
 }
 
-QString toQString(const Text& t) {
-    return QString::fromStdString(t.toUtf8());
-}
-
-bool fromQString(const QString& s, Text& out) {
-    return out.setUtf8(s.toStdString());
-}
-
 int showModal(QDialog& dialog) {
     if (placer()) {
         dialog.ensurePolished();

@@ -1,12 +1,9 @@
 #pragma once
-// Small services of the windowing platform: the millisecond clock, the beep,
-// text conversion between the game's Shift-JIS texts and Qt strings, and the
-// one seam through which every modal dialog is shown.
+// Small services of the windowing platform: the millisecond clock, the beep
+// and the one seam through which every modal dialog is shown.
 #include <QString>
 #include <cstdint>
 #include <functional>
-
-#include "state/Text.h"
 
 class QDialog;
 class QWidget;
@@ -16,10 +13,6 @@ namespace qel::platform {
 // Milliseconds since the program started (wraps after 49 days like GetTickCount).
 std::uint32_t tickCount();
 void beep();
-
-QString toQString(const Text& t);
-// False (text unchanged) when a character has no CP932 form or it is too long.
-bool fromQString(const QString& s, Text& out);
 
 // Shows a dialog modally and returns its result. Tests replace the hook to
 // answer dialogs without running a nested event loop.

@@ -2,11 +2,12 @@
 
 #include "platform/Platform.h"
 #include "sim/Organize.h"
+#include "view/GameText.h"
 #include "view/Icons.h"
 
 namespace qel::ui {
 
-using platform::toQString;
+using view::toQString;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "flow/HighScores.h"
 #include "platform/Platform.h"
 #include "state/Files.h"
+#include "view/GameText.h"
 
 namespace qel::ui {
 
@@ -24,7 +25,7 @@ struct WaitCursor {
 };
 
 QTreeWidgetItem* nodeItem(const ScoreTreeNode& node) {
-    auto* item = new QTreeWidgetItem(QStringList(platform::toQString(node.text)));
+    auto* item = new QTreeWidgetItem(QStringList(view::toQString(node.text)));
     item->setData(0, kScenarioRole, node.scenario);
     item->setData(0, kOperationRole, node.operation);
     item->setSizeHint(0, QSize(0, 16));
@@ -155,8 +156,8 @@ QString scoreDateText(const QDateTime& when) {
 
 Text scoreDate(const QDateTime& when) {
     Text text;
-    if (platform::fromQString(scoreDateText(when), text)) return text;
-    platform::fromQString(when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text);
+    if (view::fromQString(scoreDateText(when), text)) return text;
+    view::fromQString(when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text);
     return text;
 }
 

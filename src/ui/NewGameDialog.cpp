@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "ui/Widgets.h"
+#include "view/GameText.h"
 #include "view/Icons.h"
 
 namespace qel::ui {
@@ -130,7 +131,7 @@ void TForm2::init_game(GameState& g, const std::filesystem::path& gameDir) {
     g.scenarioNumbers.fill(0);
     for (std::size_t i = 0; i < scenarios_.size(); ++i) {
         g.scenarioNumbers[i] = static_cast<std::uint8_t>(scenarios_[i].number);
-        ListBox1->addItem(platform::toQString(scenarios_[i].title));
+        ListBox1->addItem(view::toQString(scenarios_[i].title));
     }
     groupBox1Tag = groupBox2Tag = 0;
     // A missing or damaged file gives the fresh entries (pool 4, no name).
@@ -138,7 +139,7 @@ void TForm2::init_game(GameState& g, const std::filesystem::path& gameDir) {
     entries_ = readLastEntries(gameDir / kLastEntriesFileName, ignored);
     {
         const QSignalBlocker quiet(Edit1);
-        Edit1->setText(platform::toQString(entries_.name));
+        Edit1->setText(view::toQString(entries_.name));
     }
     Edit1Change();
     val_commander();
@@ -188,7 +189,7 @@ void TForm2::sci(bool startNow) {
     Diagnostics diag;
     const auto lines = scenarioDescription(dir_, scenarios_[static_cast<std::size_t>(row)].number, diag);
     Memo1->clear();
-    for (const Text& line : lines) Memo1->appendPlainText(platform::toQString(line));
+    for (const Text& line : lines) Memo1->appendPlainText(view::toQString(line));
     Memo1->moveCursor(QTextCursor::Start);
     groupBox2Tag = 1;
     report(diag);
@@ -224,7 +225,7 @@ void TForm2::BitBtn1Click() {
     const int row = ListBox1->currentRow();
     if (!g_ || Edit1->text().isEmpty() || row < 0 || row >= static_cast<int>(scenarios_.size())) return;
     Text name;
-    if (!platform::fromQString(Edit1->text(), name)) {
+    if (!view::fromQString(Edit1->text(), name)) {
         const QString bad = firstUnencodable(Edit1->text());
         platform::showMessage(this, windowTitle(),
                               bad.isEmpty() ? QStringLiteral("この名前は長すぎます。")

@@ -6,6 +6,7 @@
 #include "ui/HighScoreDialog.h"
 #include "ui/InfoPanel.h"
 #include "ui/Widgets.h"
+#include "view/GameText.h"
 #include "view/Icons.h"
 
 namespace qel::ui {
@@ -178,8 +179,8 @@ void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
     switch (kind) {
         case 1:
             setWindowTitle(QStringLiteral("作戦開始"));
-            Label3->setText(platform::toQString(victoryText(g, 0)));
-            Label5->setText(platform::toQString(victoryText(g, 1)));
+            Label3->setText(view::toQString(victoryText(g, 0)));
+            Label5->setText(view::toQString(victoryText(g, 1)));
             shown = Panel1;
             answer = BitBtn1;
             break;
@@ -192,7 +193,7 @@ void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
                 ListBox1->clear();
                 resultCommanders_ = qel::resultCommanders(g);
                 for (int j : resultCommanders_)
-                    ListBox1->addItem(platform::toQString(g.roster[0][static_cast<std::size_t>(j)].name));
+                    ListBox1->addItem(view::toQString(g.roster[0][static_cast<std::size_t>(j)].name));
             }
             // The growth group only where there is growth to show: never for
             // a scenario of a single operation, nor without a commander (no
@@ -236,7 +237,7 @@ void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
 void TForm4::faculty(int index) {
     if (!g_ || index < 1 || index > kRosterSize) return;
     const CommanderRecord& r = g_->roster[0][static_cast<std::size_t>(index)];
-    Label34->setText(platform::toQString(r.name));
+    Label34->setText(view::toQString(r.name));
     const auto rows = growthRows(*g_, index);
     for (std::size_t i = 0; i < 4; ++i) {
         growthBefore[i]->setText(QString::number(rows[i].before));

@@ -1,16 +1,17 @@
 // The heading compass: the ordered heading as a line, the current heading as
 // a triangle sized by the fleet's ship count, its number and three bars of
 // its attack, defence and mobility.
+#include "view/Compass.h"
+
 #include <cmath>
 
 #include "platform/Canvas.h"
-#include "view/Drawing.h"
 
 namespace qel::view {
 
 using platform::Canvas;
 
-void drawCompass(GameState& g, TPal& pal, const AbilityValues& values) {
+void drawCompass(const GameState& g, TPal& pal, const AbilityValues& values) {
     QImage& img = *pal.Bitmap(3);
     if (img.isNull()) return;
     const int W = img.width(), H = img.height();

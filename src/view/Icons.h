@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "view/BitmapStore.h"
-#include "view/Drawing.h"
+#include "view/Compass.h"
 
 namespace qel::view {
 

@@ -1,9 +1,10 @@
 // The tactical map: terrain cells, ship dots, shots, batteries, unit boxes
 // and the tracking coordinates, drawn into bitmap 1 at one map unit per pixel.
+#include "view/MapView.h"
+
 #include <cmath>
 
 #include "platform/Canvas.h"
-#include "view/Drawing.h"
 
 namespace qel::view {
 
@@ -50,7 +51,7 @@ QString unitLabel(int slot) {
 
 }  // namespace
 
-void drawTerrain(GameState& g, TPal& pal) {
+void drawTerrain(const GameState& g, TPal& pal) {
     QImage& img = *pal.Bitmap(1);
     if (img.isNull()) return;
     Canvas c(img);
@@ -74,7 +75,7 @@ void drawTerrain(GameState& g, TPal& pal) {
     }
 }
 
-void drawShips(GameState& g, TPal& pal) {
+void drawShips(const GameState& g, TPal& pal) {
     QImage& img = *pal.Bitmap(1);
     if (img.isNull()) return;
     Pixels px(img);
@@ -126,7 +127,7 @@ void drawShot(TPal& pal, int fromX, int fromY, int toX, int toY, int side, int t
     }
 }
 
-void drawBatteries(GameState& g, TPal& pal, const BatteryFlags& hit, const BatteryFlags& flash,
+void drawBatteries(const GameState& g, TPal& pal, const BatteryFlags& hit, const BatteryFlags& flash,
                    bool detailedMapInfo) {
     QImage& img = *pal.Bitmap(1);
     if (img.isNull()) return;
@@ -167,7 +168,7 @@ int unitBoxHalfSize(int slot, int shipCount) {
     return a < 20 ? 20 : a;
 }
 
-void drawUnitInfo(GameState& g, TPal& pal, bool detailedMapInfo) {
+void drawUnitInfo(const GameState& g, TPal& pal, bool detailedMapInfo) {
     if (!detailedMapInfo) return;
     QImage& img = *pal.Bitmap(1);
     if (img.isNull()) return;
@@ -201,7 +202,7 @@ void drawUnitInfo(GameState& g, TPal& pal, bool detailedMapInfo) {
     }
 }
 
-void drawCoordinates(GameState& g, TPal& pal) {
+void drawCoordinates(const GameState& g, TPal& pal) {
     if (g.tracking != 1 || g.selectedSlot >= kSlots) return;
     const UnitRecord& u = g.unit(0, g.selectedSlot);
     if (u.inUse() != 1) return;

@@ -7,7 +7,7 @@
 
 #include "flow/Camera.h"
 #include "platform/Canvas.h"
-#include "view/Drawing.h"
+#include "view/Radar.h"
 
 namespace qel::view {
 
@@ -92,10 +92,8 @@ void drawMarkers(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
 
 }  // namespace
 
-View3DMenu draw3DView(GameState& g, TPal& pal) {
+View3DMenu draw3DView(const GameState& g, TPal& pal) {
     PaletteHold hold(pal);
-    g.blinkPhase = static_cast<std::uint8_t>(g.blinkPhase + 1);
-    if (g.blinkPhase >= 14) g.blinkPhase = 0;
     QImage* bitmap = pal.Bitmap(4);
     if (!bitmap || bitmap->isNull()) return View3DMenu::Unchanged;
     QImage& img = *bitmap;

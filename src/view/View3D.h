@@ -16,8 +16,9 @@ enum class View3DMenu {
 };
 
 // Renders bitmap 4 for the camera of g (palette taken and released inside).
-// Advances blinkPhase (0..13). The caption bitmaps 9 and 10 must be ready
-// (drawTitleCaption) for the title state.
-View3DMenu draw3DView(GameState& g, TPal& pal);
+// The current operation's point blinks with blinkPhase, which the view's
+// timer step advances (advanceStarMapBlink) before each drawing. The caption
+// bitmaps 9 and 10 must be ready (drawTitleCaption) for the title state.
+View3DMenu draw3DView(const GameState& g, TPal& pal);
 
 }  // namespace qel::view

@@ -17,6 +17,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/NewGameDialog.h"
 #include "ui/ResultDialog.h"
+#include "view/GameText.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -300,8 +301,8 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
     }
     ui::TForm4 opening;
     opening.infom(1, g);
-    EXPECT_EQ(opening.Label3->text(), platform::toQString(ui::victoryText(g, 0)));
-    EXPECT_EQ(opening.Label5->text(), platform::toQString(ui::victoryText(g, 1)));
+    EXPECT_EQ(opening.Label3->text(), view::toQString(ui::victoryText(g, 0)));
+    EXPECT_EQ(opening.Label5->text(), view::toQString(ui::victoryText(g, 1)));
     EXPECT_EQ(opening.size(), QSize(249, 169));
     opening.BitBtn1->click();
     EXPECT_EQ(opening.result(), 1);
@@ -495,6 +496,6 @@ TEST(HighScoreDialog, EmptyFolderAndDateText) {
     const QTime time(13, 5, 9);
     EXPECT_EQ(ui::scoreDateText(QDateTime(day, time)),
               locale.toString(day, QLocale::ShortFormat) + ' ' + locale.toString(time, QLocale::LongFormat));
-    EXPECT_EQ(platform::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))),
+    EXPECT_EQ(view::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))),
               locale.toString(day, QLocale::ShortFormat));
 }

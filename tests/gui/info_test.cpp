@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 #include "ui/InfoPanel.h"
+#include "view/GameText.h"
 #include "view/Icons.h"
 
 using namespace qel;
@@ -210,8 +211,8 @@ TEST(InfoPanel, PagesOpenAndCloseAndShowTheVictoryTexts) {
     EXPECT_EQ(g.infoPage, 3);
     EXPECT_TRUE(s.form->info->Panel10->isVisibleTo(s.form->Panel4));
     EXPECT_FALSE(s.form->info->Panel8->isVisibleTo(s.form->Panel4));
-    EXPECT_EQ(s.form->info->Label41->text(), platform::toQString(ui::victoryText(g, 0)));
-    EXPECT_EQ(s.form->info->Label43->text(), platform::toQString(ui::victoryText(g, 1)));
+    EXPECT_EQ(s.form->info->Label41->text(), view::toQString(ui::victoryText(g, 0)));
+    EXPECT_EQ(s.form->info->Label43->text(), view::toQString(ui::victoryText(g, 1)));
     EXPECT_TRUE(s.form->info->Label41->text().endsWith(QStringLiteral("する。")));
     s.form->panel->SpeedButton1->click();
     EXPECT_EQ(g.infoPage, 1);

@@ -21,7 +21,7 @@
 #include "sim/StateHash.h"
 #include "sim/Values.h"
 #include "ui/Form_8.h"
-#include "view/Drawing.h"
+#include "view/Radar.h"
 
 using namespace qel;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-// Timer switches, the text codec and the music player.
+// Timer switches and the music player.
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +29,6 @@ TEST(Timer, IntervalZeroOrDisabledStops) {
     EXPECT_EQ(t.interval(), 1);
     t.setInterval(-5);
     EXPECT_EQ(t.interval(), 0);
-}
-
-TEST(TextCodec, RoundTripsAndRefusesWhatCp932CannotHold) {
-    Text t;
-    ASSERT_TRUE(fromQString(QStringLiteral("第１艦隊～①Ⅰ髙"), t));
-    EXPECT_EQ(toQString(t), QStringLiteral("第１艦隊～①Ⅰ髙"));
-    Text keep = t;
-    EXPECT_FALSE(fromQString(QStringLiteral("😀"), t));
-    EXPECT_TRUE(t.sameText(keep));
 }
 
 namespace {

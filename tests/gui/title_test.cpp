@@ -9,9 +9,11 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
+#include "sim/Blink.h"
 #include "view/View3D.h"
 
 using namespace qel;
@@ -296,6 +298,18 @@ TEST(TitleScene, DrawingErrorStopsOnlyTheViewAndIsReportedOnce) {
     t.form->Timer1.setEnabled(false);
 }
 
+TEST(TitleScene, TimerStepAdvancesTheBlinkBeforeEachDrawing) {
+    Title t;
+    std::vector<int> seen;
+    t.form->view3DDrawer = [&seen](GameState& g, view::TPal&) -> view::View3DMenu {
+        seen.push_back(g.blinkPhase);
+        return view::View3DMenu::Unchanged;
+    };
+    t.g().blinkPhase = 11;
+    for (int i = 0; i < 5; ++i) t.form->Timer2Timer();
+    EXPECT_EQ(seen, (std::vector<int>{12, 13, 0, 1, 2}));
+}
+
 TEST(TitleScene, LeavingTheTitleClearsTheView) {
     Title t;
     t.arrive();
@@ -392,6 +406,7 @@ TEST(TitleScene, StarMapShowsGridUnitsAndBlinkingOperation) {
     const QRgb red = pal.colour(view::kEnemyUnit);
     std::vector<int> redPerStep;
     for (int i = 0; i < 14; ++i) {
+        advanceStarMapBlink(g);  // the timer step's advance before each drawing
         view::draw3DView(g, pal);
         redPerStep.push_back(count(red));
         // Operation 2 at (82, 110), always silver and white.

@@ -1,9 +1,16 @@
-// Map, radar and compass drawing: coordinates, sizes, clamps and colours.
+// Map, radar and compass drawing: coordinates, sizes, clamps and colours;
+// the texts as the window shows them.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
-#include "view/Drawing.h"
+#include "platform/Canvas.h"
+#include "sim/Blink.h"
+#include "view/Compass.h"
+#include "view/GameText.h"
+#include "view/MapView.h"
+#include "view/Radar.h"
 
 using namespace qel;
 using namespace qel::view;
@@ -230,7 +237,9 @@ TEST(Radar, SelectedFleetBlinksAndStaysAmberWhilePaused) {
     s.g.selectedSlot = 0;
     s.g.blinkPhase = 1;
     std::vector<QRgb> seen;
+    // The window advances the phase before each radar drawing.
     for (int i = 0; i < 3; ++i) {
+        advanceRadarBlink(s.g);
         drawRadar(s.g, s.pal, false);
         seen.push_back(s.at(2, 100, 102));  // inside the triangle, below the centre
     }
@@ -239,6 +248,7 @@ TEST(Radar, SelectedFleetBlinksAndStaysAmberWhilePaused) {
     EXPECT_EQ(seen[2], s.pal.colour(kOwnUnit));
     s.g.paused = 1;
     for (int i = 0; i < 2; ++i) {
+        advanceRadarBlink(s.g);
         drawRadar(s.g, s.pal, false);
         EXPECT_EQ(s.at(2, 100, 102), s.pal.colour(kOwnSelected));
     }
@@ -311,4 +321,169 @@ TEST(Compass, TriangleSizeFollowsShipCount) {
     u.shipCount() = 300;  // size 30: tip about 19 out
     drawCompass(s.g, s.pal, {});
     EXPECT_EQ(s.at(3, 39, 49), s.pal.colour(kOwnSelected));
+}
+
+// The window's cached radar against a full redraw (background and moving
+// parts from scratch) after every change: pixel for pixel the same picture,
+// with the background drawn again only when what it shows changed.
+TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
+    Scene cached, fresh;
+    RadarPainter painter;
+    // Both sides' fleets and batteries, two near the edges, one on another.
+    auto populate = [](Scene& s, int shift) {
+        for (int side = 0; side < kSides; ++side)
+            for (int slot = 0; slot < kSlots; ++slot) {
+                UnitRecord& u =
+                    s.fleet(side, slot, 100 + 180 * slot + shift, side == 0 ? 1200 - shift : 700, 0);
+                u.shipCount() = static_cast<std::int16_t>(slot * 101 % 501);
+                u.heading() = static_cast<std::int16_t>((37 * slot + 90 * side + shift) % 360);
+            }
+        s.g.unit(0, 3).x() = 1995;
+        s.g.unit(0, 3).y() = 3;
+        s.g.unit(1, 6).x() = 2;
+        s.g.unit(1, 6).y() = 1998;
+        s.g.unit(1, 2).x() = s.g.unit(0, 1).x();
+        s.g.unit(1, 2).y() = s.g.unit(0, 1).y();
+    };
+    int step = 0;
+    auto compare = [&](const char* what, bool detailed) {
+        ++step;
+        painter.draw(cached.g, cached.pal, detailed);
+        drawRadarBackground(fresh.g, fresh.pal);
+        drawRadar(fresh.g, fresh.pal, detailed);
+        const QImage& a = *cached.pal.Bitmap(2);
+        const QImage& b = *fresh.pal.Bitmap(2);
+        ASSERT_EQ(a.size(), b.size()) << what;
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differ += (a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u);
+        EXPECT_EQ(differ, 0) << what << " (step " << step << ")";
+    };
+    // Every change is made to both scenes alike.
+    auto both = [&](auto change) {
+        change(cached);
+        change(fresh);
+    };
+    both([&](Scene& s) {
+        populate(s, 0);
+        s.g.viewX = 300;
+        s.g.viewY = 400;
+        s.g.selectedSlot = 2;
+        s.g.stageMap[2 * kMapCells + 3] = 1;
+        s.g.stageMap[20 * kMapCells + 20] = 4;
+        s.g.stageMap[7 * kMapCells + 7] = 9;  // keeps the previous cell's tone
+    });
+    compare("first drawing", false);
+    EXPECT_EQ(painter.backgroundDraws(), 1);
+
+    struct Change {
+        const char* what;
+        std::function<void(Scene&)> change;
+        bool detailed;
+        bool redrawsBackground;
+    };
+    const Change changes[] = {
+        {"units move, turn and grow", [&](Scene& s) { populate(s, 57); }, false, false},
+        {"blink lit", [](Scene& s) { s.g.blinkPhase = 1; }, false, false},
+        {"range circles shown", [](Scene&) {}, true, false},
+        {"view origin moved",
+         [](Scene& s) {
+             s.g.viewX = 1360;
+             s.g.viewY = 1520;
+         },
+         true, false},
+        {"map view resized",
+         [](Scene& s) {
+             s.g.viewWidth = 1000;
+             s.g.viewHeight = 330;
+         },
+         false, false},
+        {"terrain changed", [](Scene& s) { s.g.stageMap[10 * kMapCells + 11] = 3; }, false, true},
+        {"terrain cleared", [](Scene& s) { s.g.stageMap.fill(0); }, false, true},
+        {"space tones changed", [](Scene& s) { s.pal.spaceTones[0] = 0xFF102030u; }, false, true},
+        {"grid colour changed", [](Scene& s) { s.pal.colors[kRadarGrid] = 0xFF00FF00u; }, false, true},
+        {"unit colours changed",
+         [](Scene& s) {
+             s.pal.colors[kOwnRange] = 0xFF0000FFu;
+             s.pal.colors[kEnemyUnit] = 0xFFFFFF00u;
+         },
+         true, false},
+        {"radar bitmaps resized",
+         [](Scene& s) {
+             s.resize(2, 150, 120);
+             s.resize(5, 150, 120);
+         },
+         false, true},
+        {"radar bitmaps back to full size",
+         [](Scene& s) {
+             s.resize(2, 200, 200);
+             s.resize(5, 200, 200);
+         },
+         false, true},
+        {"background drawn over by another drawing", [](Scene& s) { s.pal.Bitmap(5)->fill(0xFF00FFFFu); },
+         false, true},
+        {"nothing changed", [](Scene&) {}, false, false},
+    };
+    for (const Change& c : changes) {
+        both(c.change);
+        const int before = painter.backgroundDraws();
+        compare(c.what, c.detailed);
+        EXPECT_EQ(painter.backgroundDraws() - before, c.redrawsBackground ? 1 : 0) << c.what;
+    }
+}
+
+// The labels and discs are stamped from pixels made once: at every place,
+// colour and clipping they must give the pixels the drawing gives.
+TEST(Radar, StampsAreTheDrawingAtEveryPlace) {
+    QImage drawn(60, 40, QImage::Format_RGB32), stamped(60, 40, QImage::Format_RGB32);
+    RadarStamps stamps;
+    int usable = 0;
+    const QString labels[] = {QStringLiteral("F"), QStringLiteral("4"), QStringLiteral("B1"),
+                              QStringLiteral("B5")};
+    const QRgb colours[] = {kWhite, kSilver, 0xFF3050A0u};
+    for (const QString& text : labels)
+        for (QRgb colour : colours)
+            for (const QPoint at : {QPoint(20, 15), QPoint(21, 16), QPoint(-3, -4), QPoint(55, 33)}) {
+                drawn.fill(0xFF123456u);
+                stamped.fill(0xFF123456u);
+                {
+                    platform::Canvas c(drawn);
+                    c.setFont(platform::gameFont(12, true));
+                    c.clearBrush();
+                    c.setTextColour(colour);
+                    c.textOut(at.x(), at.y(), text);
+                }
+                const RadarStamps::Stamp& s = stamps.label(text, colour);
+                if (!s.usable) continue;
+                ++usable;
+                EXPECT_FALSE(s.pixels.empty()) << text.toStdString();
+                RadarStamps::stamp(stamped, s, at.x(), at.y());
+                EXPECT_EQ(drawn, stamped) << text.toStdString() << " at " << at.x() << "," << at.y();
+            }
+    for (const QPoint at : {QPoint(30, 20), QPoint(31, 21), QPoint(1, 1), QPoint(59, 39)}) {
+        drawn.fill(0xFF123456u);
+        stamped.fill(0xFF123456u);
+        {
+            platform::Canvas c(drawn);
+            c.setPen(kWhite);
+            c.setBrush(0xFF00A000u);
+            c.ellipse(at.x() - 4, at.y() - 4, at.x() + 5, at.y() + 5);
+        }
+        const RadarStamps::Stamp& s = stamps.disc(kWhite, 0xFF00A000u);
+        ASSERT_TRUE(s.usable);
+        RadarStamps::stamp(stamped, s, at.x(), at.y());
+        EXPECT_EQ(drawn, stamped) << "disc at " << at.x() << "," << at.y();
+    }
+    // The game's font draws its labels without partly covered pixels.
+    EXPECT_EQ(usable, 4 * 3 * 4);
+}
+
+TEST(GameText, RoundTripsAndRefusesWhatCp932CannotHold) {
+    Text t;
+    ASSERT_TRUE(fromQString(QStringLiteral("第１艦隊～①Ⅰ髙"), t));
+    EXPECT_EQ(toQString(t), QStringLiteral("第１艦隊～①Ⅰ髙"));
+    Text keep = t;
+    EXPECT_FALSE(fromQString(QStringLiteral("😀"), t));
+    EXPECT_TRUE(t.sameText(keep));
 }

@@ -16,6 +16,7 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "sim/StateHash.h"
+#include "view/GameText.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -254,7 +255,7 @@ TEST(Window, FleetSelection) {
     w.p().fleetButtons[other]->click();
     EXPECT_EQ(g.selectedSlot, other);
     EXPECT_EQ(g.mapRedrawRequest, 1);
-    EXPECT_EQ(w.status(), QStringLiteral(" ") + platform::toQString(g.unit(0, other).name) +
+    EXPECT_EQ(w.status(), QStringLiteral(" ") + view::toQString(g.unit(0, other).name) +
                               QStringLiteral("に作戦指示"));
     EXPECT_TRUE(w.p().fleetButtons[other]->isChecked());
     EXPECT_FALSE(w.p().fleetButtons[0]->isChecked());

@@ -18,7 +18,8 @@
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
 #include "view/BitmapStore.h"
-#include "view/Drawing.h"
+#include "view/MapView.h"
+#include "view/Radar.h"
 
 namespace fs = std::filesystem;
 
