@@ -548,8 +548,8 @@ void printCheckHelp() {
         "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
         "not in play, commanders who cannot lead, units with more ships than their commander\n"
         "can lead, script clicks or texts while no screen is shown, unreachable victory\n"
-        "conditions, a broken icon strip. Exit status 1 when anything is wrong; otherwise\n"
-        "prints OK and exits with 0.\n");
+        "conditions, values outside the advised range (advice), a broken icon strip. Exit\n"
+        "status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
 }
 
 std::vector<std::string> checkFolder(const fs::path& dir) {
