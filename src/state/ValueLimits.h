@@ -17,7 +17,10 @@
 
 namespace qel {
 
-// What a reader does with a value outside a row's range.
+// What a reader of a data file does with a value outside a row's range. The
+// save verifier refuses a save with any value outside its row, whatever the
+// row does in a data file: a save is the game's own writing, so a value out of
+// range means a damaged file.
 enum class Outside : std::uint8_t {
     Clamp,    // the nearest bound is used
     Replace,  // the row's replacement is used

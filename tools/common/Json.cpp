@@ -20,16 +20,16 @@ Json perSide(const PerSide<T>& a) {
     return Json::array({static_cast<long long>(a[0]), static_cast<long long>(a[1])});
 }
 
-}  // namespace
-
-Json toJson(const Text& t) {
-    return t.toUtf8();
-}
-
 // The named words of a record, in the order of its field table.
 template <typename Field, std::size_t N, typename Words>
 void putFields(Json& j, const Field (&table)[N], const Words& w) {
     for (const Field& f : table) j[std::string(f.name)] = w[static_cast<std::size_t>(f.word)];
+}
+
+}  // namespace
+
+Json toJson(const Text& t) {
+    return t.toUtf8();
 }
 
 Json toJson(const ShipRecord& s, int index) {
