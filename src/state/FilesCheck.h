@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "state/Files.h"
+#include "state/ValueLimits.h"
 
 namespace qel::filecheck {
 
@@ -48,6 +49,30 @@ inline int wrapHeading(int v, Diagnostics& diag, const std::string& file, const 
     int r = ((v % 360) + 360) % 360;
     diag.warn(file, field, std::to_string(v) + " is outside 0..359, wrapped to " + std::to_string(r));
     return r;
+}
+
+// Bounds v by a row of the limits table (Clamp, Replace or Wrap), warning
+// as the helpers above do when it lies outside.
+inline int bound(const ValueLimit& limit, int v, Diagnostics& diag, const std::string& file,
+                 const std::string& field) {
+    const int lo = static_cast<int>(limit.lo), hi = static_cast<int>(limit.hi);
+    switch (limit.outside) {
+        case Outside::Replace:
+            return replaceOutside(v, lo, hi, static_cast<int>(limit.replacement), diag, file, field);
+        case Outside::Wrap:
+            if (limit.contains(v)) return v;
+            diag.warn(file, field,
+                      std::to_string(v) + " is outside " + limit.rangeText() + ", wrapped to " +
+                          std::to_string(limit.bounded(v)));
+            return static_cast<int>(limit.bounded(v));
+        default:
+            return clampTo(v, lo, hi, diag, file, field);
+    }
+}
+// The same for a 16-bit field, in place.
+inline void bound(const ValueLimit& limit, std::int16_t& v, Diagnostics& diag, const std::string& file,
+                  const std::string& field) {
+    v = static_cast<std::int16_t>(bound(limit, static_cast<int>(v), diag, file, field));
 }
 
 // Says once that a file is shorter or longer than its layout.

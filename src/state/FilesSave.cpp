@@ -7,14 +7,12 @@
 #include "state/ByteIO.h"
 #include "state/Files.h"
 #include "state/FilesCheck.h"
+#include "state/RecordFields.h"
 #include "state/Real48.h"
 
 namespace qel {
 
 namespace {
-
-// Largest values of the strength counters: five fleets of 500 ships, five batteries.
-constexpr int kMaxFleetShips = kFleetSlots * kMaxShips;
 
 using filecheck::join;
 using filecheck::num;
@@ -111,48 +109,47 @@ struct ReadIo {
 // way (they are angles, so wrapping keeps their meaning).
 std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
     std::ostringstream why;
-    auto range = [&](long v, long lo, long hi, const std::string& field) {
-        if (v >= lo && v <= hi) return true;
-        why << field << ": " << v << " is outside " << lo << ".." << hi;
+    // Every check reads its range from the limits table; a value outside it
+    // refuses the save.
+    auto range = [&](long long v, const ValueLimit& limit, const std::string& field) {
+        if (limit.contains(v)) return true;
+        why << field << ": " << v << " is outside " << limit.rangeText();
         return false;
     };
     auto wrap = [&](std::int16_t& h, const std::string& field) {
-        if (h >= 0 && h <= 359) return;
-        std::int16_t r = static_cast<std::int16_t>(((h % 360) + 360) % 360);
-        if (diag)
-            diag->warn(file, field,
-                       std::to_string(h) + " is outside 0..359, wrapped to " + std::to_string(r));
-        h = r;
+        Diagnostics ignored;
+        filecheck::bound(limits::kHeading, h, diag ? *diag : ignored, file, field);
     };
 
     // Campaign position and control values.
-    if (!range(g.scenario, 1, 99, "scenario")) return why.str();
-    if (!range(g.operation, 1, 99, "operation")) return why.str();
-    if (!range(g.operationCount, 0, 20, "operationCount")) return why.str();
-    if (!range(g.gameMode, 0, 2, "gameMode")) return why.str();
-    if (!range(g.selectedSlot, 0, kFleetSlots - 1, "selectedSlot")) return why.str();
+    if (!range(g.scenario, limits::kScenario, "scenario")) return why.str();
+    if (!range(g.operation, limits::kOperation, "operation")) return why.str();
+    if (!range(g.operationCount, limits::kOperationCount, "operationCount")) return why.str();
+    if (!range(g.gameMode, limits::kGameMode, "gameMode")) return why.str();
+    if (!range(g.selectedSlot, limits::kSelectedSlot, "selectedSlot")) return why.str();
     for (int s = 0; s < kSides; ++s) {
         const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.initialFleetShips[static_cast<size_t>(s)], 0, kMaxFleetShips,
-                   "initialFleetShips" + sd) ||
-            !range(g.fleetShips[static_cast<size_t>(s)], 0, kMaxFleetShips, "fleetShips" + sd) ||
-            !range(g.initialBatteries[static_cast<size_t>(s)], 0, kBatteries, "initialBatteries" + sd) ||
-            !range(g.batteries[static_cast<size_t>(s)], 0, kBatteries, "batteries" + sd) ||
-            !range(g.timeLimit[static_cast<size_t>(s)], 0, INT32_MAX, "timeLimit" + sd))
+        if (!range(g.initialFleetShips[static_cast<size_t>(s)], limits::kFleetShips, "initialFleetShips" + sd) ||
+            !range(g.fleetShips[static_cast<size_t>(s)], limits::kFleetShips, "fleetShips" + sd) ||
+            !range(g.initialBatteries[static_cast<size_t>(s)], limits::kBatteryCount, "initialBatteries" + sd) ||
+            !range(g.batteries[static_cast<size_t>(s)], limits::kBatteryCount, "batteries" + sd) ||
+            !range(g.timeLimit[static_cast<size_t>(s)], limits::kSavedTimeLimit, "timeLimit" + sd))
             return why.str();
     }
-    if (!range(g.operationTime, 0, INT32_MAX - 1, "operationTime")) return why.str();
+    if (!range(g.operationTime, limits::kOperationTime, "operationTime")) return why.str();
     for (std::size_t i = 0; i < g.stageMap.size(); ++i)
-        if (!range(g.stageMap[i], 0, 4, "stageMap[" + std::to_string(i) + "]")) return why.str();
+        if (!range(g.stageMap[i], limits::kTerrain, "stageMap[" + std::to_string(i) + "]")) return why.str();
 
     // Commanders: the slot words index the unit table.
     for (int s = 0; s < kSides; ++s) {
         for (int i = 1; i <= kRosterSize; ++i) {
             auto& c = g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)];
             const std::string f = "roster[" + std::to_string(s) + "][" + std::to_string(i) + "].";
-            if (!range(c.unitSlot(), -1, kSlots - 1, f + "unitSlot") ||
-                !range(c.fleetSlot(), 0, kFleetSlots - 1, f + "fleetSlot"))
-                return why.str();
+            for (const RecordField& field : fields::kCommander) {
+                if (field.limit != &limits::kUnitSlot && field.limit != &limits::kFleetSlot) continue;
+                if (!range(c.w[static_cast<size_t>(field.word)], *field.limit, f + std::string(field.name)))
+                    return why.str();
+            }
         }
     }
 
@@ -163,21 +160,20 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             UnitRecord& u = g.unit(s, j);
             const std::string f = unitName(s, j) + ".";
             const bool inUse = u.inUse() == 1;
-            if (!range(u.inUse(), 0, 1, f + "inUse")) return why.str();
-            if (!range(u.shipCount(), inUse ? 1 : 0, kMaxShips, f + "shipCount")) return why.str();
-            if (!range(u.commander(), inUse ? 1 : 0, kRosterSize, f + "commander")) return why.str();
-            if (!range(u.slot(), 0, kSlots - 1, f + "slot")) return why.str();
-            if (!range(u.target(), -1, kSlots - 1, f + "target")) return why.str();
-            if (!range(u.formation(), 0, 2, f + "formation")) return why.str();
+            if (!range(u.inUse(), limits::kInUse, f + "inUse")) return why.str();
+            if (!range(u.shipCount(), inUse ? limits::kShipCountInPlay : limits::kShipCount, f + "shipCount")) return why.str();
+            if (!range(u.commander(), inUse ? limits::kCommanderInPlay : limits::kCommander, f + "commander")) return why.str();
+            if (!range(u.slot(), limits::kSlot, f + "slot")) return why.str();
+            if (!range(u.target(), limits::kTarget, f + "target")) return why.str();
+            if (!range(u.formation(), limits::kFormation, f + "formation")) return why.str();
             for (int k = 0; k <= kMaxShips; ++k)
-                if (!range(u.order[static_cast<size_t>(k)], 0, kMaxShips,
-                           f + "order[" + std::to_string(k) + "]"))
+                if (!range(u.order[static_cast<size_t>(k)], limits::kOrderEntry, f + "order[" + std::to_string(k) + "]"))
                     return why.str();
             for (int k = 1; k <= kMaxShips; ++k) {
                 const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
                 const std::string sf = f + "ship[" + std::to_string(k) + "].";
-                if (sh.shotPending() != 0 && (!range(sh.shotUnit(), 0, kSlots - 1, sf + "shotUnit") ||
-                                              !range(sh.shotShip(), 1, kMaxShips, sf + "shotShip")))
+                if (sh.shotPending() != 0 && (!range(sh.shotUnit(), limits::kSlot, sf + "shotUnit") ||
+                                              !range(sh.shotShip(), limits::kShipIndex, sf + "shotShip")))
                     return why.str();
             }
             if (!inUse) continue;
@@ -190,7 +186,7 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             for (int k = 1; k <= u.shipCount(); ++k) {
                 const int idx = u.order[static_cast<size_t>(k)];
                 const std::string of = f + "order[" + std::to_string(k) + "]";
-                if (!range(idx, 1, kMaxShips, of)) return why.str();
+                if (!range(idx, limits::kShipIndex, of)) return why.str();
                 if (listed[static_cast<size_t>(idx)]) {
                     why << of << ": ship " << idx << " appears twice in the formation order";
                     return why.str();
@@ -202,7 +198,7 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
                     why << sf << "alive: a ship in the formation order is not alive";
                     return why.str();
                 }
-                if (!range(sh.type(), 1, kShipTypes, sf + "type")) return why.str();
+                if (!range(sh.type(), limits::kShipTypeInPlay, sf + "type")) return why.str();
                 wrap(sh.heading(), sf + "heading");
                 wrap(sh.stationHeading(), sf + "stationHeading");
                 wrap(sh.relativeHeading(), sf + "relativeHeading");
@@ -215,10 +211,10 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             }
         }
         const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.fleetShipType[static_cast<size_t>(s)], fleets ? 1 : 0, kShipTypes,
+        if (!range(g.fleetShipType[static_cast<size_t>(s)], fleets ? limits::kShipTypeInPlay : limits::kShipType,
                    "fleetShipType" + sd) ||
-            !range(g.batteryShipType[static_cast<size_t>(s)], batteries ? 1 : 0, kShipTypes,
-                   "batteryShipType" + sd))
+            !range(g.batteryShipType[static_cast<size_t>(s)],
+                   batteries ? limits::kShipTypeInPlay : limits::kShipType, "batteryShipType" + sd))
             return why.str();
     }
     return {};

@@ -122,11 +122,12 @@ Settings decodeSettings(const std::string& text, Diagnostics& diag) {
         diag.warn(file, "gameSpeed", "no number on the first line; the default 100 is used");
     } else {
         if (trailing) diag.warn(file, "gameSpeed", "text after the number is ignored");
-        // Game speed sets the timer interval: 0..1000.
-        long long c = v < 0 ? 0 : (v > 1000 ? 1000 : v);
+        // Game speed sets the timer interval (limits::kGameSpeed).
+        const long long c = limits::kGameSpeed.bounded(v);
         if (c != v)
             diag.warn(file, "gameSpeed",
-                      std::to_string(v) + " is outside 0..1000, clamped to " + std::to_string(c));
+                      std::to_string(v) + " is outside " + limits::kGameSpeed.rangeText() + ", clamped to " +
+                          std::to_string(c));
         s.gameSpeed = static_cast<int>(c);
     }
     if (lines.size() < 2 || !leadingInteger(lines[1], &v, &trailing)) {
@@ -177,12 +178,13 @@ LastEntries decodeLastEntries(const std::vector<std::uint8_t>& bytes, Diagnostic
     static const char* const names[] = {"points[leadership]", "points[attack]", "points[defence]",
                                         "points[mobility]"};
     long long sum = e.pool;
-    bool sound = e.pool >= 0 && e.pool <= 4;
-    if (!sound) diag.warn(file, "pool", std::to_string(e.pool) + " is outside 0..4");
+    const ValueLimit& count = limits::kBonusPoints;
+    bool sound = count.contains(e.pool);
+    if (!sound) diag.warn(file, "pool", std::to_string(e.pool) + " is outside " + count.rangeText());
     for (std::size_t i = 0; i < e.points.size(); ++i) {
         sum += e.points[i];
-        if (e.points[i] < 0 || e.points[i] > 4) {
-            diag.warn(file, names[i], std::to_string(e.points[i]) + " is outside 0..4");
+        if (!count.contains(e.points[i])) {
+            diag.warn(file, names[i], std::to_string(e.points[i]) + " is outside " + count.rangeText());
             sound = false;
         }
     }

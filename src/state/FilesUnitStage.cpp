@@ -8,26 +8,14 @@
 #include "state/ByteIO.h"
 #include "state/Files.h"
 #include "state/FilesCheck.h"
+#include "state/RecordFields.h"
 
 namespace qel {
 
+using filecheck::bound;
 using filecheck::checkSize;
-using filecheck::clampTo;
-using filecheck::replaceOutside;
-using filecheck::wrapHeading;
 
 namespace {
-
-// Abilities and ship-type values are added together into 16-bit ship words
-// (commander attack + ship-type attack, speeds + 2, ...). Bounding each part
-// keeps every sum far from overflow; real data stays in the tens.
-constexpr int kMaxValue = 1000;
-// Leadership caps a unit's ship count (at most 500) and grows after each
-// won operation; this bound leaves room for a long campaign.
-constexpr int kMaxLeadership = 10000;
-// Time limits count simulation steps; the bound keeps operationTime + 1
-// comfortably inside 32 bits.
-constexpr std::int32_t kMaxTimeLimit = 1000000000;
 
 std::string side(int s) {
     return filecheck::join({"[", filecheck::num(s), "]"});
@@ -50,16 +38,10 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
         st.name = r.text();
         for (auto& w : st.w) w = r.s16();
         const std::string f = "shipType[" + std::to_string(t) + "].";
-        // Ship values feed 16-bit ship words and speeds: 0..1000.
-        st.attack() = static_cast<std::int16_t>(clampTo(st.attack(), 0, kMaxValue, diag, file, f + "attack"));
-        st.defence() =
-            static_cast<std::int16_t>(clampTo(st.defence(), 0, kMaxValue, diag, file, f + "defence"));
-        st.mobility() =
-            static_cast<std::int16_t>(clampTo(st.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
-        st.durability() =
-            static_cast<std::int16_t>(clampTo(st.durability(), 0, kMaxValue, diag, file, f + "durability"));
-        st.turnRate() =
-            static_cast<std::int16_t>(clampTo(st.turnRate(), 0, kMaxValue, diag, file, f + "turnRate"));
+        // Every named word by its row of the limits table.
+        for (const RecordField& field : fields::kShipType)
+            bound(*field.limit, st.w[static_cast<size_t>(field.word)], diag, file,
+                  f + std::string(field.name));
     }
     for (int s = 0; s < kSides; ++s) {
         for (int i = 1; i <= kRosterSize; ++i) {
@@ -68,26 +50,12 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
             c.name = r.text();
             for (auto& w : c.w) w = r.s16();
             const std::string f = "roster" + side(s) + "[" + std::to_string(i) + "].";
-            // Abilities: 0..1000 (see kMaxValue); leadership 0..10000.
-            c.attack() =
-                static_cast<std::int16_t>(clampTo(c.attack(), 0, kMaxValue, diag, file, f + "attack"));
-            c.defence() =
-                static_cast<std::int16_t>(clampTo(c.defence(), 0, kMaxValue, diag, file, f + "defence"));
-            c.mobility() =
-                static_cast<std::int16_t>(clampTo(c.mobility(), 0, kMaxValue, diag, file, f + "mobility"));
-            c.leadership() = static_cast<std::int16_t>(
-                clampTo(c.leadership(), 0, kMaxLeadership, diag, file, f + "leadership"));
-            // unitSlot names a slot of the unit table: -1 (none) or 0..9; any
-            // other value means "none".
-            c.unitSlot() = static_cast<std::int16_t>(
-                replaceOutside(c.unitSlot(), -1, kSlots - 1, -1, diag, file, f + "unitSlot"));
-            // fleetSlot names a fleet slot 0..4; any other value becomes 0.
-            c.fleetSlot() = static_cast<std::int16_t>(
-                replaceOutside(c.fleetSlot(), 0, kFleetSlots - 1, 0, diag, file, f + "fleetSlot"));
-            // status: 1 available, -1 lost, 0 not available. Anything else is
-            // not 1 and so already meant "not available": it becomes 0.
-            c.status() =
-                static_cast<std::int16_t>(replaceOutside(c.status(), -1, 1, 0, diag, file, f + "status"));
+            // The named words the game reads at stage set-up; the gains
+            // are words the game writes itself and are taken as they stand.
+            for (const RecordField& field : fields::kCommander)
+                if (field.limit != &limits::kWord)
+                    bound(*field.limit, c.w[static_cast<size_t>(field.word)], diag, file,
+                          f + std::string(field.name));
         }
     }
     return d;
@@ -151,17 +119,18 @@ TerrainData decodeTerrainFile(const std::vector<std::uint8_t>& bytes, const std:
     int bad = 0, firstBad = -1;
     for (std::size_t i = 0; i < kTerrainFileSize; ++i) {
         std::uint8_t v = i < bytes.size() ? bytes[i] : 0;
-        // Terrain kinds 0..4 index the movement and colour tables; an unknown
-        // kind becomes open space (0). One warning covers the whole grid.
-        if (v > 4) {
+        // Terrain kinds index the movement and colour tables (limits::kTerrain).
+        // One warning covers the whole grid.
+        if (!limits::kTerrain.contains(v)) {
             if (bad++ == 0) firstBad = static_cast<int>(i);
-            v = 0;
+            v = static_cast<std::uint8_t>(limits::kTerrain.bounded(v));
         }
         t[i] = v;
     }
     if (bad > 0)
         diag.warn(file, "cell[" + std::to_string(firstBad) + "]",
-                  std::to_string(bad) + " cell(s) hold a terrain kind outside 0..4; they become 0");
+                  std::to_string(bad) + " cell(s) hold a terrain kind outside " + limits::kTerrain.rangeText() +
+                      "; they become " + std::to_string(limits::kTerrain.replacement));
     return t;
 }
 
@@ -181,14 +150,8 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
     for (int s = 0; s < kSides; ++s) d.winByTime[static_cast<size_t>(s)] = r.u8();
     for (int s = 0; s < kSides; ++s) {
         std::int32_t v = r.s32();
-        // Time limits: 0..1e9 simulation steps (see kMaxTimeLimit).
-        if (v < 0 || v > kMaxTimeLimit) {
-            std::int32_t c = v < 0 ? 0 : kMaxTimeLimit;
-            diag.warn(file, "timeLimit" + side(s),
-                      std::to_string(v) + " is outside 0.." + std::to_string(kMaxTimeLimit) +
-                          ", clamped to " + std::to_string(c));
-            v = c;
-        }
+        // Time limits count simulation steps (limits::kTimeLimit).
+        v = bound(limits::kTimeLimit, v, diag, file, "timeLimit" + side(s));
         d.timeLimit[static_cast<size_t>(s)] = v;
     }
     for (int s = 0; s < kSides; ++s)
@@ -216,35 +179,37 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
         for (int j = 0; j < kSlots; ++j) {
             StageUnitEntry& e = d.units[static_cast<size_t>(s)][static_cast<size_t>(j)];
             const std::string f = "unit" + side(s) + "[" + std::to_string(j) + "].";
+            auto fieldName = [&](std::int16_t StageUnitEntry::*m) {
+                return f + std::string(fields::stageUnitField(m).name);
+            };
             // inUse is a flag; any value but 0 and 1 leaves the unit out (0).
-            e.inUse = static_cast<std::int16_t>(replaceOutside(e.inUse, 0, 1, 0, diag, file, f + "inUse"));
-            // Ship counts: 0..500 (the ship list holds 500).
-            e.shipCount =
-                static_cast<std::int16_t>(clampTo(e.shipCount, 0, kMaxShips, diag, file, f + "shipCount"));
+            bound(limits::kInUse, e.inUse, diag, file, fieldName(&StageUnitEntry::inUse));
+            // The ship count bounds the loops over the unit's ships.
+            bound(limits::kShipCount, e.shipCount, diag, file, fieldName(&StageUnitEntry::shipCount));
             if (e.inUse == 1) {
-                // A unit in play needs a roster entry 1..20 and at least one
-                // ship; without them it is left out of play.
-                if (e.commander < 1 || e.commander > kRosterSize) {
-                    diag.warn(
-                        file, f + "commander",
-                        std::to_string(e.commander) + " is outside 1..20; the unit is left out of play");
+                // A unit in play needs a roster entry and at least one ship;
+                // without them it is left out of play.
+                if (!limits::kCommanderInPlay.contains(e.commander)) {
+                    diag.warn(file, fieldName(&StageUnitEntry::commander),
+                              std::to_string(e.commander) + " is outside " +
+                                  limits::kCommanderInPlay.rangeText() + "; the unit is left out of play");
                     e.inUse = 0;
                     e.commander = 0;
-                } else if (e.shipCount == 0) {
-                    diag.warn(file, f + "shipCount", "a unit in play has no ships; it is left out of play");
+                } else if (!limits::kShipCountInPlay.contains(e.shipCount)) {
+                    diag.warn(file, fieldName(&StageUnitEntry::shipCount),
+                              "a unit in play has no ships; it is left out of play");
                     e.inUse = 0;
                 }
             }
             if (e.inUse == 1) {
-                // Positions lie on the 2000 x 2000 field: 0..1999.
-                e.x = static_cast<std::int16_t>(clampTo(e.x, 0, kFieldSize - 1, diag, file, f + "x"));
-                e.y = static_cast<std::int16_t>(clampTo(e.y, 0, kFieldSize - 1, diag, file, f + "y"));
-                e.heading = static_cast<std::int16_t>(wrapHeading(e.heading, diag, file, f + "heading"));
+                // Positions and headings only matter for units that take part.
+                for (const auto& field : fields::kStageUnit)
+                    if (field.inPlay->outside != Outside::LeaveOut && field.member != &StageUnitEntry::inUse)
+                        bound(*field.inPlay, e.*field.member, diag, file, f + std::string(field.name));
             } else {
                 // Out of play the entry plays no part, but its commander word
-                // still lands in the unit record: keep it a valid index 0..20.
-                e.commander = static_cast<std::int16_t>(
-                    replaceOutside(e.commander, 0, kRosterSize, 0, diag, file, f + "commander"));
+                // still lands in the unit record: keep it a valid index.
+                bound(limits::kCommander, e.commander, diag, file, fieldName(&StageUnitEntry::commander));
             }
         }
     }
@@ -258,10 +223,7 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
             (isFleetSlot(j) ? fleets : batteries) = true;
         }
         auto fix = [&](std::int16_t& type, bool needed, const std::string& field) {
-            if (needed)
-                type = static_cast<std::int16_t>(replaceOutside(type, 1, kShipTypes, 1, diag, file, field));
-            else
-                type = static_cast<std::int16_t>(replaceOutside(type, 0, kShipTypes, 0, diag, file, field));
+            bound(needed ? limits::kShipTypeInPlay : limits::kShipType, type, diag, file, field);
         };
         fix(d.fleetShipType[static_cast<size_t>(s)], fleets, "fleetShipType" + side(s));
         fix(d.batteryShipType[static_cast<size_t>(s)], batteries, "batteryShipType" + side(s));

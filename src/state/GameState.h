@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/Random.h"
+#include "state/RecordLayout.h"
 #include "state/Text.h"
 
 namespace qel {
@@ -40,40 +41,14 @@ struct ShipRecord {
     std::int16_t& word(int n) { return w[static_cast<size_t>(n)]; }
     std::int16_t word(int n) const { return w[static_cast<size_t>(n)]; }
 
-#define QEL_FIELD(name, idx)    \
-    std::int16_t& name() {      \
-        return w[idx];          \
-    }                           \
-    std::int16_t name() const { \
-        return w[idx];          \
+#define QEL_FIELD(name, idx, ...) \
+    std::int16_t& name() {         \
+        return w[idx];             \
+    }                              \
+    std::int16_t name() const {    \
+        return w[idx];             \
     }
-    QEL_FIELD(x, 1)
-    QEL_FIELD(y, 2)
-    QEL_FIELD(jitterX, 3)
-    QEL_FIELD(jitterY, 4)
-    QEL_FIELD(heading, 5)
-    QEL_FIELD(stationX, 9)
-    QEL_FIELD(stationY, 10)
-    QEL_FIELD(stationHeading, 11)
-    QEL_FIELD(alive, 15)
-    QEL_FIELD(shotPending, 16)
-    QEL_FIELD(type, 17)
-    QEL_FIELD(speed, 18)
-    QEL_FIELD(halfSpeed, 19)
-    QEL_FIELD(turnRate, 20)
-    QEL_FIELD(attack, 21)
-    QEL_FIELD(defence, 22)
-    QEL_FIELD(maxDurability, 23)
-    QEL_FIELD(durability, 24)
-    QEL_FIELD(offsetX, 26)
-    QEL_FIELD(offsetY, 27)
-    QEL_FIELD(shotPhase, 28)
-    QEL_FIELD(shotUnit, 29)
-    QEL_FIELD(shotShip, 30)
-    QEL_FIELD(shotRange, 31)
-    QEL_FIELD(shotAspect, 32)
-    QEL_FIELD(relativeHeading, 35)
-    QEL_FIELD(reload, 36)
+    QEL_SHIP_FIELDS(QEL_FIELD)
 };
 
 // The unit block is numbered from word 1 to word 41; w[n - 1] holds word n.
@@ -83,28 +58,7 @@ struct UnitBlock {
     std::int16_t& word(int n) { return w[static_cast<size_t>(n - 1)]; }
     std::int16_t word(int n) const { return w[static_cast<size_t>(n - 1)]; }
 
-    QEL_FIELD(disorder, 1)
-    QEL_FIELD(stragglers, 2)
-    QEL_FIELD(destX, 4)
-    QEL_FIELD(destY, 5)
-    QEL_FIELD(orderedHeading, 6)
-    QEL_FIELD(x, 7)
-    QEL_FIELD(y, 8)
-    QEL_FIELD(slot, 9)
-    QEL_FIELD(shipCount, 10)
-    QEL_FIELD(heading, 12)
-    QEL_FIELD(speed, 14)
-    QEL_FIELD(halfSpeed, 15)
-    QEL_FIELD(forwardArc, 16)
-    QEL_FIELD(attackAllowed, 17)
-    QEL_FIELD(autoHeading, 18)
-    QEL_FIELD(target, 19)
-    QEL_FIELD(headingFixed, 20)
-    QEL_FIELD(formation, 22)
-    QEL_FIELD(inUse, 27)
-    QEL_FIELD(turnRate, 28)
-    QEL_FIELD(direct, 31)
-    QEL_FIELD(commander, 34)
+    QEL_UNIT_BLOCK_FIELDS(QEL_FIELD)
 };
 
 // One combat unit: its 501 ships, the unit block, the formation order and
@@ -127,11 +81,7 @@ struct ShipType {
     std::array<std::int16_t, 11> w{};
     Text name;
 
-    QEL_FIELD(attack, 1)
-    QEL_FIELD(defence, 2)
-    QEL_FIELD(mobility, 3)
-    QEL_FIELD(durability, 4)
-    QEL_FIELD(turnRate, 5)
+    QEL_SHIP_TYPE_FIELDS(QEL_FIELD)
 };
 
 struct CommanderRecord {
@@ -139,17 +89,7 @@ struct CommanderRecord {
     Text name;
     std::int16_t portrait = 0;
 
-    QEL_FIELD(attack, 1)
-    QEL_FIELD(defence, 2)
-    QEL_FIELD(mobility, 3)
-    QEL_FIELD(unitSlot, 7)
-    QEL_FIELD(fleetSlot, 8)
-    QEL_FIELD(status, 9)
-    QEL_FIELD(leadership, 10)
-    QEL_FIELD(leadershipGain, 11)
-    QEL_FIELD(attackGain, 12)
-    QEL_FIELD(defenceGain, 13)
-    QEL_FIELD(mobilityGain, 14)
+    QEL_COMMANDER_FIELDS(QEL_FIELD)
 #undef QEL_FIELD
 };
 

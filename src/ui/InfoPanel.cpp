@@ -31,10 +31,6 @@ int rnd(double v) {
     return static_cast<int>(std::nearbyint(v));
 }
 
-std::string sjis(const char* utf8) {
-    return utf8ToSjis(utf8).value_or(std::string());
-}
-
 }  // namespace
 
 InfoPanel::InfoPanel(QWidget* Panel4) {
@@ -141,25 +137,6 @@ void drawDurabilityChart(const GameState& g, int side, double step, QImage& imag
         else
             x += 3;
     }
-}
-
-Text victoryText(const GameState& g, int side) {
-    const size_t s = static_cast<size_t>(side), o = static_cast<size_t>(1 - side);
-    std::string t;
-    if (g.winByTime[s] == 1) t = sjis("作戦時間") + std::to_string(g.timeLimit[s]) + sjis("以内に");
-    int b = 0;
-    for (int j = 1; j <= kBatteries; ++j)
-        if (g.winByBattery[s][static_cast<size_t>(j - 1)] == 1) b = j;
-    const bool flagship = g.winByFlagship[s] == 1;
-    if (b > 0) {
-        t += sjis("敵") + std::string(g.unit(static_cast<int>(o), b + 4).name.sjis()) +
-             sjis(flagship ? "または敵旗艦艦隊を撃破する。" : "または全敵艦隊を撃破する。");
-    } else {
-        t += sjis(flagship ? "敵旗艦艦隊を撃破する。" : "全敵艦隊を撃破する。");
-    }
-    Text out;
-    out.setSjis(t);
-    return out;
 }
 
 }  // namespace qel::ui

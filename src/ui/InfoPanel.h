@@ -8,6 +8,7 @@
 
 #include "platform/PaintBox.h"
 #include "state/GameState.h"
+#include "state/VictoryText.h"
 #include "view/BitmapStore.h"
 
 namespace qel::ui {
@@ -42,7 +43,7 @@ void drawDurabilityChart(const GameState& g, int side, double step, QImage& imag
 // Pixels per ship shared by both charts of the given width.
 double durabilityStep(const GameState& g, int width);
 
-// The victory condition of a side as one sentence ("敵" is its opponent).
-Text victoryText(const GameState& g, int side);
+// The victory sentence of page 3 is the core's (state/VictoryText.h).
+using qel::victoryText;
 
 }  // namespace qel::ui

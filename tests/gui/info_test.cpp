@@ -72,21 +72,6 @@ TEST(InfoPanel, ChartColumnsBarsAndFleetGaps) {
     EXPECT_EQ(img.pixel(3, 0) | 0xFF000000u, qRgb(128, 0, 0));
 }
 
-TEST(InfoPanel, VictoryTexts) {
-    GameState g;
-    g.winByFlagship[0] = 1;
-    g.winByTime[0] = 1;
-    g.timeLimit[0] = 3000;
-    EXPECT_EQ(ui::victoryText(g, 0).toUtf8(), "作戦時間3000以内に敵旗艦艦隊を撃破する。");
-    g.winByBattery[1] = {0, 1, 0, 1, 0};
-    EXPECT_EQ(ui::victoryText(g, 1).toUtf8(), "敵砲台４または全敵艦隊を撃破する。");
-    g.winByFlagship[1] = 1;
-    EXPECT_EQ(ui::victoryText(g, 1).toUtf8(), "敵砲台４または敵旗艦艦隊を撃破する。");
-    GameState h;
-    h.winByAllFleets[0] = 1;
-    EXPECT_EQ(ui::victoryText(h, 0).toUtf8(), "全敵艦隊を撃破する。");
-}
-
 TEST(AbilityBars, LengthsRoundHalfToEven) {
     auto l = view::abilityBarLengths({95.0, 0.0, 9.0}, 71);
     EXPECT_EQ(l.attack, 71);

@@ -78,6 +78,10 @@ src_case "own flagship not in play" scenario1/operation1.toml '/^units.flagship 
     '^d1_1\.dat: unit\[0\]\[0\]\.inUse: the own flagship fleet is not in play'
 src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
     '^d1_1\.dat: unit\[1\]\[1\]\.commander: commander 3 has leadership 0'
+src_case "leadership beyond the advice" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 600/' \
+    '^un1\.dat: roster\[1\]\[3\]\.leadership: 600 is outside the advised 0\.\.500 \(advice: nobody can lead more than 500 ships; the game accepts 0\.\.10000\) \[source: scenario1/scenario\.toml \[commanders\.enemy\.3\] leadership\]$'
+src_case "turn rate beyond the advice" scenario1/scenario.toml '0,/^turn_rate = [0-9]*$/s//turn_rate = 400/' \
+    '^un1\.dat: shipType\[1\]\.turnRate: 400 is outside the advised 0\.\.360 \(advice: .*\[source: scenario1/scenario\.toml \[ship_types\.1\] turn_rate\]$'
 src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' \
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
 src_case "&08 with a bad number" scenario1/operation4.toml 's/^&084$/\&0825/' \
@@ -91,7 +95,7 @@ src_case "victory battery not in play" scenario1/operation2.toml 's/^batteries =
 src_case "no own victory condition" scenario1/operation1.toml '0,/^flagship = true$/s//flagship = false/' \
     '^d1_1\.dat: victory: the own side has no victory condition'
 src_case "victory text would promise all fleets" scenario1/operation1.toml '/^\[enemy\]$/,$s/^flagship = true$/flagship = false/' \
-    '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text'
+    '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text shown to the player will say "全敵艦隊を撃破する。"'
 src_case "music named by a stage is absent" scenario1/operation3.toml 's/^music = "battle1.mid"$/music = "march.mid"/' \
     "^d1_3\\.dat: stageMusic: music file 'march\\.mid' is not in the folder"
 src_case "music with a folder" scenario2/operation1.toml 's/^&03defeat.mid$/\&03..\/defeat.mid/' \

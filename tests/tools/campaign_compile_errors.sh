@@ -97,10 +97,32 @@ case_ "fleets without a ship type" $op "${line}d" \
     "operation1\\.toml:[0-9]+:[0-9]+: \\[own\\] has fleets: 'fleet_ship_type' must be a ship type 1\\.\\.8"
 line=$(line_of scenario1/operation3.toml '^time_limit = 600')
 case_ "clock without a time limit" scenario1/operation3.toml "${line}s/600/0/" \
-    "operation3\\.toml:$line:[0-9]+: a side with on_clock = true needs a 'time_limit' of 1\\.\\.2147483647"
+    "operation3\\.toml:$line:[0-9]+: a side with on_clock = true needs a 'time_limit' of 1\\.\\.1000000000"
+case_ "time limit beyond what the clock counts" scenario1/operation3.toml "${line}s/600/1000000001/" \
+    "operation3\\.toml:$line:[0-9]+: 'time_limit' = 1000000001 is outside 0\\.\\.1000000000"
 line=$(line_of $sc '^durability = ')
+# Value ranges are those the game reads the unit file with (the decoder would clamp).
 case_ "negative durability" $sc "${line}s/= [0-9]*/= -5/" \
-    "scenario\\.toml:$line:[0-9]+: 'durability' = -5 is outside 0\\.\\.32767"
+    "scenario\\.toml:$line:[0-9]+: 'durability' = -5 is outside 0\\.\\.1000"
+case_ "durability the game would clamp" $sc "${line}s/= [0-9]*/= 1001/" \
+    "scenario\\.toml:$line:[0-9]+: 'durability' = 1001 is outside 0\\.\\.1000"
+line=$(line_of $sc '^leadership = ')
+case_ "leadership the game would clamp" $sc "${line}s/= [0-9]*/= 10001/" \
+    "scenario\\.toml:$line:[0-9]+: 'leadership' = 10001 is outside 0\\.\\.10000"
+
+# A value the game accepts but that makes no sense compiles, with a warning that says it is advice.
+rm -rf "$TMP/src" "$TMP/out"
+cp -r "$SRC/campaign" "$TMP/src"
+sed -i -e "${line}s/= [0-9]*/= 600/" "$TMP/src/$sc"
+rc=0
+out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+if [ "$rc" -ne 0 ]; then
+    echo "FAIL [advised leadership]: exit $rc, expected 0; output: $out" >&2
+    failures=$((failures + 1))
+elif ! grep -qE "scenario\.toml:$line:[0-9]+: warning: 'leadership' = 600 is outside the advised 0\.\.500 \(advice: nobody can lead more than 500 ships; the game accepts 0\.\.10000\)" <<< "$out"; then
+    echo "FAIL [advised leadership]: no advice line; output: $out" >&2
+    failures=$((failures + 1))
+fi
 
 # Missing files of a scenario: a gap in the operations, no scenario.toml.
 missing_case() {

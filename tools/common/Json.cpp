@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "state/RecordFields.h"
+
 namespace qel::tools {
 
 namespace {
@@ -18,6 +20,12 @@ Json perSide(const PerSide<T>& a) {
     return Json::array({static_cast<long long>(a[0]), static_cast<long long>(a[1])});
 }
 
+// The named words of a record, in the order of its field table.
+template <typename Field, std::size_t N, typename Words>
+void putFields(Json& j, const Field (&table)[N], const Words& w) {
+    for (const Field& f : table) j[std::string(f.name)] = w[static_cast<std::size_t>(f.word)];
+}
+
 }  // namespace
 
 Json toJson(const Text& t) {
@@ -27,60 +35,13 @@ Json toJson(const Text& t) {
 Json toJson(const ShipRecord& s, int index) {
     Json j;
     j["index"] = index;
-    j["x"] = s.x();
-    j["y"] = s.y();
-    j["jitterX"] = s.jitterX();
-    j["jitterY"] = s.jitterY();
-    j["heading"] = s.heading();
-    j["stationX"] = s.stationX();
-    j["stationY"] = s.stationY();
-    j["stationHeading"] = s.stationHeading();
-    j["alive"] = s.alive();
-    j["shotPending"] = s.shotPending();
-    j["type"] = s.type();
-    j["speed"] = s.speed();
-    j["halfSpeed"] = s.halfSpeed();
-    j["turnRate"] = s.turnRate();
-    j["attack"] = s.attack();
-    j["defence"] = s.defence();
-    j["maxDurability"] = s.maxDurability();
-    j["durability"] = s.durability();
-    j["offsetX"] = s.offsetX();
-    j["offsetY"] = s.offsetY();
-    j["shotPhase"] = s.shotPhase();
-    j["shotUnit"] = s.shotUnit();
-    j["shotShip"] = s.shotShip();
-    j["shotRange"] = s.shotRange();
-    j["shotAspect"] = s.shotAspect();
-    j["relativeHeading"] = s.relativeHeading();
-    j["reload"] = s.reload();
+    putFields(j, fields::kShip, s.w);
     return j;
 }
 
 Json toJson(const UnitBlock& b) {
     Json j;
-    j["disorder"] = b.disorder();
-    j["stragglers"] = b.stragglers();
-    j["destX"] = b.destX();
-    j["destY"] = b.destY();
-    j["orderedHeading"] = b.orderedHeading();
-    j["x"] = b.x();
-    j["y"] = b.y();
-    j["slot"] = b.slot();
-    j["shipCount"] = b.shipCount();
-    j["heading"] = b.heading();
-    j["speed"] = b.speed();
-    j["halfSpeed"] = b.halfSpeed();
-    j["forwardArc"] = b.forwardArc();
-    j["attackAllowed"] = b.attackAllowed();
-    j["autoHeading"] = b.autoHeading();
-    j["target"] = b.target();
-    j["headingFixed"] = b.headingFixed();
-    j["formation"] = b.formation();
-    j["inUse"] = b.inUse();
-    j["turnRate"] = b.turnRate();
-    j["direct"] = b.direct();
-    j["commander"] = b.commander();
+    putFields(j, fields::kUnitBlock, b.w);
     return j;
 }
 
@@ -89,17 +50,7 @@ Json toJson(const CommanderRecord& c, int index) {
     if (index >= 0) j["index"] = index;
     j["name"] = toJson(c.name);
     j["portrait"] = c.portrait;
-    j["attack"] = c.attack();
-    j["defence"] = c.defence();
-    j["mobility"] = c.mobility();
-    j["unitSlot"] = c.unitSlot();
-    j["fleetSlot"] = c.fleetSlot();
-    j["status"] = c.status();
-    j["leadership"] = c.leadership();
-    j["leadershipGain"] = c.leadershipGain();
-    j["attackGain"] = c.attackGain();
-    j["defenceGain"] = c.defenceGain();
-    j["mobilityGain"] = c.mobilityGain();
+    putFields(j, fields::kCommander, c.w);
     return j;
 }
 
@@ -107,22 +58,13 @@ Json toJson(const ShipType& t, int index) {
     Json j;
     if (index >= 0) j["index"] = index;
     j["name"] = toJson(t.name);
-    j["attack"] = t.attack();
-    j["defence"] = t.defence();
-    j["mobility"] = t.mobility();
-    j["durability"] = t.durability();
-    j["turnRate"] = t.turnRate();
+    putFields(j, fields::kShipType, t.w);
     return j;
 }
 
 Json toJson(const StageUnitEntry& e) {
     Json j;
-    j["x"] = e.x;
-    j["y"] = e.y;
-    j["shipCount"] = e.shipCount;
-    j["heading"] = e.heading;
-    j["inUse"] = e.inUse;
-    j["commander"] = e.commander;
+    for (const auto& f : fields::kStageUnit) j[std::string(f.name)] = e.*f.member;
     return j;
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Toml.h"
+#include "state/RecordFields.h"
 
 namespace qel::campaign {
 
@@ -73,6 +74,25 @@ void onlyKeys(const toml::node& t, std::initializer_list<const char*> keys) {
     }
 }
 
+// The same for a record: its own keys and the keys of its field table.
+template <std::size_t N>
+void onlyRecordKeys(const toml::node& t, const RecordField (&table)[N], std::initializer_list<const char*> own) {
+    for (const auto& [k, v] : *t.as_table()) {
+        bool known = std::any_of(own.begin(), own.end(), [&](const char* key) { return k.str() == key; }) ||
+                     std::any_of(std::begin(table), std::end(table),
+                                 [&](const RecordField& f) { return k.str() == f.key; });
+        if (known) continue;
+        std::string allowed;
+        auto add = [&](std::string_view key) { allowed += (allowed.empty() ? "" : ", ") + std::string(key); };
+        for (const char* key : own) {
+            if (std::string_view(key) == "reserved")
+                for (const RecordField& f : table) add(f.key);
+            add(key);
+        }
+        fail(v, "unknown key '" + keyText(k) + "' (allowed here: " + allowed + ")");
+    }
+}
+
 const toml::node* child(const toml::node& t, const std::string& key) {
     const toml::table* table = t.as_table();
     return table ? table->get(key) : nullptr;
@@ -95,6 +115,17 @@ long long getInt(const toml::node& t, const std::string& key, long long lo, long
     if (n < lo || n > hi)
         fail(*v, "'" + key + "' = " + std::to_string(n) + " is outside " + std::to_string(lo) + ".." +
                      std::to_string(hi));
+    return n;
+}
+
+// An integer bounded by a row of the limits table: refused outside what the
+// game accepts, a warning outside the advised range (the game would compute
+// with it, but it makes no sense in a scenario).
+long long getLimited(const toml::node& t, const std::string& key, const ValueLimit& limit, long long fallback) {
+    const long long n = getInt(t, key, limit.lo, limit.hi, fallback);
+    if (const toml::node* v = child(t, key); v && !limit.advised(n))
+        warn(*v, "'" + key + "' = " + std::to_string(n) + " is outside the advised " + limit.advisedText() +
+                     " (advice: " + std::string(limit.advice) + "; the game accepts " + limit.rangeText() + ")");
     return n;
 }
 
@@ -254,7 +285,7 @@ std::string readText(const fs::path& p) {
 
 // Reserved words carried by a record, as a table "word number = value".
 template <size_t N>
-void getReserved(const toml::node& t, std::array<std::int16_t, N>& words, std::initializer_list<int> named) {
+void getReserved(const toml::node& t, std::array<std::int16_t, N>& words, const std::vector<int>& named) {
     const toml::node* r = child(t, "reserved");
     if (!r) return;
     if (!r->is_table()) fail(*r, "'reserved' must be a table of word number = value");
@@ -273,18 +304,28 @@ void getReserved(const toml::node& t, std::array<std::int16_t, N>& words, std::i
     }
 }
 
-const std::initializer_list<int> kShipTypeNamed = {1, 2, 3, 4, 5};
-const std::initializer_list<int> kCommanderNamed = {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
+// The named words of a record's field table (the reserved words are the others).
+template <std::size_t N>
+std::vector<int> namedWords(const RecordField (&table)[N]) {
+    std::vector<int> out;
+    for (const RecordField& f : table) out.push_back(f.word);
+    return out;
+}
+const std::vector<int> kShipTypeNamed = namedWords(fields::kShipType);
+const std::vector<int> kCommanderNamed = namedWords(fields::kCommander);
+
+// Every key of a record's field table, bounded by its limits row.
+template <std::size_t N, std::size_t W>
+void getFields(const toml::node& t, const RecordField (&table)[N], std::array<std::int16_t, W>& words) {
+    for (const RecordField& f : table)
+        words[static_cast<size_t>(f.word)] = static_cast<std::int16_t>(getLimited(t, std::string(f.key), *f.limit, 0));
+}
 
 void loadShipType(const toml::node& t, ShipType& s) {
-    onlyKeys(t, {"name", "attack", "defence", "mobility", "durability", "turn_rate", "reserved"});
+    onlyRecordKeys(t, fields::kShipType, {"name", "reserved"});
     s.name = getText(t, "name");
-    // The ranges the battle's formulas are made for (check reports the same).
-    s.attack() = static_cast<std::int16_t>(getInt(t, "attack", 0, 999, 0));
-    s.defence() = static_cast<std::int16_t>(getInt(t, "defence", 0, 999, 0));
-    s.mobility() = static_cast<std::int16_t>(getInt(t, "mobility", 0, 100, 0));
-    s.durability() = static_cast<std::int16_t>(getInt(t, "durability", 0, 32767, 0));
-    s.turnRate() = static_cast<std::int16_t>(getInt(t, "turn_rate", 0, 360, 0));
+    // The ranges of the limits table (decoders and check read the same rows).
+    getFields(t, fields::kShipType, s.w);
     getReserved(t, s.w, kShipTypeNamed);
 }
 
@@ -306,9 +347,7 @@ size_t sjisCut(std::string_view s, size_t limit) {
 }
 
 void loadCommander(const toml::node& t, CommanderRecord& c) {
-    onlyKeys(t,
-             {"name", "portrait", "attack", "defence", "mobility", "leadership", "status", "unit_slot",
-              "fleet_slot", "leadership_gain", "attack_gain", "defence_gain", "mobility_gain", "reserved"});
+    onlyRecordKeys(t, fields::kCommander, {"name", "portrait", "reserved"});
     auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(t, key, -32768, 32767, 0)); };
     c.name = getText(t, "name");
     if (const toml::node* n = child(t, "name")) {
@@ -321,21 +360,8 @@ void loadCommander(const toml::node& t, CommanderRecord& c) {
                          " full-width characters): players read '" + shown.toUtf8() + "'");
         }
     }
-    auto ranged = [&](const char* key, int lo, int hi) {
-        return static_cast<std::int16_t>(getInt(t, key, lo, hi, 0));
-    };
     c.portrait = w("portrait");
-    c.attack() = ranged("attack", 0, 999);
-    c.defence() = ranged("defence", 0, 999);
-    c.mobility() = ranged("mobility", 0, 100);
-    c.leadership() = ranged("leadership", 0, kMaxShips);
-    c.status() = ranged("status", -1, 1);
-    c.unitSlot() = w("unit_slot");
-    c.fleetSlot() = w("fleet_slot");
-    c.leadershipGain() = w("leadership_gain");
-    c.attackGain() = w("attack_gain");
-    c.defenceGain() = w("defence_gain");
-    c.mobilityGain() = w("mobility_gain");
+    getFields(t, fields::kCommander, c.w);
     getReserved(t, c.w, kCommanderNamed);
 }
 
@@ -438,23 +464,20 @@ void loadUnit(const toml::node& v, StageUnitEntry& e) {
     // A unit in play is read by the stage set-up; values it would clamp or misread are refused
     // here, where they were written. Units out of play keep whatever the file held.
     const bool inPlay = e.inUse == 1;
-    auto ranged = [&](const char* key, long long lo, long long hi, const char* meaning) {
+    for (const auto& f : fields::kStageUnit) {
+        if (f.member == &StageUnitEntry::inUse) continue;
+        const std::string key(f.key);
+        const ValueLimit& limit = *f.inPlay;
         if (inPlay) {
             const toml::node* n = child(v, key);
             if (!n)
-                fail(v, std::string("unit without '") + key + "' (" + meaning + ", " + std::to_string(lo) +
-                            ".." + std::to_string(hi) + ")");
-            if (n->is_integer() && (integerOf(*n) < lo || integerOf(*n) > hi))
-                fail(*n, std::string("'") + key + "' = " + std::to_string(integerOf(*n)) + " is outside " +
-                             std::to_string(lo) + ".." + std::to_string(hi) + " (" + meaning + ")");
+                fail(v, "unit without '" + key + "' (" + std::string(f.meaning) + ", " + limit.rangeText() + ")");
+            if (n->is_integer() && !limit.contains(integerOf(*n)))
+                fail(*n, "'" + key + "' = " + std::to_string(integerOf(*n)) + " is outside " + limit.rangeText() +
+                             " (" + std::string(f.meaning) + ")");
         }
-        return w(key);
-    };
-    e.x = ranged("x", 0, 1999, "position on the 2000 x 2000 map");
-    e.y = ranged("y", 0, 1999, "position on the 2000 x 2000 map");
-    e.shipCount = ranged("ships", 1, kMaxShips, "ships of a fleet or guns of a battery");
-    e.heading = ranged("heading", 0, 359, "degrees: 0 down, 90 left, 180 up, 270 right");
-    e.commander = ranged("commander", 1, kRosterSize, "commander number of this side");
+        e.*f.member = w(key.c_str());
+    }
 }
 
 void loadSide(const toml::node& t, StageFileData& s, int side) {
@@ -470,12 +493,14 @@ void loadSide(const toml::node& t, StageFileData& s, int side) {
     s.winByFlagship[side] = getFlag(t, "flagship");
     s.winByAllFleets[side] = getFlag(t, "all_fleets");
     s.winByTime[side] = getFlag(t, "on_clock");
-    s.timeLimit[side] = static_cast<std::int32_t>(getInt(t, "time_limit", 0, INT32_MAX, 0));
+    const ValueLimit& time = limits::kTimeLimit;
+    s.timeLimit[side] = static_cast<std::int32_t>(getLimited(t, "time_limit", time, 0));
     if (s.winByTime[side] == 1 && s.timeLimit[side] < 1)
         fail(child(t, "time_limit") ? *child(t, "time_limit") : t,
-             "a side with on_clock = true needs a 'time_limit' of 1..2147483647 (simulation steps)");
-    s.fleetShipType[side] = static_cast<std::int16_t>(getInt(t, "fleet_ship_type", 0, kShipTypes, 0));
-    s.batteryShipType[side] = static_cast<std::int16_t>(getInt(t, "battery_ship_type", 0, kShipTypes, 0));
+             "a side with on_clock = true needs a 'time_limit' of 1.." + std::to_string(time.hi) +
+                 " (simulation steps)");
+    s.fleetShipType[side] = static_cast<std::int16_t>(getLimited(t, "fleet_ship_type", limits::kShipType, 0));
+    s.batteryShipType[side] = static_cast<std::int16_t>(getLimited(t, "battery_ship_type", limits::kShipType, 0));
     if (const toml::node* b = child(t, "batteries")) {
         if (b->is_array()) {
             // Battery numbers 1..5 of the other side.
@@ -658,13 +683,24 @@ void note(Diagnostics& diag, const std::string& file, const std::string& field, 
 }
 
 template <size_t N>
-void putReserved(std::ostream& o, const std::array<std::int16_t, N>& w, std::initializer_list<int> named) {
+void putReserved(std::ostream& o, const std::array<std::int16_t, N>& w, const std::vector<int>& named) {
     std::string items;
     for (size_t i = 0; i < N; ++i) {
         if (std::find(named.begin(), named.end(), static_cast<int>(i)) != named.end() || w[i] == 0) continue;
         items += (items.empty() ? "" : ", ") + std::to_string(i) + " = " + std::to_string(w[i]);
     }
     if (!items.empty()) o << "reserved = { " << items << " }\n";
+}
+
+// The keys of a record's field table: authored values always, the words the
+// game writes during play only when they are set.
+template <std::size_t N, std::size_t W>
+void putFields(std::ostream& o, const RecordField (&table)[N], const std::array<std::int16_t, W>& w) {
+    for (const RecordField& f : table)
+        if (f.source == SourceUse::Always) o << f.key << " = " << w[static_cast<size_t>(f.word)] << "\n";
+    for (const RecordField& f : table)
+        if (f.source == SourceUse::WhenSet && w[static_cast<size_t>(f.word)] != 0)
+            o << f.key << " = " << w[static_cast<size_t>(f.word)] << "\n";
 }
 
 bool isEmpty(const ShipType& s) {
@@ -914,10 +950,8 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                 const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
                 if (isEmpty(s)) continue;
                 o << "\n[ship_types." << t << "]\n"
-                  << "name = " << quote(utf8Of(s.name)) << "\n"
-                  << "attack = " << s.attack() << "\ndefence = " << s.defence()
-                  << "\nmobility = " << s.mobility() << "\ndurability = " << s.durability()
-                  << "\nturn_rate = " << s.turnRate() << "\n";
+                  << "name = " << quote(utf8Of(s.name)) << "\n";
+                putFields(o, fields::kShipType, s.w);
                 putReserved(o, s.w, kShipTypeNamed);
             }
             for (int side = 0; side < kSides; ++side) {
@@ -926,18 +960,8 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                     if (isEmpty(cr)) continue;
                     o << "\n[commanders." << kSideKeys[side] << "." << i << "]\n"
                       << "name = " << quote(utf8Of(cr.name)) << "\n"
-                      << "portrait = " << cr.portrait << "\nattack = " << cr.attack()
-                      << "\ndefence = " << cr.defence() << "\nmobility = " << cr.mobility()
-                      << "\nleadership = " << cr.leadership() << "\nstatus = " << cr.status() << "\n";
-                    auto opt = [&](const char* key, std::int16_t v) {
-                        if (v != 0) o << key << " = " << v << "\n";
-                    };
-                    opt("unit_slot", cr.unitSlot());
-                    opt("fleet_slot", cr.fleetSlot());
-                    opt("leadership_gain", cr.leadershipGain());
-                    opt("attack_gain", cr.attackGain());
-                    opt("defence_gain", cr.defenceGain());
-                    opt("mobility_gain", cr.mobilityGain());
+                      << "portrait = " << cr.portrait << "\n";
+                    putFields(o, fields::kCommander, cr.w);
                     putReserved(o, cr.w, kCommanderNamed);
                 }
             }
@@ -981,9 +1005,13 @@ void writeSource(const Campaign& c, const fs::path& srcDir) {
                     if (e.inUse == 0 && e.x == 0 && e.y == 0 && e.shipCount == 0 && e.heading == 0 &&
                         e.commander == 0)
                         continue;
-                    s << "units." << kSlotKeys[slot] << " = { x = " << e.x << ", y = " << e.y
-                      << ", ships = " << e.shipCount << ", heading = " << e.heading
-                      << ", commander = " << e.commander;
+                    s << "units." << kSlotKeys[slot] << " = {";
+                    bool first = true;
+                    for (const auto& f : fields::kStageUnit) {
+                        if (f.member == &StageUnitEntry::inUse) continue;
+                        s << (first ? " " : ", ") << f.key << " = " << e.*f.member;
+                        first = false;
+                    }
                     if (e.inUse != 1)
                         s << ", in_use = " << (e.inUse == 0 ? "false" : std::to_string(e.inUse));
                     s << " }\n";

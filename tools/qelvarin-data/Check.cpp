@@ -13,6 +13,8 @@
 #include "Commands.h"
 #include "SourcePlace.h"
 #include "state/ByteIO.h"
+#include "state/RecordFields.h"
+#include "state/VictoryText.h"
 
 namespace qel::campaign {
 
@@ -298,32 +300,30 @@ private:
         }
     }
 
+    // The decoder has already bounded every value by what the game accepts
+    // (and said so); what is left to report is advice: values the game
+    // computes with but that make no sense in a scenario.
+    template <std::size_t N, std::size_t W>
+    void checkAdvice(const std::string& file, const std::string& record, const RecordField (&table)[N],
+                     const std::array<std::int16_t, W>& words) {
+        for (const RecordField& f : table) {
+            const int v = words[static_cast<size_t>(f.word)];
+            if (f.limit->advised(v)) continue;
+            add(file, record + std::string(f.name),
+                std::to_string(v) + " is outside the advised " + f.limit->advisedText() +
+                    " (advice: " + std::string(f.limit->advice) + "; the game accepts " +
+                    f.limit->rangeText() + ")");
+        }
+    }
+
     void checkUnits(const std::string& file, const UnitFileData& u) {
-        auto range = [&](const std::string& field, int v, int lo, int hi) {
-            if (v < lo || v > hi)
-                add(file, field,
-                    std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-        };
-        for (int t = 1; t <= kShipTypes; ++t) {
-            const ShipType& s = u.shipTypes[static_cast<size_t>(t)];
-            std::string f = "shipType[" + std::to_string(t) + "].";
-            range(f + "attack", s.attack(), 0, 999);
-            range(f + "defence", s.defence(), 0, 999);
-            range(f + "mobility", s.mobility(), 0, 100);
-            range(f + "durability", s.durability(), 0, 32767);
-            range(f + "turnRate", s.turnRate(), 0, 360);
-        }
-        for (int side = 0; side < kSides; ++side) {
-            for (int i = 1; i <= kRosterSize; ++i) {
-                const CommanderRecord& c = u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)];
-                std::string f = "roster[" + std::to_string(side) + "][" + std::to_string(i) + "].";
-                range(f + "attack", c.attack(), 0, 999);
-                range(f + "defence", c.defence(), 0, 999);
-                range(f + "mobility", c.mobility(), 0, 100);
-                range(f + "leadership", c.leadership(), 0, 500);
-                range(f + "status", c.status(), -1, 1);
-            }
-        }
+        for (int t = 1; t <= kShipTypes; ++t)
+            checkAdvice(file, "shipType[" + std::to_string(t) + "].", fields::kShipType,
+                        u.shipTypes[static_cast<size_t>(t)].w);
+        for (int side = 0; side < kSides; ++side)
+            for (int i = 1; i <= kRosterSize; ++i)
+                checkAdvice(file, "roster[" + std::to_string(side) + "][" + std::to_string(i) + "].",
+                            fields::kCommander, u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)].w);
     }
 
     void checkTerrain(int n, int k) {
@@ -381,8 +381,9 @@ private:
                 if (inPlay(s, slot)) (isFleetSlot(slot) ? fleets : batteries) = true;
             }
             auto typeOk = [&](const std::string& field, int t) {
-                if (t < 1 || t > kShipTypes) {
-                    add(name, field + ss, "ship type " + std::to_string(t) + " is outside 1..8");
+                if (!limits::kShipTypeInPlay.contains(t)) {
+                    add(name, field + ss,
+                        "ship type " + std::to_string(t) + " is outside " + limits::kShipTypeInPlay.rangeText());
                 } else if (units && units->shipTypes[static_cast<size_t>(t)].durability() < 1) {
                     add(name, field + ss,
                         "ship type " + std::to_string(t) + " has no durability (empty entry?)");
@@ -399,17 +400,13 @@ private:
                 if (e.inUse != 0 && e.inUse != 1)
                     add(name, f + "inUse", std::to_string(e.inUse) + " is not 0 or 1");
                 if (e.inUse != 1) continue;
-                auto range = [&](const std::string& field, int v, int lo, int hi) {
-                    if (v < lo || v > hi)
-                        add(name, f + field,
-                            std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
-                                std::to_string(hi));
-                };
-                range("x", e.x, 0, 1999);
-                range("y", e.y, 0, 1999);
-                range("shipCount", e.shipCount, 1, kMaxShips);
-                range("heading", e.heading, 0, 359);
-                range("commander", e.commander, 1, kRosterSize);
+                for (const auto& field : fields::kStageUnit) {
+                    if (field.member == &StageUnitEntry::inUse) continue;
+                    const int v = e.*field.member;
+                    if (!field.inPlay->contains(v))
+                        add(name, f + std::string(field.name),
+                            std::to_string(v) + " is outside " + field.inPlay->rangeText());
+                }
                 if (e.commander < 1 || e.commander > kRosterSize || !units) continue;
                 const CommanderRecord& c =
                     units->rosters[static_cast<size_t>(s)][static_cast<size_t>(e.commander)];
@@ -474,8 +471,8 @@ private:
         for (int s = 0; s < kSides; ++s) {
             if (st.winByFlagship[s] == 0 && st.winByAllFleets[s] == 0 && (s == 1 || any))
                 add(name, "winByAllFleets[" + std::to_string(s) + "]",
-                    "0, but the victory text shown to the player will say \"全敵艦隊を撃破する\" "
-                    "(set the flagship or the all-fleets condition)");
+                    "0, but the victory text shown to the player will say \"" + victoryText(st, s).toUtf8() +
+                        "\" (set the flagship or the all-fleets condition)");
         }
         if (!any) add(name, "victory", "the own side has no victory condition: the operation cannot be won");
     }
@@ -551,8 +548,8 @@ void printCheckHelp() {
         "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
         "not in play, commanders who cannot lead, units with more ships than their commander\n"
         "can lead, script clicks or texts while no screen is shown, unreachable victory\n"
-        "conditions, a broken icon strip. Exit status 1 when anything is wrong; otherwise\n"
-        "prints OK and exits with 0.\n");
+        "conditions, values outside the advised range (advice), a broken icon strip. Exit\n"
+        "status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
 }
 
 std::vector<std::string> checkFolder(const fs::path& dir) {

@@ -37,7 +37,8 @@ void printCompileHelp() {
         "operation<k>.toml, UTF-8) and writes the data files of the game into DIR: c<n>.dat,\n"
         "un<n>.dat, d<n>_<k>.dat, m<n>_<k>.dat, e<n>_<k>_1.dat and e<n>_<k>_2.dat.\n"
         "Errors name the source file, line and column and the allowed range; warnings (names\n"
-        "longer than the game shows them) are printed too. The icon strip and the music come\n"
+        "longer than the game shows them, values outside the advised range) are printed too.\n"
+        "The icon strip and the music come\n"
         "from 'qelvarin-assets all SRC DIR'; then 'qelvarin-data check DIR', or do all three\n"
         "with 'qelvarin-data build SRC DIR'. See docs/authoring.md.\n");
 }

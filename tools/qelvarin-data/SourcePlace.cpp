@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "CampaignSource.h"
+#include "state/RecordFields.h"
 
 namespace qel::data {
 
@@ -14,12 +15,9 @@ const char* sideKey(int s) {
     return s == 0 ? "[own]" : "[enemy]";
 }
 
-// Field names of the records -> keys of the sources.
+// Field names of the stage file's side values -> keys of the sources.
 std::string sourceKey(const std::string& field) {
-    static const std::map<std::string, std::string> keys = {{"shipCount", "ships"},
-                                                            {"inUse", "in_use"},
-                                                            {"turnRate", "turn_rate"},
-                                                            {"winByFlagship", "flagship"},
+    static const std::map<std::string, std::string> keys = {{"winByFlagship", "flagship"},
                                                             {"winByAllFleets", "all_fleets"},
                                                             {"winByTime", "on_clock"},
                                                             {"timeLimit", "time_limit"},
@@ -29,6 +27,15 @@ std::string sourceKey(const std::string& field) {
                                                             {"stageText2", "text2"}};
     auto it = keys.find(field);
     return it == keys.end() ? field : it->second;
+}
+
+// The source key of a record's field, from its field table (the name itself
+// when the table has no such field).
+template <typename Table>
+std::string keyOf(const Table& table, const std::string& name) {
+    for (const auto& f : table)
+        if (f.name == name) return std::string(f.key);
+    return name;
 }
 
 }  // namespace
@@ -48,10 +55,11 @@ std::string sourcePlace(const std::string& file, const std::string& field) {
         static const std::regex type(R"(shipTypes?\[(\d+)\]\.?(\w*))");
         static const std::regex roster(R"((?:roster|commander)\[([01])\]\[(\d+)\]\.?(\w*))");
         if (std::regex_match(field, m, type))
-            return f + " [ship_types." + m[1].str() + "]" + (m[2].length() ? " " + sourceKey(m[2]) : "");
+            return f + " [ship_types." + m[1].str() + "]" +
+                   (m[2].length() ? " " + keyOf(fields::kShipType, m[2]) : "");
         if (std::regex_match(field, m, roster))
             return f + " [commanders." + (m[1] == "0" ? "own." : "enemy.") + m[2].str() + "]" +
-                   (m[3].length() ? " " + sourceKey(m[3]) : "");
+                   (m[3].length() ? " " + keyOf(fields::kCommander, m[3]) : "");
         return f;
     }
     if (auto d = parseNumberedName(file, "d", 2)) {
@@ -62,7 +70,7 @@ std::string sourcePlace(const std::string& file, const std::string& field) {
         static const std::regex sided(R"((\w+)\[([01])\])");
         if (std::regex_match(field, m, unit))
             return f + " " + sideKey(std::stoi(m[1])) + " units." + campaign::kSlotKeys[std::stoi(m[2])] +
-                   "." + sourceKey(m[3]);
+                   "." + keyOf(fields::kStageUnit, m[3]);
         if (std::regex_match(field, m, battery))
             return f + " " + sideKey(std::stoi(m[1])) + " batteries (battery " +
                    std::to_string(std::stoi(m[2]) + 1) + ")";
