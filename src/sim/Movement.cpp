@@ -35,8 +35,7 @@ inline bool fullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy, d
 }  // namespace
 
 bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy) {
-    return fullSpeedToward(headingDeg, forwardArcDeg, dx, dy,
-                           std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    return fullSpeedToward(headingDeg, forwardArcDeg, dx, dy, distanceOf(dx, dy));
 }
 
 int turnStep(int heading, int wanted, int rate) {
@@ -55,16 +54,7 @@ int turnStep(int heading, int wanted, int rate) {
     }
     if (diff < 0) t = -t;
     if (ad > 180) t = -t;
-    int h = heading + t;
-    if (h >= 360) h -= 360;
-    if (h < 0) h += 360;
-    return h;
-}
-
-int terrainKindAt(const GameState& g, int x, int y) {
-    int cx = std::clamp(x, 0, kFieldSize) / 100;
-    int cy = std::clamp(y, 0, kFieldSize) / 100;
-    return g.stageMap[static_cast<size_t>(cx * kMapCells + cy)];
+    return wrapDegreesOnce(heading + t);
 }
 
 void moveUnits(GameState& g) {
@@ -88,7 +78,7 @@ void moveUnits(GameState& g) {
             if (dx != 0 || dy != 0) {
                 double beta = bearingTo(dx, dy);
                 double v = speedValue(g, s, j, isFullSpeed(u.heading(), u.forwardArc(), beta));
-                int kind = terrainKindAt(g, u.x(), u.y());
+                int kind = terrainAt(g, u.x(), u.y());
                 if (kind == 3) {
                     v = v / 1.5;
                 } else if (kind == 4) {
@@ -96,7 +86,7 @@ void moveUnits(GameState& g) {
                 }
                 if (u.shipCount() > 0) v = v * (1 - static_cast<double>(u.stragglers()) / u.shipCount());
                 if (v <= 1.5) v = 1.5;
-                double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                double dist = distanceOf(dx, dy);
                 double stepX = v * dx / dist;
                 double stepY = v * dy / dist;
                 // Crowding: a step that closes in on another fleet inside its
@@ -108,13 +98,13 @@ void moveUnits(GameState& g) {
                         const UnitRecord& o = g.unit(s2, j2);
                         double ox = old[s2][j2].x - old[s][j].x;
                         double oy = old[s2][j2].y - old[s][j].y;
-                        double d0 = std::sqrt(ox * ox + oy * oy);
+                        double d0 = distanceOf(ox, oy);
                         double r = (std::sqrt(static_cast<double>(o.shipCount())) + 1) *
                                    (o.formation() == 1 ? 4 : 6);
                         if (d0 < r) {
                             double nx = old[s][j].x + stepX - old[s2][j2].x;
                             double ny = old[s][j].y + stepY - old[s2][j2].y;
-                            double d1 = std::sqrt(nx * nx + ny * ny);
+                            double d1 = distanceOf(nx, ny);
                             if (d0 > d1) {
                                 raiseDisorder(g, s, j, kCrowding);
                                 double k = 2.6 - 1.6 * d0 / r;
@@ -132,7 +122,7 @@ void moveUnits(GameState& g) {
                 u.y() = static_cast<std::int16_t>(std::clamp(ny, 0, kFieldSize));
             }
             int r = u.turnRate();
-            int kind = terrainKindAt(g, u.x(), u.y());
+            int kind = terrainAt(g, u.x(), u.y());
             if (kind == 3) {
                 r -= 2;
             } else if (kind == 4) {
@@ -170,7 +160,7 @@ void moveShips(GameState& g) {
                 int dx = sh.stationX() - sh.x();
                 int dy = sh.stationY() - sh.y();
                 if (dx != 0 || dy != 0) {
-                    double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                    double dist = distanceOf(dx, dy);
                     double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
                     double stepX = v * dx / dist;
                     double stepY = v * dy / dist;

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace qel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-int roundHalfEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 // Visits every unit in play, own side first, slot by slot.
 template <typename F>
@@ -85,7 +79,7 @@ void layoutFormation(GameState& g, int side, int slot) {
         }
         return;
     }
-    const int m = roundHalfEven(std::sqrt(static_cast<double>(n))) + 1;
+    const int m = roundToInt(std::sqrt(static_cast<double>(n))) + 1;
     g.rebuildThreshold[static_cast<size_t>(side)][static_cast<size_t>(slot)] =
         static_cast<std::int16_t>((2 * n) / 3);
 
@@ -110,7 +104,7 @@ void layoutFormation(GameState& g, int side, int slot) {
             encircle = true;
             tx = t.x();
             ty = t.y();
-            double D = std::sqrt((tx - u.x()) * (tx - u.x()) + (ty - u.y()) * (ty - u.y()));
+            double D = distanceOf(tx - u.x(), ty - u.y());
             if (D <= 70) D = 70;
             R = D + static_cast<double>(t.shipCount() / 3);
         }
@@ -122,18 +116,18 @@ void layoutFormation(GameState& g, int side, int slot) {
         ShipRecord& s = u.shipAt(i);
         const int row = static_cast<int>(rho);  // integer part; rho is never negative
         if (!encircle) {
-            s.offsetX() = static_cast<std::int16_t>(roundHalfEven(a * (sigma + k)) + (c / 4 - (a * c) / 2));
+            s.offsetX() = static_cast<std::int16_t>(roundToInt(a * (sigma + k)) + (c / 4 - (a * c) / 2));
             s.offsetY() = static_cast<std::int16_t>(((b * r) / 2 + (-r) / 4) - b * row);
             s.relativeHeading() = 0;
         } else {
             const double ringRadius = R - b * (r / 2 - row);
             const double theta = a * (c / 2 - (sigma + k)) / R;
-            s.offsetX() = static_cast<std::int16_t>(roundHalfEven(-ringRadius * std::sin(theta)));
-            s.offsetY() = static_cast<std::int16_t>(roundHalfEven(R - ringRadius * std::cos(theta)));
+            s.offsetX() = static_cast<std::int16_t>(roundToInt(-ringRadius * std::sin(theta)));
+            s.offsetY() = static_cast<std::int16_t>(roundToInt(R - ringRadius * std::cos(theta)));
             double phi = 2 * kPi - theta;
             if (phi >= 2 * kPi) phi -= 2 * kPi;
             if (phi < 0) phi += 2 * kPi;
-            s.relativeHeading() = static_cast<std::int16_t>(roundHalfEven(phi * 180.0 / kPi));
+            s.relativeHeading() = static_cast<std::int16_t>(roundToInt(degreesOf(phi)));
         }
         // Advance the serpentine path.
         k += d;
@@ -162,13 +156,13 @@ void layoutFormation(GameState& g, int side, int slot) {
 void placeStations(GameState& g, int side, int slot) {
     UnitRecord& u = g.unit(side, slot);
     const int n = std::clamp<int>(u.shipCount(), 0, kMaxShips);
-    const double h = u.heading() * kPi / 180.0;
+    const double h = radiansOf(u.heading());
     const double ch = std::cos(h), sh = std::sin(h);
     for (int k = 1; k <= n; ++k) {
         ShipRecord& s = u.shipAt(k);
         const double ox = s.offsetX(), oy = s.offsetY();
-        s.stationX() = static_cast<std::int16_t>(roundHalfEven(u.x() + ox * ch - oy * sh));
-        s.stationY() = static_cast<std::int16_t>(roundHalfEven(u.y() + ox * sh + oy * ch));
+        s.stationX() = static_cast<std::int16_t>(roundToInt(u.x() + ox * ch - oy * sh));
+        s.stationY() = static_cast<std::int16_t>(roundToInt(u.y() + ox * sh + oy * ch));
         int sh2 = u.heading() + s.relativeHeading();
         if (sh2 >= 360) sh2 -= 360;
         if (sh2 < 0) sh2 += 360;
@@ -178,14 +172,8 @@ void placeStations(GameState& g, int side, int slot) {
 
 void centreViewOnFlagship(GameState& g) {
     const UnitRecord& f = g.unit(0, 0);
-    auto clampAxis = [](int centre, std::int32_t size) {
-        int v = centre - size / 2;
-        if (v <= 0) v = 0;
-        if (v + size >= kFieldSize) v = kFieldSize - size;
-        return static_cast<std::int16_t>(v);
-    };
-    g.viewX = clampAxis(f.x(), g.viewWidth);
-    g.viewY = clampAxis(f.y(), g.viewHeight);
+    g.viewX = viewOriginCentredOn(f.x(), g.viewWidth);
+    g.viewY = viewOriginCentredOn(f.y(), g.viewHeight);
 }
 
 void resetBattleCounters(GameState& g) {

@@ -32,7 +32,7 @@ int unitBoxHalfSize(int slot, int shipCount);
 
 // ---- radar (bitmaps 5 and 2) ----
 inline int toRadar(int v) {
-    return v * 200 / 2000;
+    return v * 200 / kFieldSize;
 }
 void drawRadarBackground(GameState& g, TPal& pal);
 void drawRadar(GameState& g, TPal& pal, bool detailedMapInfo);
