@@ -118,7 +118,7 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
     };
     auto wrap = [&](std::int16_t& h, const std::string& field) {
         if (h >= 0 && h <= 359) return;
-        std::int16_t r = static_cast<std::int16_t>(((h % 360) + 360) % 360);
+        std::int16_t r = static_cast<std::int16_t>(wrapDegreesAny(h));
         if (diag)
             diag->warn(file, field,
                        std::to_string(h) + " is outside 0..359, wrapped to " + std::to_string(r));
