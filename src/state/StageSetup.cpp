@@ -195,14 +195,17 @@ void resetBattleCounters(GameState& g) {
     g.panelRefreshRequest = 0;
 }
 
-void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
-    // Commanders' unit assignments are cleared (step before reading files;
-    // it does not depend on them).
+namespace {
+
+// Commanders' unit assignments are cleared, leadership caps every unit in
+// play, and each fleet's commander learns its fleet slot.
+void assignCommanders(GameState& g) {
+    // (The clearing comes before reading files in the game; it does not
+    // depend on them.)
     for (auto& side : g.roster)
         for (auto& c : side)
             if (c.status() != 0) c.unitSlot() = -1;
 
-    // Leadership caps every unit in play.
     forEachUnitInPlay(g, [&](int s, int, UnitRecord& u) {
         const CommanderRecord& c =
             g.roster[static_cast<size_t>(s)][static_cast<size_t>(rosterIndex(u.commander()))];
@@ -216,7 +219,11 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
     for (int s = 0; s < kSides; ++s)
         for (int j = 0; j < kFleetSlots; ++j)
             if (g.unit(s, j).inUse() == 1) g.commanderOf(s, j).fleetSlot() = static_cast<std::int16_t>(j);
+}
 
+// Every unit in play gets its ships alive, stands on its own course point and
+// heading, and is equipped.
+void readyUnits(GameState& g) {
     forEachUnitInPlay(g, [](int, int, UnitRecord& u) {
         for (int k = 1; k <= u.shipCount(); ++k) u.shipAt(k).alive() = 1;
     });
@@ -226,20 +233,29 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         u.orderedHeading() = u.heading();
     });
     forEachUnitInPlay(g, [&](int s, int j, UnitRecord&) { equipUnit(g, s, j); });
+}
 
+// The player's fleets whose commander is not available leave play; the others
+// are recorded with their commanders.
+void retireOwnFleetsWithoutCommander(GameState& g) {
     for (int j = 0; j < kFleetSlots; ++j) {
         UnitRecord& u = g.unit(0, j);
         if (u.inUse() != 1) continue;
         CommanderRecord& c = g.commanderOf(0, j);
         if (c.status() == 0) {
             u.inUse() = 0;
-            // Its ships were marked alive above; a unit out of play keeps none.
+            // Its ships were marked alive before; a unit out of play keeps none.
             for (int k = 1; k <= u.shipCount(); ++k) u.shipAt(k).alive() = 0;
         } else {
             c.unitSlot() = static_cast<std::int16_t>(j);
         }
     }
+}
 
+// Formations laid out and stations placed, batteries in spread formation,
+// then every ship on its station with its jitter drawn (two draws a ship, all
+// 500 ship records of every unit in play).
+void formUp(GameState& g) {
     forEachUnitInPlay(g, [&](int s, int j, UnitRecord&) {
         layoutFormation(g, s, j);
         placeStations(g, s, j);
@@ -259,7 +275,11 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
             s.heading() = u.heading();
         }
     });
+}
 
+// Both sides' fleet ships and batteries at the start (and now); only the own
+// flagship fleet stays under the player's direct command.
+void countForces(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         int ships = 0, batteries = 0;
         for (int j = 0; j < kSlots; ++j) {
@@ -276,6 +296,16 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         g.initialBatteries[static_cast<size_t>(s)] = g.batteries[static_cast<size_t>(s)] =
             static_cast<std::int16_t>(batteries);
     }
+}
+
+}  // namespace
+
+void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
+    assignCommanders(g);
+    readyUnits(g);
+    retireOwnFleetsWithoutCommander(g);
+    formUp(g);
+    countForces(g);
 
     resetBattleCounters(g);
     g.tracking = 0;
