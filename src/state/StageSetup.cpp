@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qel {
 namespace {
@@ -67,6 +68,26 @@ void equipUnit(GameState& g, int side, int slot) {
     }
 }
 
+namespace {
+
+// Encirclement: a spread fleet heading itself on a battery, or on a close
+// formation of fewer than one and a half times its n ships, stands on an arc
+// around it. The arc's radius (the distance to the target, at least 70, plus a
+// third of the target's ships), or nothing when the fleet does not encircle.
+std::optional<double> encirclementRadius(const GameState& g, int side, int slot, int n) {
+    const UnitRecord& u = g.unit(side, slot);
+    const int target = u.target();
+    if (!(target >= 0 && target < kSlots && u.formation() == 2 && u.autoHeading() == 1)) return std::nullopt;
+    const UnitRecord& t = g.unit(1 - side, target);
+    if (!(isBatterySlot(target) || (t.formation() == 1 && t.shipCount() < (3 * n) / 2))) return std::nullopt;
+    const double tx = t.x(), ty = t.y();
+    double D = distanceOf(tx - u.x(), ty - u.y());
+    if (D <= 70) D = 70;
+    return D + static_cast<double>(t.shipCount() / 3);
+}
+
+}  // namespace
+
 void layoutFormation(GameState& g, int side, int slot) {
     UnitRecord& u = g.unit(side, slot);
     const int n = std::clamp<int>(u.shipCount(), 0, kMaxShips);
@@ -94,21 +115,9 @@ void layoutFormation(GameState& g, int side, int slot) {
         q = 0.5;
     }
 
-    // Encirclement: an arc around the target.
-    bool encircle = false;
-    double tx = 0, ty = 0, R = 0;
-    const int target = u.target();
-    if (target >= 0 && target < kSlots && u.formation() == 2 && u.autoHeading() == 1) {
-        const UnitRecord& t = g.unit(1 - side, target);
-        if (isBatterySlot(target) || (t.formation() == 1 && t.shipCount() < (3 * n) / 2)) {
-            encircle = true;
-            tx = t.x();
-            ty = t.y();
-            double D = distanceOf(tx - u.x(), ty - u.y());
-            if (D <= 70) D = 70;
-            R = D + static_cast<double>(t.shipCount() / 3);
-        }
-    }
+    const std::optional<double> ring = encirclementRadius(g, side, slot, n);
+    const bool encircle = ring.has_value();
+    const double R = ring.value_or(0);
 
     int k = 0, d = 1;
     double rho = 0.0, sigma = 0.0;
@@ -124,9 +133,7 @@ void layoutFormation(GameState& g, int side, int slot) {
             const double theta = a * (c / 2 - (sigma + k)) / R;
             s.offsetX() = static_cast<std::int16_t>(roundToInt(-ringRadius * std::sin(theta)));
             s.offsetY() = static_cast<std::int16_t>(roundToInt(R - ringRadius * std::cos(theta)));
-            double phi = 2 * kPi - theta;
-            if (phi >= 2 * kPi) phi -= 2 * kPi;
-            if (phi < 0) phi += 2 * kPi;
+            const double phi = wrapRadians(kTwoPi - theta);
             s.relativeHeading() = static_cast<std::int16_t>(roundToInt(degreesOf(phi)));
         }
         // Advance the serpentine path.
