@@ -369,7 +369,8 @@ void assetsIconsTarget(const Bytes& in) {
 void iconStripTarget(const Bytes& in) {
     bmp::Strip8 strip;
     if (!bmp::readStrip8(in, strip)) return;
-    if (strip.bytes.size() < bmp::kPixelOffset8 + std::size_t{strip.pixelBytes}) finding("pixel bytes past the end");
+    if (strip.bytes.size() < bmp::kPixelOffset8 + std::size_t{strip.pixelBytes})
+        finding("pixel bytes past the end");
     // The palette remaps every pixel byte; reading them here lets the
     // sanitizers see any that lie outside the buffer.
     volatile unsigned sink = 0;

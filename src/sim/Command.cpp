@@ -21,11 +21,11 @@ struct FleetPlan {
     int nearest = -1;  // nearest enemy unit, batteries included
     double nearestDistance = kSearchDistance;
     double nearestBearing = 0;
-    int attackers = 0;     // enemy ships of units allowed to fire at this fleet
-    int engaged = -1;      // the enemy unit engaged, or -1
-    double standOff = 0;   // distance kept from the nearest enemy
-    double flank = 0;      // approach offset from the nearest enemy's bearing
-    int allies = 0;        // other own fleets on the engaged enemy
+    int attackers = 0;    // enemy ships of units allowed to fire at this fleet
+    int engaged = -1;     // the enemy unit engaged, or -1
+    double standOff = 0;  // distance kept from the nearest enemy
+    double flank = 0;     // approach offset from the nearest enemy's bearing
+    int allies = 0;       // other own fleets on the engaged enemy
     double threatBearing = 0;
     int threats = 0;  // enemy units aiming at this fleet or engaged by it
 };
@@ -156,7 +156,8 @@ bool fallBackToBattery(GameState& g, int s, int j, const FleetPlan& p) {
             betaB = bearingTo(dx, dy);
         }
     }
-    if (!(battery != -1 && p.nearestDistance > 364 && g.winByTime[static_cast<size_t>(1 - s)] == 1)) return false;
+    if (!(battery != -1 && p.nearestDistance > 364 && g.winByTime[static_cast<size_t>(1 - s)] == 1))
+        return false;
     const UnitRecord& bu = g.unit(s, battery);
     u.destX() = static_cast<std::int16_t>(bu.x() - (g.random.next(56) - 28));
     u.destY() = static_cast<std::int16_t>(bu.y() - (g.random.next(56) - 28));
@@ -181,8 +182,8 @@ void steer(GameState& g, int s, int j, FleetPlan& p) {
             }
             u.destX() = static_cast<std::int16_t>(nu.x() - roundToInt(p.standOff * std::cos(dir)));
             u.destY() = static_cast<std::int16_t>(nu.y() - roundToInt(p.standOff * std::sin(dir)));
-            u.orderedHeading() =
-                static_cast<std::int16_t>(degreesRounded(p.threats <= 0 ? p.nearestBearing : p.threatBearing));
+            u.orderedHeading() = static_cast<std::int16_t>(
+                degreesRounded(p.threats <= 0 ? p.nearestBearing : p.threatBearing));
         } else {
             p.standOff = g.random.next(140) + 280;
             const double away = p.threatBearing - 3 * kPi / 2;

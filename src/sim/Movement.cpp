@@ -177,7 +177,8 @@ void moveUnits(GameState& g) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
             stepTowardCourse(g, start, s, j);
-            u.heading() = static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), fleetTurnRate(g, u)));
+            u.heading() =
+                static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), fleetTurnRate(g, u)));
         }
     }
 }

@@ -33,8 +33,8 @@ bool readStrip8(std::vector<std::uint8_t> b, Strip8& out, std::string* why) {
     if (b.size() < bfSize) return fail(why, "truncated");
     for (std::size_t i = 0; i < 256; ++i) {
         const std::size_t at = kHeaderBytes + 4 * i;
-        out.table[i] = (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-                       b[at];
+        out.table[i] = (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+                       (static_cast<std::uint32_t>(b[at + 1]) << 8) | b[at];
     }
     out.pixelBytes = bfSize - bfOffBits;
     out.bytes = std::move(b);

@@ -25,9 +25,9 @@ constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
 
 // A checked 8-bit strip.
 struct Strip8 {
-    std::vector<std::uint8_t> bytes;          // the whole file
+    std::vector<std::uint8_t> bytes;         // the whole file
     std::array<std::uint32_t, 256> table{};  // colour table as 0x00RRGGBB
-    std::uint32_t pixelBytes = 0;             // bfSize - bfOffBits; they start at kPixelOffset8
+    std::uint32_t pixelBytes = 0;            // bfSize - bfOffBits; they start at kPixelOffset8
 };
 
 // Checks the bytes of a strip: "BM", a 40-byte information header, 8 bits

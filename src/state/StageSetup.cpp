@@ -7,7 +7,6 @@
 namespace qel {
 namespace {
 
-
 // Visits every unit in play, own side first, slot by slot.
 template <typename F>
 void forEachUnitInPlay(GameState& g, F&& f) {

@@ -1,12 +1,13 @@
 // The icon strip's header checks, shared by the game's palette and the asset
 // tool: each fault is refused for its own reason, and nothing of a refused
 // strip reaches the caller.
+#include "state/Bmp.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "../../tools/qelvarin-assets/IconStrip.h"
-#include "state/Bmp.h"
 
 namespace qel::bmp {
 namespace {
@@ -60,10 +61,14 @@ TEST(Bmp, RefusesEachFaultForItsReason) {
         {"run-length compressed", [](auto& b) { put32(b, 30, 1); }, "not 8-bit uncompressed"},
         {"pixels elsewhere", [](auto& b) { put32(b, 10, kPixelOffset8 + 4); }, "pixel offset"},
         {"bfSize before the pixels", [](auto& b) { put32(b, 2, kPixelOffset8 - 1); }, "pixel offset"},
-        {"too many pixel bytes", [](auto& b) { b.resize(kPixelOffset8 + kMaxPixelBytes + 1);
-                                               put32(b, 2, kPixelOffset8 + kMaxPixelBytes + 1); },
+        {"too many pixel bytes",
+         [](auto& b) {
+             b.resize(kPixelOffset8 + kMaxPixelBytes + 1);
+             put32(b, 2, kPixelOffset8 + kMaxPixelBytes + 1);
+         },
          "too many pixel bytes"},
-        {"bfSize past the end", [](auto& b) { put32(b, 2, static_cast<std::uint32_t>(b.size()) + 1); }, "truncated"},
+        {"bfSize past the end", [](auto& b) { put32(b, 2, static_cast<std::uint32_t>(b.size()) + 1); },
+         "truncated"},
         {"bfSize at 4 GiB", [](auto& b) { put32(b, 2, 0xFFFFFFFFu); }, "too many pixel bytes"},
     };
     for (const auto& c : cases) {

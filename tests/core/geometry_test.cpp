@@ -1,11 +1,11 @@
 // The battlefield arithmetic every layer shares: its edge cases are where the
 // copies it replaced used to differ.
+#include "state/Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "state/Geometry.h"
 
 namespace qel {
 namespace {
@@ -20,7 +20,8 @@ TEST(Geometry, RoundingGoesHalfToEvenBothWays) {
     const struct {
         double v;
         int rounded;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-7.0, -7}};
+    } cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0}, {-1.5, -2},
+                 {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-7.0, -7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.v);
         EXPECT_EQ(roundToInt(c.v), c.rounded);
@@ -33,9 +34,9 @@ TEST(Geometry, WrappingAddsOrSubtractsOneTurn) {
     const struct {
         double in, out;
     } radians[] = {
-        {0.0, 0.0},         {kTwoPi, 0.0},          {-0.25, kTwoPi - 0.25}, {kTwoPi + 1, 1.0},
-        {kPi, kPi},         {-kTwoPi, 0.0},         // exactly one turn below: one correction suffices
-        {-kTwoPi - 1, -1.0},                         // further out: one turn only, still below 0
+        {0.0, 0.0},          {kTwoPi, 0.0},  {-0.25, kTwoPi - 0.25}, {kTwoPi + 1, 1.0},
+        {kPi, kPi},          {-kTwoPi, 0.0},  // exactly one turn below: one correction suffices
+        {-kTwoPi - 1, -1.0},                  // further out: one turn only, still below 0
     };
     for (const auto& c : radians) {
         SCOPED_TRACE(c.in);
@@ -54,8 +55,8 @@ TEST(Geometry, WrappingAddsOrSubtractsOneTurn) {
 
     const struct {
         int in, once, any;
-    } whole[] = {{0, 0, 0}, {359, 359, 359}, {360, 0, 0}, {-1, 359, 359}, {-360, 0, 0},
-                 {719, 359, 359}, {720, 360, 0}, {-361, -1, 359}, {32767, 32407, 7}, {-32768, -32408, 352}};
+    } whole[] = {{0, 0, 0},       {359, 359, 359}, {360, 0, 0},     {-1, 359, 359},    {-360, 0, 0},
+                 {719, 359, 359}, {720, 360, 0},   {-361, -1, 359}, {32767, 32407, 7}, {-32768, -32408, 352}};
     for (const auto& c : whole) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(wrapDegreesOnce(c.in), c.once);
@@ -75,8 +76,8 @@ TEST(Geometry, TerrainCellClampsToTheField) {
     const struct {
         int x, y;
         std::size_t cell;
-    } cases[] = {{0, 0, 0},         {99, 99, 0},          {100, 0, 21},       {0, 100, 1},
-                 {1999, 1999, 418}, {2000, 2000, 440},    {-50, 2500, 20},    {32767, -32768, 420}};
+    } cases[] = {{0, 0, 0},         {99, 99, 0},       {100, 0, 21},    {0, 100, 1},
+                 {1999, 1999, 418}, {2000, 2000, 440}, {-50, 2500, 20}, {32767, -32768, 420}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(terrainCellIndex(c.x, c.y), c.cell);
@@ -88,8 +89,9 @@ TEST(Geometry, ViewOriginStaysOnTheField) {
         std::int64_t origin, size;
         int out;
     } cases[] = {
-        {-1, 640, 0},     {0, 640, 0},         {1360, 640, 1360}, {1361, 640, 1360},
-        {5000, 640, 1360}, {100, 2000, 0},     {100, 2100, -100},  // the far edge wins for a view wider than the field
+        {-1, 640, 0},      {0, 640, 0},    {1360, 640, 1360}, {1361, 640, 1360},
+        {5000, 640, 1360}, {100, 2000, 0}, {100, 2100, -100},  // the far edge wins for a view wider than the
+                                                               // field
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.origin << " size " << c.size);

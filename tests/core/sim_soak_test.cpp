@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "../../bench/HeaviestBattle.h"
 #include "sim/Battle.h"
 #include "sim_fixture.h"
 
@@ -120,4 +121,37 @@ TEST(SimSoak, ComputerBattlesKeepTheInvariants) {
     // The battles are real fights: most of them come to a decision.
     EXPECT_GE(decided, 20);
     std::printf("%d of 30 battles decided, %d won by the own side\n", decided, ownWon);
+}
+
+// The load the benchmarks measure (bench/HeaviestBattle.h): every fleet at the
+// 500-ship limit, which the random layouts above never reach, so ship indices
+// run to the top of their range in every step.
+TEST(SimSoak, TheHeaviestBattleKeepsTheInvariants) {
+    GameState g;
+    bench::heaviestBattle(g);
+    g.paused = 0;
+    g.gameMode = 2;
+    flagshipOrAllFleets(g);
+    HeadlessHost host;
+    std::array<std::array<bool, kSlots>, kSides> wasInUse{};
+    for (int step = 0; step < 150 && !host.closed; ++step) {
+        for (int s = 0; s < kSides; ++s)
+            for (int j = 0; j < kSlots; ++j)
+                wasInUse[static_cast<size_t>(s)][static_cast<size_t>(j)] = g.unit(s, j).inUse() == 1;
+        runSteps(g, host, 1);
+        ASSERT_EQ(brokenInvariant(g, wasInUse), "") << "step " << step;
+    }
+    EXPECT_EQ(host.beeps, 0);
+    // The fixture is a battle in contact: both sides take damage within the run.
+    for (int s = 0; s < kSides; ++s) {
+        long damage = 0;
+        for (int j = 0; j < kSlots; ++j) {
+            const UnitRecord& u = g.unit(s, j);
+            for (int k = 1; k <= kMaxShips; ++k) {
+                const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
+                damage += sh.maxDurability() - sh.durability();
+            }
+        }
+        EXPECT_GT(damage, 0) << "side " << s;
+    }
 }

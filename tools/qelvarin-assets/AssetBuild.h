@@ -44,7 +44,8 @@ inline std::vector<fs::path> buildIcons(const fs::path& art, const fs::path& out
     bmp::Strip8 checked;
     std::string why;
     if (!bmp::readStrip8(strip, checked, &why))
-        throw std::runtime_error(art.string() + ": the strip built from it breaks the 8-bit layout (" + why + ")");
+        throw std::runtime_error(art.string() + ": the strip built from it breaks the 8-bit layout (" + why +
+                                 ")");
     writeAssetBytes(outDir / "rc1.bmp", strip);
     writeAssetBytes(outDir / "rc1m.bmp", encodeIconMask(a));
     return {outDir / "rc1.bmp", outDir / "rc1m.bmp"};

@@ -34,7 +34,7 @@ constexpr int kStripHeight = kIconSize;
 constexpr std::uint32_t kStripPixelOffset = bmp::kPixelOffset8;  // 1078
 constexpr std::uint32_t kStripFileSize = kStripPixelOffset + kStripWidth * kStripHeight;
 constexpr std::uint32_t kMaskRowBytes = ((kStripWidth + 31) / 32) * 4;  // 24
-constexpr std::uint32_t kMaskPixelOffset = bmp::kHeaderBytes + 8;  // two colour entries
+constexpr std::uint32_t kMaskPixelOffset = bmp::kHeaderBytes + 8;       // two colour entries
 constexpr std::uint32_t kMaskFileSize = kMaskPixelOffset + kMaskRowBytes * kStripHeight;
 // The spare last colour of the table (see above); chosen to be unlike any art colour.
 constexpr std::array<std::uint8_t, 3> kSpareColour{1, 2, 3};
