@@ -123,8 +123,8 @@ double flankAgainstFleet(GameState& g, int s, int j, double flank, FleetPlan& p)
     return -std::min(flank, kTwoPi - sigma);
 }
 
-// Approach offset: come in on a flank of the engaged enemy, by up to half of
-// 20..39 degrees, more the more the enemy lies ahead. 0 without one.
+// Approach offset: come in on a flank of the engaged enemy, by half to all of
+// a drawn 20..39 degrees, more the more the enemy lies ahead. 0 without one.
 double approachOffset(GameState& g, int s, int j, FleetPlan& p) {
     if (p.engaged == -1) return 0;
     double rel = std::fabs(p.nearestBearing - radiansOf(g.unit(s, j).heading()));
@@ -168,7 +168,8 @@ bool fallBackToBattery(GameState& g, int s, int j, const FleetPlan& p) {
 // Course point and ordered heading toward the nearest enemy: at the stand-off
 // distance on the chosen flank, or, under fire from several sides, half as
 // close and pushed away from the threats. A fleet outnumbered on its own
-// keeps further off. Engaged fleets change course every fifth plan at most.
+// keeps further off. An engaged fleet keeps its course until the course
+// cooldown (5 commands) has run out.
 void steer(GameState& g, int s, int j, FleetPlan& p) {
     auto& courseCooldown = g.courseCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)];
     if (courseCooldown != 0 && p.engaged != -1) return;
@@ -197,7 +198,7 @@ void steer(GameState& g, int s, int j, FleetPlan& p) {
     courseCooldown = 5;
 }
 
-// Formation, at most every eighth plan: engaged and outnumbered two to one,
+// Formation, once the formation cooldown (8 commands) has run out: engaged and outnumbered two to one,
 // close formation; engaged otherwise, spread formation (heading on the enemy
 // against a close formation or a battery with at most one threat); with no
 // enemy engaged, normal formation. A change asks for the formation to be
