@@ -18,6 +18,7 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Replay.h"
 #include "sim/Simulation.h"
+#include "state/Bmp.h"
 #include "state/Files.h"
 #include "state/GameState.h"
 #include "state/StageSetup.h"
@@ -362,6 +363,20 @@ void assetsIconsTarget(const Bytes& in) {
     }
 }
 
+// The icon strip (or its mask, which it refuses) as the game's palette reads
+// it: a strip that passes the checks has every pixel byte it names inside
+// the file, and the colour table is read from within the headers' bytes.
+void iconStripTarget(const Bytes& in) {
+    bmp::Strip8 strip;
+    if (!bmp::readStrip8(in, strip)) return;
+    if (strip.bytes.size() < bmp::kPixelOffset8 + std::size_t{strip.pixelBytes})
+        finding("pixel bytes past the end");
+    // The palette remaps every pixel byte; reading them here lets the
+    // sanitizers see any that lie outside the buffer.
+    volatile unsigned sink = 0;
+    for (std::uint32_t k = 0; k < strip.pixelBytes; ++k) sink = sink + strip.bytes[bmp::kPixelOffset8 + k];
+}
+
 void assetsMusicTarget(const Bytes& in) {
     try {
         assets::encodeSong(assets::parseSong(std::string(in.begin(), in.end()), "song.txt"));
@@ -386,6 +401,7 @@ const std::vector<Target>& targets() {
         {"campaign_source", campaignSourceTarget},
         {"assets_icons", assetsIconsTarget},
         {"assets_music", assetsMusicTarget},
+        {"icon_strip", iconStripTarget},
     };
     return all;
 }

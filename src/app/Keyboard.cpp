@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "view/Radar.h"
 
 namespace qel {
 
@@ -38,7 +39,7 @@ private:
 // The radar point whose press puts the view where it is now: the inverse of
 // the radar's placement (view origin = (point - half the view) x 10).
 QPoint radarPointOfView(const GameState& g) {
-    const int w = g.viewWidth * 200 / 2000, h = g.viewHeight * 200 / 2000;
+    const int w = view::toRadar(g.viewWidth), h = view::toRadar(g.viewHeight);
     return {(g.viewX + 5) / 10 + w / 2, (g.viewY + 5) / 10 + h / 2};
 }
 

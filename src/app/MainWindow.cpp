@@ -335,19 +335,13 @@ void TForm1::MediaPlayer1Notify(bool success) {
 
 bool TForm1::jumpToOperation(int scenario, int operation) {
     GameState& g = *g_;
-    resetUnits(g);
-    g.scenario = static_cast<std::uint8_t>(scenario);
-    g.operation = static_cast<std::uint8_t>(operation);
-    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
     Diagnostics diag;
-    if (!readUnitFile(g, gameDir_, diag)) {
+    if (!qel::jumpToOperation(g, gameDir_, scenario, operation, diag)) {
         platform::showMessage(this, QStringLiteral("Qelvarin"),
                               QStringLiteral("ユニットファイルがありません: %1")
                                   .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
         return false;
     }
-    // What the player would have reached by playing the operations before.
-    prepareJumpToOperation(g, gameDir_, operation, diag);
     for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
     title_of_game(g.scenarioTitle.empty()
                       ? QString()
@@ -376,8 +370,8 @@ void TForm1::stage_ini() {
 
     // The map view's size as the battle screen will lay it out (panel closed).
     const int lw = std::max(client->width() - kCommandPanelWidth, 0);
-    const int w = std::clamp(lw - 5, 10, 2000);
-    const int h = std::clamp(client->height() - kBottomBarHeight - 8, 10, 2000);
+    const int w = mapViewWidth(lw);
+    const int h = mapViewHeight(client->height() - kBottomBarHeight);
     Diagnostics diag;
     if (!setUpStage(g, gameDir_, w, h, diag)) {
         platform::showMessage(
@@ -457,8 +451,8 @@ void TForm1::layoutBattleScreen() {
     Panel4->setGeometry(0, H - kBottomBarHeight - infoH, lw, infoH);
     Panel5->setGeometry(0, 0, lw, std::max(H - kBottomBarHeight - infoH, 0));
 
-    const int w = std::clamp(Panel5->width() - 5, 10, 2000);
-    const int h = std::clamp(Panel5->height() - 8, 10, 2000);
+    const int w = mapViewWidth(Panel5->width());
+    const int h = mapViewHeight(Panel5->height());
     Bevel3->setGeometry(3, 3, w + 2, h + 2);
     PaintBox1->setGeometry(4, 4, w, h);
     QImage& map = *pal_.Bitmap(1);
@@ -468,10 +462,8 @@ void TForm1::layoutBattleScreen() {
     }
     g.viewWidth = w;
     g.viewHeight = h;
-    if (g.viewX < 0) g.viewX = 0;
-    if (g.viewX > 2000 - w) g.viewX = static_cast<std::int16_t>(2000 - w);
-    if (g.viewY < 0) g.viewY = 0;
-    if (g.viewY > 2000 - h) g.viewY = static_cast<std::int16_t>(2000 - h);
+    g.viewX = clampViewOrigin(g.viewX, w);
+    g.viewY = clampViewOrigin(g.viewY, h);
 
     pal_.UsePalette();
     drawMapLayers(g);

@@ -72,10 +72,8 @@ void advanceCamera(Camera& c, const CameraKeys& keys) {
     if (up) c.tilt -= step;
     if (down) c.tilt += step;
     if (!right && !left && !up && !down) c.turn += step;
-    if (c.tilt >= kTwoPi) c.tilt -= kTwoPi;
-    if (c.turn >= kTwoPi) c.turn -= kTwoPi;
-    if (c.tilt < 0) c.tilt += kTwoPi;
-    if (c.turn < 0) c.turn += kTwoPi;
+    c.tilt = wrapRadians(c.tilt);
+    c.turn = wrapRadians(c.turn);
 
     c.distance -= c.speed;
     if ((c.speed >= 0 && c.distance <= c.targetDistance) || (c.speed < 0 && c.distance >= c.targetDistance)) {
@@ -100,7 +98,7 @@ namespace {
 // Screen coordinates far outside any picture are clamped before the
 // conversion to int, so that a point next to the eye cannot overflow.
 int toPixel(double v) {
-    return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e6, 1.0e6)));
+    return roundToInt(std::clamp(v, -1.0e6, 1.0e6));
 }
 }  // namespace
 

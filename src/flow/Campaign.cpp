@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <string_view>
 #include <utility>
 
+#include "state/OperationJump.h"
 #include "state/ScriptJoins.h"
 
 namespace qel {
@@ -16,7 +16,7 @@ namespace {
 
 // An angle drawn in tenths of a degree (n steps of a half circle / 1800).
 double drawAngle(GameState& g, int n) {
-    return g.random.next(n) * std::numbers::pi / 1800.0;
+    return g.random.next(n) * kPi / 1800.0;
 }
 
 // The decimal argument of a script record, blanks around it allowed.
@@ -47,11 +47,7 @@ void makeStars(GameState& g) {
 }
 
 void countOperations(GameState& g, const fs::path& dir) {
-    int count = 0;
-    std::error_code ec;
-    for (int k = 1; k <= 99; ++k)
-        if (fs::exists(dir / stageFileName(g.scenario, k), ec)) count = k;
-    g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
+    g.operationCount = static_cast<std::uint8_t>(countStageFiles(dir, g.scenario));
     for (int p = 1; p <= g.operationCount; ++p) {
         const double a = drawAngle(g, 3600);
         const double b = drawAngle(g, 1800);

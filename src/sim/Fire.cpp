@@ -8,14 +8,6 @@
 
 namespace qel {
 
-namespace {
-
-double distanceOf(double dx, double dy) {
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-}  // namespace
-
 bool inFiringArc(int slot, int headingDeg, double beta) {
     if (isBatterySlot(slot)) return true;
     double d = std::fabs(beta - radiansOf(headingDeg));
@@ -130,7 +122,7 @@ void battle(GameState& g, TickHost& host) {
                     double dy = sh.y() - f.y();
                     double dist = distanceOf(dx, dy);
                     if (dist < bestShipDist) {
-                        double betaDeg = bearingTo(dx, dy) * 180.0 / kPi;
+                        double betaDeg = degreesOf(bearingTo(dx, dy));
                         double aspect = std::fabs(std::fabs(sh.heading() - betaDeg) - 180);
                         bestShipDist = dist;
                         hitShip = index;

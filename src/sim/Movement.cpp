@@ -1,6 +1,7 @@
 #include "sim/Movement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -35,8 +36,7 @@ inline bool fullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy, d
 }  // namespace
 
 bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy) {
-    return fullSpeedToward(headingDeg, forwardArcDeg, dx, dy,
-                           std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    return fullSpeedToward(headingDeg, forwardArcDeg, dx, dy, distanceOf(dx, dy));
 }
 
 int turnStep(int heading, int wanted, int rate) {
@@ -55,104 +55,130 @@ int turnStep(int heading, int wanted, int rate) {
     }
     if (diff < 0) t = -t;
     if (ad > 180) t = -t;
-    int h = heading + t;
-    if (h >= 360) h -= 360;
-    if (h < 0) h += 360;
-    return h;
+    return wrapDegreesOnce(heading + t);
 }
 
-int terrainKindAt(const GameState& g, int x, int y) {
-    int cx = std::clamp(x, 0, kFieldSize) / 100;
-    int cy = std::clamp(y, 0, kFieldSize) / 100;
-    return g.stageMap[static_cast<size_t>(cx * kMapCells + cy)];
+namespace {
+
+// Where the fleet centres stood when the movement step began: crowding is
+// judged against these, whichever fleet moved first.
+struct FleetStart {
+    bool inUse;
+    int x, y;
+};
+using FleetStarts = std::array<std::array<FleetStart, kFleetSlots>, kSides>;
+
+// A fleet's step length toward (dx, dy): its speed, full or reduced by the
+// forward arc, slowed on rough ground (kind 3 by 1.5, kind 4 by 2) and by its
+// stragglers, at least 1.5.
+double fleetStepLength(const GameState& g, int s, int j, int dx, int dy) {
+    const UnitRecord& u = g.unit(s, j);
+    double beta = bearingTo(dx, dy);
+    double v = speedValue(g, s, j, isFullSpeed(u.heading(), u.forwardArc(), beta));
+    int kind = terrainAt(g, u.x(), u.y());
+    if (kind == 3) {
+        v = v / 1.5;
+    } else if (kind == 4) {
+        v = v / 2.0;
+    }
+    if (u.shipCount() > 0) v = v * (1 - static_cast<double>(u.stragglers()) / u.shipCount());
+    if (v <= 1.5) v = 1.5;
+    return v;
 }
+
+// Crowding: a step that closes in on another fleet inside its crowding
+// radius is slowed and raises the disorder, once for every such fleet.
+void slowForCrowding(GameState& g, const FleetStarts& start, int s, int j, double& stepX, double& stepY) {
+    const FleetStart& me = start[static_cast<size_t>(s)][static_cast<size_t>(j)];
+    for (int s2 = 0; s2 < kSides; ++s2) {
+        for (int j2 = 0; j2 < kFleetSlots; ++j2) {
+            if (s2 == s && j2 == j) continue;
+            const FleetStart& other = start[static_cast<size_t>(s2)][static_cast<size_t>(j2)];
+            if (!other.inUse) continue;
+            const UnitRecord& o = g.unit(s2, j2);
+            double ox = other.x - me.x;
+            double oy = other.y - me.y;
+            double d0 = distanceOf(ox, oy);
+            double r = (std::sqrt(static_cast<double>(o.shipCount())) + 1) * (o.formation() == 1 ? 4 : 6);
+            if (d0 < r) {
+                double nx = me.x + stepX - other.x;
+                double ny = me.y + stepY - other.y;
+                double d1 = distanceOf(nx, ny);
+                if (d0 > d1) {
+                    raiseDisorder(g, s, j, kCrowding);
+                    double k = 2.6 - 1.6 * d0 / r;
+                    stepX = stepX / k;
+                    stepY = stepY / k;
+                }
+            }
+        }
+    }
+}
+
+// A fleet centre's step toward its course point, stopping on it and on the
+// field.
+void stepTowardCourse(GameState& g, const FleetStarts& start, int s, int j) {
+    UnitRecord& u = g.unit(s, j);
+    int dx = u.destX() - u.x();
+    int dy = u.destY() - u.y();
+    if (dx == 0 && dy == 0) return;
+    const double v = fleetStepLength(g, s, j, dx, dy);
+    double dist = distanceOf(dx, dy);
+    double stepX = v * dx / dist;
+    double stepY = v * dy / dist;
+    slowForCrowding(g, start, s, j, stepX, stepY);
+    if (std::fabs(stepX) >= std::abs(dx)) stepX = dx;
+    if (std::fabs(stepY) >= std::abs(dy)) stepY = dy;
+    int nx = u.x() + roundToInt(stepX);
+    int ny = u.y() + roundToInt(stepY);
+    u.x() = static_cast<std::int16_t>(std::clamp(nx, 0, kFieldSize));
+    u.y() = static_cast<std::int16_t>(std::clamp(ny, 0, kFieldSize));
+}
+
+// The fleet's turn rate where it stands: less on rough ground (kind 3 by 2,
+// kind 4 by 5), scaled by the formation, at least 1.
+int fleetTurnRate(const GameState& g, const UnitRecord& u) {
+    int r = u.turnRate();
+    int kind = terrainAt(g, u.x(), u.y());
+    if (kind == 3) {
+        r -= 2;
+    } else if (kind == 4) {
+        r -= 5;
+    }
+    switch (u.formation()) {
+        case 0:
+            r = (r * 3) / 4;
+            break;
+        case 1:
+            r = r / 2;
+            break;
+        case 2:
+            r = (r / 2) - 2;
+            break;
+        default:
+            break;
+    }
+    if (r <= 1) r = 1;
+    return r;
+}
+
+}  // namespace
 
 void moveUnits(GameState& g) {
-    struct Old {
-        bool inUse;
-        int x, y;
-    };
-    Old old[kSides][kFleetSlots];
+    FleetStarts start;
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             const UnitRecord& u = g.unit(s, j);
-            old[s][j] = {u.inUse() == 1, u.x(), u.y()};
+            start[static_cast<size_t>(s)][static_cast<size_t>(j)] = {u.inUse() == 1, u.x(), u.y()};
         }
     }
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            int dx = u.destX() - u.x();
-            int dy = u.destY() - u.y();
-            if (dx != 0 || dy != 0) {
-                double beta = bearingTo(dx, dy);
-                double v = speedValue(g, s, j, isFullSpeed(u.heading(), u.forwardArc(), beta));
-                int kind = terrainKindAt(g, u.x(), u.y());
-                if (kind == 3) {
-                    v = v / 1.5;
-                } else if (kind == 4) {
-                    v = v / 2.0;
-                }
-                if (u.shipCount() > 0) v = v * (1 - static_cast<double>(u.stragglers()) / u.shipCount());
-                if (v <= 1.5) v = 1.5;
-                double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-                double stepX = v * dx / dist;
-                double stepY = v * dy / dist;
-                // Crowding: a step that closes in on another fleet inside its
-                // crowding radius is slowed and raises the disorder.
-                for (int s2 = 0; s2 < kSides; ++s2) {
-                    for (int j2 = 0; j2 < kFleetSlots; ++j2) {
-                        if (s2 == s && j2 == j) continue;
-                        if (!old[s2][j2].inUse) continue;
-                        const UnitRecord& o = g.unit(s2, j2);
-                        double ox = old[s2][j2].x - old[s][j].x;
-                        double oy = old[s2][j2].y - old[s][j].y;
-                        double d0 = std::sqrt(ox * ox + oy * oy);
-                        double r = (std::sqrt(static_cast<double>(o.shipCount())) + 1) *
-                                   (o.formation() == 1 ? 4 : 6);
-                        if (d0 < r) {
-                            double nx = old[s][j].x + stepX - old[s2][j2].x;
-                            double ny = old[s][j].y + stepY - old[s2][j2].y;
-                            double d1 = std::sqrt(nx * nx + ny * ny);
-                            if (d0 > d1) {
-                                raiseDisorder(g, s, j, kCrowding);
-                                double k = 2.6 - 1.6 * d0 / r;
-                                stepX = stepX / k;
-                                stepY = stepY / k;
-                            }
-                        }
-                    }
-                }
-                if (std::fabs(stepX) >= std::abs(dx)) stepX = dx;
-                if (std::fabs(stepY) >= std::abs(dy)) stepY = dy;
-                int nx = u.x() + roundToInt(stepX);
-                int ny = u.y() + roundToInt(stepY);
-                u.x() = static_cast<std::int16_t>(std::clamp(nx, 0, kFieldSize));
-                u.y() = static_cast<std::int16_t>(std::clamp(ny, 0, kFieldSize));
-            }
-            int r = u.turnRate();
-            int kind = terrainKindAt(g, u.x(), u.y());
-            if (kind == 3) {
-                r -= 2;
-            } else if (kind == 4) {
-                r -= 5;
-            }
-            switch (u.formation()) {
-                case 0:
-                    r = (r * 3) / 4;
-                    break;
-                case 1:
-                    r = r / 2;
-                    break;
-                case 2:
-                    r = (r / 2) - 2;
-                    break;
-                default:
-                    break;
-            }
-            if (r <= 1) r = 1;
-            u.heading() = static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), r));
+            stepTowardCourse(g, start, s, j);
+            u.heading() =
+                static_cast<std::int16_t>(turnStep(u.heading(), u.orderedHeading(), fleetTurnRate(g, u)));
         }
     }
 }
@@ -170,7 +196,7 @@ void moveShips(GameState& g) {
                 int dx = sh.stationX() - sh.x();
                 int dy = sh.stationY() - sh.y();
                 if (dx != 0 || dy != 0) {
-                    double dist = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+                    double dist = distanceOf(dx, dy);
                     double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
                     double stepX = v * dx / dist;
                     double stepY = v * dy / dist;

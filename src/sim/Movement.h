@@ -14,9 +14,6 @@ bool isFullSpeed(int headingDeg, int forwardArcDeg, double beta);
 bool isFullSpeedToward(int headingDeg, int forwardArcDeg, int dx, int dy);
 // One turn step from heading toward wanted at turn rate r; the new heading.
 int turnStep(int heading, int wanted, int rate);
-// Terrain kind of the cell holding (x, y), for points of 0..2000 on both axes
-// (values outside are taken at the nearest edge).
-int terrainKindAt(const GameState& g, int x, int y);
 
 void moveUnits(GameState& g);
 void moveShips(GameState& g);

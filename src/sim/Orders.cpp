@@ -188,13 +188,8 @@ bool applyOrder(GameState& g, const Order& o, std::string* why) {
         case OrderKind::View: {
             // Moving the view by hand ends tracking for good. The low bound
             // is applied first, as the radar does.
-            int x = o.a, y = o.b;
-            if (x < 0) x = 0;
-            if (x > kFieldSize - g.viewWidth) x = kFieldSize - g.viewWidth;
-            if (y < 0) y = 0;
-            if (y > kFieldSize - g.viewHeight) y = kFieldSize - g.viewHeight;
-            g.viewX = i16(x);
-            g.viewY = i16(y);
+            g.viewX = clampViewOrigin(o.a, g.viewWidth);
+            g.viewY = clampViewOrigin(o.b, g.viewHeight);
             g.tracking = 0;
             g.mapRedrawRequest = 1;
             break;

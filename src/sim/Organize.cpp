@@ -91,7 +91,7 @@ int splitFleet(GameState& g, int s, int c, int N) {
     // The new fleet falls back to the point 20 map units behind the parent.
     w.x() = u.x();
     w.y() = u.y();
-    const double theta = u.heading() * kPi / 180.0;
+    const double theta = radiansOf(u.heading());
     w.destX() = static_cast<std::int16_t>(u.x() + roundToInt(20.0 * std::sin(theta)));
     w.destY() = static_cast<std::int16_t>(u.y() - roundToInt(20.0 * std::cos(theta)));
 

@@ -18,17 +18,10 @@ bool phaseFlag(const std::array<std::uint8_t, 9>& table, std::uint8_t phase) {
     return phase < table.size() && table[phase] == 1;
 }
 
-std::int16_t followCoordinate(int centre, std::int32_t viewSize) {
-    std::int64_t v = centre - viewSize / 2;
-    if (v <= 0) v = 0;
-    if (v + viewSize >= kFieldSize) v = kFieldSize - static_cast<std::int64_t>(viewSize);
-    return static_cast<std::int16_t>(v);
-}
-
 void followSelectedFleet(GameState& g) {
     const UnitRecord& u = g.unit(0, std::min<int>(g.selectedSlot, kSlots - 1));
-    g.viewX = followCoordinate(u.x(), g.viewWidth);
-    g.viewY = followCoordinate(u.y(), g.viewHeight);
+    g.viewX = viewOriginCentredOn(u.x(), g.viewWidth);
+    g.viewY = viewOriginCentredOn(u.y(), g.viewHeight);
 }
 
 void runTick(GameState& g, TickHost& host) {

@@ -38,9 +38,8 @@ double bearingTo(double dx, double dy) {
     } else {
         beta = dy >= 0 ? 0.0 : kPi;
     }
-    if (beta < 0) beta += kTwoPi;
-    if (beta >= kTwoPi) beta -= kTwoPi;
-    return beta;
+    // angleOf gives [0, 2*pi), so beta is never below 0 here.
+    return wrapRadians(beta);
 }
 
 double attackValue(const GameState& g, int side, int slot, int k) {

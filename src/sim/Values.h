@@ -5,27 +5,9 @@
 #include <cmath>
 
 #include "state/GameState.h"
+#include "state/Geometry.h"
 
 namespace qel {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
-// Round to the nearest integer, halves to the even neighbour.
-inline double roundHalfEven(double v) {
-    return std::nearbyint(v);
-}
-inline int roundToInt(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
-
-// Radians to whole degrees, rounded halves to even (may give 360).
-inline int degreesRounded(double radians) {
-    return roundToInt(radians * 180.0 / kPi);
-}
-inline double radiansOf(int degrees) {
-    return degrees * kPi / 180.0;
-}
 
 // Direction of a whole-degree heading 0..359 on the map: (-sin h, cos h).
 struct HeadingVector {
@@ -35,7 +17,7 @@ struct HeadingVector {
 inline const std::array<HeadingVector, 360> kHeadingVectors = [] {
     std::array<HeadingVector, 360> t{};
     for (int h = 0; h < 360; ++h) {
-        const double r = h * 3.14159265358979323846 / 180.0;
+        const double r = radiansOf(h);
         t[static_cast<size_t>(h)] = {-std::sin(r), std::cos(r)};
     }
     return t;

@@ -45,9 +45,7 @@ void startUpState(GameState& g) {
 
 int terrainAt(const GameState& g, int x, int y) {
     // Centres are kept in 0..2000, so cell 20 is reached only on the far edge.
-    int i = std::clamp(x, 0, kFieldSize) / 100;
-    int j = std::clamp(y, 0, kFieldSize) / 100;
-    return g.stageMap[static_cast<size_t>(i * kMapCells + j)];
+    return g.stageMap[terrainCellIndex(x, y)];
 }
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/Geometry.h"
 #include "state/Random.h"
 #include "state/RecordLayout.h"
 #include "state/Text.h"
@@ -19,8 +20,6 @@ constexpr int kBatteries = 5;
 constexpr int kMaxShips = 500;   // ship indices 1..500; index 0 is never in play
 constexpr int kRosterSize = 20;  // roster entries 1..20; entry 0 unused
 constexpr int kShipTypes = 8;    // ship types 1..8; entry 0 unused
-constexpr int kFieldSize = 2000;
-constexpr int kMapCells = 21;
 constexpr int kFleetRange = 280;
 constexpr int kBatteryRange = 600;
 

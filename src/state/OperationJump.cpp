@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/ScriptJoins.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -12,10 +13,7 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
     g.scenarioTitle = Text{};
     if (auto info = readScenarioFile(dir / scenarioFileName(g.scenario), diag)) g.scenarioTitle = info->title;
 
-    int count = 0;
-    for (int k = 1; k <= 99; ++k)
-        if (fs::exists(dir / stageFileName(g.scenario, k))) count = k;
-    g.operationCount = static_cast<std::uint8_t>(std::min(count, 20));
+    g.operationCount = static_cast<std::uint8_t>(countStageFiles(dir, g.scenario));
 
     applyJoinsBeforeOperation(g, dir, operation, diag);
 
@@ -31,6 +29,26 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
         break;
     }
     g.operation = static_cast<std::uint8_t>(operation);
+}
+
+int countStageFiles(const std::filesystem::path& dir, int scenario) {
+    int count = 0;
+    std::error_code ec;
+    for (int k = 1; k <= 99; ++k)
+        if (std::filesystem::exists(dir / stageFileName(scenario, k), ec)) count = k;
+    return std::min(count, 20);
+}
+
+bool jumpToOperation(GameState& g, const std::filesystem::path& dir, int scenario, int operation,
+                     Diagnostics& diag) {
+    resetUnits(g);
+    g.scenario = static_cast<std::uint8_t>(scenario);
+    g.operation = static_cast<std::uint8_t>(operation);
+    setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    if (!readUnitFile(g, dir, diag)) return false;
+    // What the player would have reached by playing the operations before.
+    prepareJumpToOperation(g, dir, operation, diag);
+    return true;
 }
 
 }  // namespace qel

@@ -20,4 +20,19 @@ namespace qel {
 // `operation` is set to K.
 void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int operation, Diagnostics& diag);
 
+// The number of operations of a scenario: the highest operation 1..99 with a
+// stage file in dir, at most 20; 0 without any.
+int countStageFiles(const std::filesystem::path& dir, int scenario);
+
+// Puts a fresh player at operation K of scenario N, the one start of a later
+// operation shared by the window (--operation, --briefing), the headless
+// simulator and their tests: the units reset, `scenario` N, the player's
+// commander named 司令官 with no bonus points, the scenario's unit file read
+// (the player's commander keeps its values through the read), then
+// prepareJumpToOperation. False when the scenario has no unit file; the state
+// is then reset but holds no rosters. The stage itself is set up by the
+// caller (setUpStage), which knows the size of its map view.
+bool jumpToOperation(GameState& g, const std::filesystem::path& dir, int scenario, int operation,
+                     Diagnostics& diag);
+
 }  // namespace qel

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <optional>
 
 namespace qel {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-int roundHalfEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 // Visits every unit in play, own side first, slot by slot.
 template <typename F>
@@ -73,6 +67,26 @@ void equipUnit(GameState& g, int side, int slot) {
     }
 }
 
+namespace {
+
+// Encirclement: a spread fleet heading itself on a battery, or on a close
+// formation of fewer than one and a half times its n ships, stands on an arc
+// around it. The arc's radius (the distance to the target, at least 70, plus a
+// third of the target's ships), or nothing when the fleet does not encircle.
+std::optional<double> encirclementRadius(const GameState& g, int side, int slot, int n) {
+    const UnitRecord& u = g.unit(side, slot);
+    const int target = u.target();
+    if (!(target >= 0 && target < kSlots && u.formation() == 2 && u.autoHeading() == 1)) return std::nullopt;
+    const UnitRecord& t = g.unit(1 - side, target);
+    if (!(isBatterySlot(target) || (t.formation() == 1 && t.shipCount() < (3 * n) / 2))) return std::nullopt;
+    const double tx = t.x(), ty = t.y();
+    double D = distanceOf(tx - u.x(), ty - u.y());
+    if (D <= 70) D = 70;
+    return D + static_cast<double>(t.shipCount() / 3);
+}
+
+}  // namespace
+
 void layoutFormation(GameState& g, int side, int slot) {
     UnitRecord& u = g.unit(side, slot);
     const int n = std::clamp<int>(u.shipCount(), 0, kMaxShips);
@@ -85,7 +99,7 @@ void layoutFormation(GameState& g, int side, int slot) {
         }
         return;
     }
-    const int m = roundHalfEven(std::sqrt(static_cast<double>(n))) + 1;
+    const int m = roundToInt(std::sqrt(static_cast<double>(n))) + 1;
     g.rebuildThreshold[static_cast<size_t>(side)][static_cast<size_t>(slot)] =
         static_cast<std::int16_t>((2 * n) / 3);
 
@@ -100,21 +114,9 @@ void layoutFormation(GameState& g, int side, int slot) {
         q = 0.5;
     }
 
-    // Encirclement: an arc around the target.
-    bool encircle = false;
-    double tx = 0, ty = 0, R = 0;
-    const int target = u.target();
-    if (target >= 0 && target < kSlots && u.formation() == 2 && u.autoHeading() == 1) {
-        const UnitRecord& t = g.unit(1 - side, target);
-        if (isBatterySlot(target) || (t.formation() == 1 && t.shipCount() < (3 * n) / 2)) {
-            encircle = true;
-            tx = t.x();
-            ty = t.y();
-            double D = std::sqrt((tx - u.x()) * (tx - u.x()) + (ty - u.y()) * (ty - u.y()));
-            if (D <= 70) D = 70;
-            R = D + static_cast<double>(t.shipCount() / 3);
-        }
-    }
+    const std::optional<double> ring = encirclementRadius(g, side, slot, n);
+    const bool encircle = ring.has_value();
+    const double R = ring.value_or(0);
 
     int k = 0, d = 1;
     double rho = 0.0, sigma = 0.0;
@@ -122,18 +124,16 @@ void layoutFormation(GameState& g, int side, int slot) {
         ShipRecord& s = u.shipAt(i);
         const int row = static_cast<int>(rho);  // integer part; rho is never negative
         if (!encircle) {
-            s.offsetX() = static_cast<std::int16_t>(roundHalfEven(a * (sigma + k)) + (c / 4 - (a * c) / 2));
+            s.offsetX() = static_cast<std::int16_t>(roundToInt(a * (sigma + k)) + (c / 4 - (a * c) / 2));
             s.offsetY() = static_cast<std::int16_t>(((b * r) / 2 + (-r) / 4) - b * row);
             s.relativeHeading() = 0;
         } else {
             const double ringRadius = R - b * (r / 2 - row);
             const double theta = a * (c / 2 - (sigma + k)) / R;
-            s.offsetX() = static_cast<std::int16_t>(roundHalfEven(-ringRadius * std::sin(theta)));
-            s.offsetY() = static_cast<std::int16_t>(roundHalfEven(R - ringRadius * std::cos(theta)));
-            double phi = 2 * kPi - theta;
-            if (phi >= 2 * kPi) phi -= 2 * kPi;
-            if (phi < 0) phi += 2 * kPi;
-            s.relativeHeading() = static_cast<std::int16_t>(roundHalfEven(phi * 180.0 / kPi));
+            s.offsetX() = static_cast<std::int16_t>(roundToInt(-ringRadius * std::sin(theta)));
+            s.offsetY() = static_cast<std::int16_t>(roundToInt(R - ringRadius * std::cos(theta)));
+            const double phi = wrapRadians(kTwoPi - theta);
+            s.relativeHeading() = static_cast<std::int16_t>(roundToInt(degreesOf(phi)));
         }
         // Advance the serpentine path.
         k += d;
@@ -162,13 +162,13 @@ void layoutFormation(GameState& g, int side, int slot) {
 void placeStations(GameState& g, int side, int slot) {
     UnitRecord& u = g.unit(side, slot);
     const int n = std::clamp<int>(u.shipCount(), 0, kMaxShips);
-    const double h = u.heading() * kPi / 180.0;
+    const double h = radiansOf(u.heading());
     const double ch = std::cos(h), sh = std::sin(h);
     for (int k = 1; k <= n; ++k) {
         ShipRecord& s = u.shipAt(k);
         const double ox = s.offsetX(), oy = s.offsetY();
-        s.stationX() = static_cast<std::int16_t>(roundHalfEven(u.x() + ox * ch - oy * sh));
-        s.stationY() = static_cast<std::int16_t>(roundHalfEven(u.y() + ox * sh + oy * ch));
+        s.stationX() = static_cast<std::int16_t>(roundToInt(u.x() + ox * ch - oy * sh));
+        s.stationY() = static_cast<std::int16_t>(roundToInt(u.y() + ox * sh + oy * ch));
         int sh2 = u.heading() + s.relativeHeading();
         if (sh2 >= 360) sh2 -= 360;
         if (sh2 < 0) sh2 += 360;
@@ -178,14 +178,8 @@ void placeStations(GameState& g, int side, int slot) {
 
 void centreViewOnFlagship(GameState& g) {
     const UnitRecord& f = g.unit(0, 0);
-    auto clampAxis = [](int centre, std::int32_t size) {
-        int v = centre - size / 2;
-        if (v <= 0) v = 0;
-        if (v + size >= kFieldSize) v = kFieldSize - size;
-        return static_cast<std::int16_t>(v);
-    };
-    g.viewX = clampAxis(f.x(), g.viewWidth);
-    g.viewY = clampAxis(f.y(), g.viewHeight);
+    g.viewX = viewOriginCentredOn(f.x(), g.viewWidth);
+    g.viewY = viewOriginCentredOn(f.y(), g.viewHeight);
 }
 
 void resetBattleCounters(GameState& g) {
@@ -207,14 +201,17 @@ void resetBattleCounters(GameState& g) {
     g.panelRefreshRequest = 0;
 }
 
-void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
-    // Commanders' unit assignments are cleared (step before reading files;
-    // it does not depend on them).
+namespace {
+
+// Commanders' unit assignments are cleared, leadership caps every unit in
+// play, and each fleet's commander learns its fleet slot.
+void assignCommanders(GameState& g) {
+    // (The clearing comes before reading files in the game; it does not
+    // depend on them.)
     for (auto& side : g.roster)
         for (auto& c : side)
             if (c.status() != 0) c.unitSlot() = -1;
 
-    // Leadership caps every unit in play.
     forEachUnitInPlay(g, [&](int s, int, UnitRecord& u) {
         const CommanderRecord& c =
             g.roster[static_cast<size_t>(s)][static_cast<size_t>(rosterIndex(u.commander()))];
@@ -228,7 +225,11 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
     for (int s = 0; s < kSides; ++s)
         for (int j = 0; j < kFleetSlots; ++j)
             if (g.unit(s, j).inUse() == 1) g.commanderOf(s, j).fleetSlot() = static_cast<std::int16_t>(j);
+}
 
+// Every unit in play gets its ships alive, stands on its own course point and
+// heading, and is equipped.
+void readyUnits(GameState& g) {
     forEachUnitInPlay(g, [](int, int, UnitRecord& u) {
         for (int k = 1; k <= u.shipCount(); ++k) u.shipAt(k).alive() = 1;
     });
@@ -238,20 +239,29 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         u.orderedHeading() = u.heading();
     });
     forEachUnitInPlay(g, [&](int s, int j, UnitRecord&) { equipUnit(g, s, j); });
+}
 
+// The player's fleets whose commander is not available leave play; the others
+// are recorded with their commanders.
+void retireOwnFleetsWithoutCommander(GameState& g) {
     for (int j = 0; j < kFleetSlots; ++j) {
         UnitRecord& u = g.unit(0, j);
         if (u.inUse() != 1) continue;
         CommanderRecord& c = g.commanderOf(0, j);
         if (c.status() == 0) {
             u.inUse() = 0;
-            // Its ships were marked alive above; a unit out of play keeps none.
+            // Its ships were marked alive before; a unit out of play keeps none.
             for (int k = 1; k <= u.shipCount(); ++k) u.shipAt(k).alive() = 0;
         } else {
             c.unitSlot() = static_cast<std::int16_t>(j);
         }
     }
+}
 
+// Formations laid out and stations placed, batteries in spread formation,
+// then every ship on its station with its jitter drawn (two draws a ship, all
+// 500 ship records of every unit in play).
+void formUp(GameState& g) {
     forEachUnitInPlay(g, [&](int s, int j, UnitRecord&) {
         layoutFormation(g, s, j);
         placeStations(g, s, j);
@@ -271,7 +281,11 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
             s.heading() = u.heading();
         }
     });
+}
 
+// Both sides' fleet ships and batteries at the start (and now); only the own
+// flagship fleet stays under the player's direct command.
+void countForces(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         int ships = 0, batteries = 0;
         for (int j = 0; j < kSlots; ++j) {
@@ -288,6 +302,16 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
         g.initialBatteries[static_cast<size_t>(s)] = g.batteries[static_cast<size_t>(s)] =
             static_cast<std::int16_t>(batteries);
     }
+}
+
+}  // namespace
+
+void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
+    assignCommanders(g);
+    readyUnits(g);
+    retireOwnFleetsWithoutCommander(g);
+    formUp(g);
+    countForces(g);
 
     resetBattleCounters(g);
     g.tracking = 0;

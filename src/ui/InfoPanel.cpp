@@ -27,10 +27,6 @@ QFrame* page(QWidget* parent) {
     return f;
 }
 
-int rnd(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
-
 }  // namespace
 
 InfoPanel::InfoPanel(QWidget* Panel4) {
@@ -121,18 +117,18 @@ void drawDurabilityChart(const GameState& g, int side, double step, QImage& imag
     for (int k = 0; k < kFleetSlots; ++k) {
         const UnitRecord& u = g.unit(side, k);
         if (u.inUse() != 1) continue;
-        const int x0 = rnd(x);
+        const int x0 = roundToInt(x);
         const int n = std::min<int>(u.shipCount(), kMaxShips);
         c.setPen(pen);
         for (int i = 1; i <= n; ++i) {
             const int d = u.shipAt(i).durability() * H / 160;
-            c.moveTo(rnd(x), H);
-            c.lineTo(rnd(x), H - 1 - std::clamp(d, -1, H));
+            c.moveTo(roundToInt(x), H);
+            c.lineTo(roundToInt(x), H - 1 - std::clamp(d, -1, H));
             x += step;
         }
         c.clearBrush();
         c.textOut(x0 - 2, 3, k == 0 ? QStringLiteral("F") : QString::number(k));
-        if (rnd(x - x0) <= 10)
+        if (roundToInt(x - x0) <= 10)
             x = x0 + 10;
         else
             x += 3;

@@ -1,8 +1,8 @@
 #include "view/BitmapStore.h"
 
 #include <QSaveFile>
-#include <fstream>
-#include <iterator>
+
+#include "state/Bmp.h"
 
 namespace qel::view {
 
@@ -11,14 +11,6 @@ constexpr QRgb rgb(int r, int g, int b) {
     return 0xFF000000u | (static_cast<QRgb>(r & 255) << 16) | (static_cast<QRgb>(g & 255) << 8) |
            static_cast<QRgb>(b & 255);
 }
-std::uint32_t le32(const std::vector<std::uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t le16(const std::vector<std::uint8_t>& b, size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-constexpr size_t kHeaderBytes = 14 + 40;
-constexpr size_t kPixelOffset = kHeaderBytes + 1024;
 }  // namespace
 
 // ---- TList_ ----
@@ -49,36 +41,6 @@ void* TList_::Item(std::int32_t n) {
     Reset();
     for (std::int32_t i = 0; i < n; ++i) Advance();
     return CurrentData();
-}
-
-// ---- icon strip ----
-
-bool readIconStrip(const std::filesystem::path& path, IconStrip& out, std::string* why) {
-    auto fail = [&](const char* m) {
-        if (why) *why = m;
-        return false;
-    };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail("absent");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size < kPixelOffset || size > (1u << 20)) return fail("size");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < kPixelOffset) return fail("short");
-    if (b[0] != 'B' || b[1] != 'M') return fail("not a bitmap");
-    const std::uint32_t bfSize = le32(b, 2), bfOffBits = le32(b, 10);
-    if (le32(b, 14) != 40) return fail("information header");
-    if (le16(b, 28) != 8 || le32(b, 30) != 0) return fail("not 8-bit uncompressed");
-    if (bfOffBits != kPixelOffset || bfSize < bfOffBits) return fail("pixel offset");
-    if (bfSize - bfOffBits > 32767) return fail("too many pixel bytes");
-    if (b.size() < bfSize) return fail("truncated");
-    for (int i = 0; i < 256; ++i) {
-        const size_t at = kHeaderBytes + 4 * static_cast<size_t>(i);
-        out.table[static_cast<size_t>(i)] = rgb(b[at + 2], b[at + 1], b[at]);
-    }
-    out.pixelBytes = bfSize - bfOffBits;
-    out.bytes = std::move(b);
-    return true;
 }
 
 // ---- TPal ----
@@ -154,9 +116,9 @@ void TPal::buildPalette(const std::filesystem::path& dir) {
         }
     }
 
-    IconStrip strip;
-    const bool derive = readIconStrip(dir / "rc1.bmp", strip);
-    const bool haveSource = derive || readIconStrip(dir / "rc1_.bmp", strip);
+    bmp::Strip8 strip;
+    const bool derive = bmp::readStrip8File(dir / "rc1.bmp", strip);
+    const bool haveSource = derive || bmp::readStrip8File(dir / "rc1_.bmp", strip);
     std::array<QRgb, 256> source{};
     if (haveSource) source = strip.table;
     for (auto& c : source) c |= 0xFF000000u;
@@ -192,14 +154,14 @@ void TPal::buildPalette(const std::filesystem::path& dir) {
     if (!derive) return;
 
     std::vector<std::uint8_t> out;
-    out.reserve(kPixelOffset + strip.pixelBytes);
-    out.insert(out.end(), strip.bytes.begin(), strip.bytes.begin() + kHeaderBytes);
+    out.reserve(bmp::kPixelOffset8 + strip.pixelBytes);
+    out.insert(out.end(), strip.bytes.begin(), strip.bytes.begin() + bmp::kHeaderBytes);
     for (int i = 0; i < 256; ++i) {
         const auto& e = entries[static_cast<size_t>(i)];
         out.insert(out.end(), {e[2], e[1], e[0], 0});
     }
     for (std::uint32_t k = 0; k < strip.pixelBytes; ++k) {
-        const std::uint8_t p = strip.bytes[kPixelOffset + k];
+        const std::uint8_t p = strip.bytes[bmp::kPixelOffset8 + k];
         // In a well-formed strip the rank of a colour equals the index of its
         // first table entry, so this is "first matching entry + 123".
         out.push_back(static_cast<std::uint8_t>((rank[p] + 123) % 256));

@@ -59,16 +59,6 @@ enum Slot : int {
 };
 constexpr QRgb kWhite = 0xFFFFFFFFu, kSilver = 0xFFC0C0C0u, kGrey = 0xFF808080u, kBlack = 0xFF000000u;
 
-// The result of reading an icon strip: its colour table, or nothing when the
-// file is absent or breaks the 8-bit uncompressed layout.
-struct IconStrip {
-    std::vector<std::uint8_t> bytes;  // the whole file
-    std::array<QRgb, 256> table{};    // colour table as RGB
-    std::uint32_t pixelBytes = 0;     // bfSize - bfOffBits
-};
-// Reads and checks an icon strip; false (out untouched) when absent or malformed.
-bool readIconStrip(const std::filesystem::path& path, IconStrip& out, std::string* why = nullptr);
-
 class TPal {
 public:
     explicit TPal(int bitmapCount = 10);

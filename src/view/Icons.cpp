@@ -73,7 +73,7 @@ void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QIma
     // Columns beyond the bitmap are not visible; the loop stops at its edge.
     const int last = std::min(length, bitmap.width() - 1);
     for (int x = 0; x <= last; ++x) {
-        int step = static_cast<int>(std::nearbyint(30.0 * x / width));
+        int step = roundToInt(30.0 * x / width);
         if (step > 30) step = 30;
         c.setPen(pal.shadeRamps[static_cast<size_t>(kind)][static_cast<size_t>(step)]);
         c.moveTo(x, 1);
@@ -83,10 +83,11 @@ void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QIma
 
 BarLengths abilityBarLengths(const AbilityValues& v, int width) {
     auto len = [width](double value, double divisor) {
-        const double l = std::nearbyint(value * width / divisor);
+        const double l = roundHalfEven(value * width / divisor);
         return l > 100000 ? 100000 : l < -100000 ? -100000 : static_cast<int>(l);
     };
-    return {len(v.attack, 95.0), len(v.defence, 100.0), len(v.mobility, 18.0)};
+    return {len(v.attack, kAttackBarDivisor), len(v.defence, kDefenceBarDivisor),
+            len(v.mobility, kMobilityBarDivisor)};
 }
 
 }  // namespace qel::view

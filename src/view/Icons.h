@@ -17,8 +17,14 @@ bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& 
 // One bar: black, then columns 0..length in the ramp's steps (rows 1..height-2).
 void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QImage& bitmap);
 
-// Bar lengths in pixels for a bar of the given width: attack / 95, defence
-// / 100, mobility / 18 of the width, rounded half to even.
+// The value that fills an ability bar: the bars of the strength page and of
+// the heading compass show attack / 95, defence / 100 and mobility / 18 of
+// their width.
+constexpr double kAttackBarDivisor = 95.0;
+constexpr double kDefenceBarDivisor = 100.0;
+constexpr double kMobilityBarDivisor = 18.0;
+
+// Bar lengths in pixels for a bar of the given width, rounded half to even.
 struct BarLengths {
     int attack = 0, defence = 0, mobility = 0;
 };

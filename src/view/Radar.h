@@ -23,7 +23,7 @@ class Canvas;
 namespace qel::view {
 
 inline int toRadar(int v) {
-    return v * 200 / 2000;
+    return v * 200 / kFieldSize;
 }
 
 // The terrain cells one tone brighter than the map, with the grid, into

@@ -93,3 +93,33 @@ TEST(OperationJump, TitleCountJoinsAndInheritedTerrain) {
     EXPECT_TRUE(diag.warnings.empty());
     fs::remove_all(dir);
 }
+
+// The one start of a later operation the window, the simulator and the
+// campaign flow share: a fresh player, the unit file read, the jump prepared.
+TEST(OperationJump, StartsAFreshPlayerAtTheOperation) {
+    const fs::path sample = fs::path(QEL_TEST_DATA_DIR) / "sample";
+    GameState g;
+    g.unit(0, 3).inUse() = 1;  // left from an earlier game
+    g.roster[0][1].name = Text::fromUtf8("前の司令官");
+    g.roster[0][1].attack() = 99;
+    Diagnostics diag;
+    ASSERT_TRUE(jumpToOperation(g, sample, 1, 1, diag));
+    EXPECT_EQ(g.scenario, 1);
+    EXPECT_EQ(g.operation, 1);
+    EXPECT_EQ(g.operationCount, countStageFiles(sample, 1));
+    EXPECT_GE(g.operationCount, 1);
+    EXPECT_EQ(g.unit(0, 3).inUse(), 0);
+    // The player's commander is the default one, kept through the unit file.
+    EXPECT_EQ(g.roster[0][1].name.toUtf8(), "司令官");
+    EXPECT_EQ(g.roster[0][1].attack(), 4);
+    EXPECT_EQ(g.roster[0][1].leadership(), 120);
+
+    GameState none;
+    const fs::path empty = fs::temp_directory_path() / "qel_jump_empty";
+    fs::remove_all(empty);
+    fs::create_directories(empty);
+    EXPECT_FALSE(jumpToOperation(none, empty, 3, 2, diag));
+    EXPECT_EQ(none.scenario, 3);
+    EXPECT_EQ(countStageFiles(empty, 3), 0);
+    fs::remove_all(empty);
+}

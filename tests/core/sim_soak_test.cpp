@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../../bench/HeaviestBattle.h"
 #include "sim/Battle.h"
 #include "sim/Invariants.h"
 #include "sim_fixture.h"
@@ -100,5 +101,35 @@ TEST(SimSoak, TheInvariantCheckNamesEachBrokenFact) {
         c.breakIt(*g);
         EXPECT_NE(brokenInvariant(*g, unitsInPlay(fresh)).find(c.expected), std::string::npos)
             << c.expected << ": " << brokenInvariant(*g, unitsInPlay(fresh));
+    }
+}
+
+// The load the benchmarks measure (bench/HeaviestBattle.h): every fleet at the
+// 500-ship limit, which the random layouts above never reach, so ship indices
+// run to the top of their range in every step.
+TEST(SimSoak, TheHeaviestBattleKeepsTheInvariants) {
+    GameState g;
+    bench::heaviestBattle(g);
+    g.paused = 0;
+    g.gameMode = 2;
+    flagshipOrAllFleets(g);
+    HeadlessHost host;
+    for (int step = 0; step < 150 && !host.closed; ++step) {
+        const UnitsInPlay wasInUse = unitsInPlay(g);
+        runSteps(g, host, 1);
+        ASSERT_EQ(brokenInvariant(g, wasInUse), "") << "step " << step;
+    }
+    EXPECT_EQ(host.beeps, 0);
+    // The fixture is a battle in contact: both sides take damage within the run.
+    for (int s = 0; s < kSides; ++s) {
+        long damage = 0;
+        for (int j = 0; j < kSlots; ++j) {
+            const UnitRecord& u = g.unit(s, j);
+            for (int k = 1; k <= kMaxShips; ++k) {
+                const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
+                damage += sh.maxDurability() - sh.durability();
+            }
+        }
+        EXPECT_GT(damage, 0) << "side " << s;
     }
 }

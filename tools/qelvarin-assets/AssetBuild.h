@@ -38,7 +38,15 @@ inline void writeAssetBytes(const fs::path& p, const std::vector<std::uint8_t>& 
 inline std::vector<fs::path> buildIcons(const fs::path& art, const fs::path& outDir) {
     IconArt a = parseIconArt(readSourceText(art), art.string());
     fs::create_directories(outDir);
-    writeAssetBytes(outDir / "rc1.bmp", encodeIconStrip(a));
+    std::vector<std::uint8_t> strip = encodeIconStrip(a);
+    // The game reads the strip through the same checks; a strip it would
+    // treat as absent is never written.
+    bmp::Strip8 checked;
+    std::string why;
+    if (!bmp::readStrip8(strip, checked, &why))
+        throw std::runtime_error(art.string() + ": the strip built from it breaks the 8-bit layout (" + why +
+                                 ")");
+    writeAssetBytes(outDir / "rc1.bmp", strip);
     writeAssetBytes(outDir / "rc1m.bmp", encodeIconMask(a));
     return {outDir / "rc1.bmp", outDir / "rc1m.bmp"};
 }

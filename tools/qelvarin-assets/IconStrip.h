@@ -23,16 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "state/Bmp.h"
+
 namespace qel::assets {
 
 constexpr int kIconSize = 32;
 constexpr int kIconCount = 6;
 constexpr int kStripWidth = kIconSize * kIconCount;  // 192
 constexpr int kStripHeight = kIconSize;
-constexpr std::uint32_t kStripPixelOffset = 1078;
+constexpr std::uint32_t kStripPixelOffset = bmp::kPixelOffset8;  // 1078
 constexpr std::uint32_t kStripFileSize = kStripPixelOffset + kStripWidth * kStripHeight;
 constexpr std::uint32_t kMaskRowBytes = ((kStripWidth + 31) / 32) * 4;  // 24
-constexpr std::uint32_t kMaskPixelOffset = 14 + 40 + 8;
+constexpr std::uint32_t kMaskPixelOffset = bmp::kHeaderBytes + 8;       // two colour entries
 constexpr std::uint32_t kMaskFileSize = kMaskPixelOffset + kMaskRowBytes * kStripHeight;
 // The spare last colour of the table (see above); chosen to be unlike any art colour.
 constexpr std::array<std::uint8_t, 3> kSpareColour{1, 2, 3};
@@ -163,7 +165,7 @@ inline void bitmapHeaders(std::vector<std::uint8_t>& o, std::uint32_t fileSize, 
     put32(o, fileSize);
     put32(o, 0);  // two reserved words
     put32(o, offset);
-    put32(o, 40);  // information header size
+    put32(o, bmp::kInfoHeaderBytes);
     put32(o, kStripWidth);
     put32(o, kStripHeight);  // positive: rows stored bottom-up
     put16(o, 1);             // planes

@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
     const int openX = g->viewX, openY = g->viewY, openW = g->viewWidth, openH = g->viewHeight;
     g->viewX = 0;
     g->viewY = 0;
-    g->viewWidth = 2000;
-    g->viewHeight = 2000;
-    *pal.Bitmap(1) = QImage(2000, 2000, QImage::Format_RGB32);
+    g->viewWidth = qel::kFieldSize;
+    g->viewHeight = qel::kFieldSize;
+    *pal.Bitmap(1) = QImage(qel::kFieldSize, qel::kFieldSize, QImage::Format_RGB32);
     *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
     *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
     for (int i : {1, 2, 5}) pal.Bitmap(i)->fill(Qt::black);
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     QImage picture = *pal.Bitmap(1);
     {
         QPainter p(&picture);
-        const QRect inset(2000 - 400 - 10, 10, 400, 400);
+        const QRect inset(qel::kFieldSize - 400 - 10, 10, 400, 400);
         p.drawImage(inset, pal.Bitmap(2)->scaled(400, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         p.setPen(Qt::white);
         p.drawRect(inset.adjusted(-1, -1, 0, 0));

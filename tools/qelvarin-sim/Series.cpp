@@ -151,7 +151,7 @@ SweepPlan parseSweep(const std::string& text) {
         if (slotName.starts_with("battery")) slot = 4 + (slotName[7] - '0');
         const std::string field = k[3];
         if (field == "ships") bounds(1, kMaxShips);
-        if (field == "x" || field == "y") bounds(0, 1999);
+        if (field == "x" || field == "y") bounds(0, kFieldSize - 1);
         if (field == "heading") bounds(0, 359);
         if (field == "commander") bounds(1, kRosterSize);
         s.apply = [sd, slot, field](StageFileData& st, UnitFileData&, int v) {

@@ -189,20 +189,18 @@ Options parseOptions(int argc, char** argv) {
 
 // What a new game and the end of the briefing do, without a window.
 void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnostics& diag) {
-    qel::resetUnits(g);
-    qel::setPlayerCommander(g, qel::Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    // Title, operation count, the commanders who joined in the scripts before
+    // this operation and the terrain it inherits.
+    if (!qel::jumpToOperation(g, o.data, o.scenario, o.operation, diag))
+        fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
+             o.data.string());
+    // The player's commander as given on the command line (the unit file
+    // leaves these words to the player).
     qel::CommanderRecord& p = g.roster[0][1];
     p.leadership() = static_cast<std::int16_t>(o.player[0]);
     p.attack() = static_cast<std::int16_t>(o.player[1]);
     p.defence() = static_cast<std::int16_t>(o.player[2]);
     p.mobility() = static_cast<std::int16_t>(o.player[3]);
-    g.scenario = static_cast<std::uint8_t>(o.scenario);
-    if (!qel::readUnitFile(g, o.data, diag))
-        fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
-             o.data.string());
-    // Title, operation count, the commanders who joined in the scripts before
-    // this operation and the terrain it inherits.
-    qel::prepareJumpToOperation(g, o.data, o.operation, diag);
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
         fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
