@@ -5,6 +5,7 @@
 // GameState's camera, no drawing.
 #include <array>
 
+#include "sim/Values.h"  // kTwoPi
 #include "state/GameState.h"
 
 namespace qel {
@@ -38,7 +39,6 @@ struct CameraKeys {
 // The view's angle steps: 2 degrees, 4 with Shift.
 inline constexpr double kTurnStep = 0.0349065850398915;
 inline constexpr double kFastTurnStep = 0.0698131700797831;
-inline constexpr double kTwoPi = 6.283185307179586;
 
 // One step of the camera: keypad 9/6/3 turn right, 7/4/1 turn left, 7/8/9
 // tilt up, 1/2/3 tilt down (a diagonal does both); with no key held the view

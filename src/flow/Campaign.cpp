@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "state/FilesUnitStage.h"
 #include "state/ScriptJoins.h"
 
 namespace qel {

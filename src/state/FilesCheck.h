@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 
 namespace qel::filecheck {
 

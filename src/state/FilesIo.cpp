@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/FilesCheck.h"
 
 namespace qel {

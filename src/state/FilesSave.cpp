@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "state/ByteIO.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
 #include "state/FilesCheck.h"
 #include "state/Real48.h"
 

@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "state/ByteIO.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "state/FilesCheck.h"
 
 namespace qel {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim_fixture.h"
 
 using namespace qel;
