@@ -102,7 +102,7 @@ public:
     void K5Click();  // high scores
     // The result dialog of the given kind (1 opening, 2 won, 3 lost, 4
     // resumed, 5 quit?); returns its answer (1 OK, 2 cancel).
-    int showResult(int kind, const ResultInfo& info = {});
+    int showResult(int kind, const ResultInfo& result = {});
     void Label20Click();
     void Label44Click();
     void PaintBox4Click();  // a click on the scene panel
