@@ -16,7 +16,7 @@ deps:
 
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release; fi
+	  cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQEL_WERROR=ON; fi
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -26,7 +26,7 @@ run: build
 
 asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITIZE=ON; fi
+	  cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITIZE=ON -DQEL_WERROR=ON; fi
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 test: build asan

@@ -19,7 +19,10 @@
 #include "sim/Replay.h"
 #include "sim/Simulation.h"
 #include "state/Bmp.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 #include "state/GameState.h"
 #include "state/StageSetup.h"
 

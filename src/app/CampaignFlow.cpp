@@ -109,9 +109,9 @@ void TForm1::K5Click() {
     Timer1.setEnabled(wasEnabled);
 }
 
-int TForm1::showResult(int kind, const ResultInfo& info) {
+int TForm1::showResult(int kind, const ResultInfo& result) {
     ui::TForm4 dialog(this);
-    dialog.infom(kind, *g_, info);
+    dialog.infom(kind, *g_, result);
     return platform::showModal(dialog);
 }
 
@@ -121,10 +121,10 @@ int TForm1::showResult(int kind, const ResultInfo& info) {
 // the result is shown; the campaign goes on with the epilogue or ends.
 void TForm1::afterOperation(bool won) {
     GameState& g = *g_;
-    ResultInfo info{pendingPoints_, -1, gameDir_};
+    ResultInfo result{pendingPoints_, -1, gameDir_};
     if (won) {
         std::string error;
-        info.highScoreRow =
+        result.highScoreRow =
             insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
                             ui::scoreDate(QDateTime::currentDateTime()), &error);
         if (!error.empty())
@@ -132,7 +132,7 @@ void TForm1::afterOperation(bool won) {
                 QStringLiteral("ハイスコア"),
                 QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
-    showResult(won ? 2 : 3, info);
+    showResult(won ? 2 : 3, result);
     campaign_->operationDecided(won);
 }
 

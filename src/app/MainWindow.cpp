@@ -13,14 +13,17 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "app/CoreBridge.h"
 #include "app/Keyboard.h"
 #include "app/WindowScale.h"
 #include "flow/Camera.h"
 #include "platform/Platform.h"
 #include "sim/Blink.h"
 #include "sim/Scoring.h"
-#include "state/Files.h"
+#include "sim/Simulation.h"
+#include "sim/Values.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
 #include "view/Compass.h"
@@ -43,6 +46,24 @@ QFrame* frame(QWidget* parent, const char* name) {
     auto* f = new QFrame(parent);
     f->setObjectName(name);
     return f;
+}
+
+// The hit flags and the flash draws of this map drawing; clears the hit flags.
+void takeBatteryFlags(GameState& g, view::BatteryFlags& hit, view::BatteryFlags& flash) {
+    for (int s = 0; s < kSides; ++s)
+        for (int b = 0; b <= kBatteries; ++b)
+            hit[static_cast<size_t>(s)][static_cast<size_t>(b)] =
+                b >= 1 && g.batteryHit[static_cast<size_t>(s)][static_cast<size_t>(b)] == 1;
+    const BatteryFlashes f = takeBatteryFlashes(g);
+    for (int s = 0; s < kSides; ++s)
+        for (int b = 0; b <= kBatteries; ++b)
+            flash[static_cast<size_t>(s)][static_cast<size_t>(b)] =
+                f[static_cast<size_t>(s)][static_cast<size_t>(b)];
+}
+
+// Attack, defence and mobility of a unit as the compass and bars show them.
+view::AbilityValues abilityValues(GameState& g, int side, int slot) {
+    return {attackValue(g, side, slot, 1), defenceValue(g, side, slot, 1), speedValue(g, side, slot, true)};
 }
 }  // namespace
 
@@ -579,7 +600,7 @@ void TForm1::Timer1Timer() {
         return;
     }
     recorder_.beforeTick(*g_);
-    bridge::tick(*g_, *this);
+    SimulationTick(*g_, *this);
     if (recorder_.active()) {
         recorder_.afterTick(*g_);
         // The tick that decided the operation closed it.
@@ -615,7 +636,7 @@ void TForm1::drawShot(GameState&, int fromX, int fromY, int toX, int toY, int si
 }
 void TForm1::drawBatteries(GameState& g) {
     view::BatteryFlags hit{}, flash{};
-    bridge::takeFlashes(g, hit, flash);
+    takeBatteryFlags(g, hit, flash);
     view::drawBatteries(g, pal_, hit, flash, panel->detailedMapInfo != 0);
 }
 void TForm1::showMap(GameState&) {
@@ -624,7 +645,7 @@ void TForm1::showMap(GameState&) {
 void TForm1::drawCompass(GameState& g) {
     view::AbilityValues v;
     if (g.selectedSlot < kFleetSlots && g.unit(0, g.selectedSlot).inUse() == 1)
-        v = bridge::abilities(g, 0, g.selectedSlot);
+        v = abilityValues(g, 0, g.selectedSlot);
     view::drawCompass(g, pal_, v);
     panel->PaintBox7->update();
 }
@@ -739,7 +760,7 @@ void TForm1::drawAbilityBars(int side, int slot) {
     pal_.UsePalette();
     view::AbilityValues v;
     if (g.unit(side, slot).inUse() == 1 && g.unit(side, slot).shipCount() > 0)
-        v = bridge::abilities(g, side, slot);
+        v = abilityValues(g, side, slot);
     const view::BarLengths l = view::abilityBarLengths(v, W);
     view::drawAbilityBar(pal_, 1, W, H, l.attack, *pal_.Bitmap(6));
     view::drawAbilityBar(pal_, 2, W, H, l.defence, *pal_.Bitmap(7));

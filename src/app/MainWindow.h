@@ -103,7 +103,7 @@ public:
     void K5Click();  // high scores
     // The result dialog of the given kind (1 opening, 2 won, 3 lost, 4
     // resumed, 5 quit?); returns its answer (1 OK, 2 cancel).
-    int showResult(int kind, const ResultInfo& info = {});
+    int showResult(int kind, const ResultInfo& result = {});
     void Label20Click();
     void Label44Click();
     void PaintBox4Click();  // a click on the scene panel
@@ -141,23 +141,26 @@ public:
     // ---- tick ----
     void Timer1Timer();
 
-    // ---- command panel and orders ----
+    // ---- information panel ----
+    void ListBox1Click();
+    void showUnitDetails(int side, int slot, bool full);
+    void drawAbilityBars(int side, int slot);
+    void showVictoryConditions();
+
+    // ---- command panel and orders (src/app/Orders.cpp) ----
+    // Refreshes the command panel (part 0: all of it).
     void com_win(int part);
     void SpeedButton2Click(QObject* sender);
     void SpeedButton10Click(QObject* sender);
     void SpeedButton7Click(QObject* sender);
     void SpeedButton18Click();
     void SpeedButton17Click();
-    void PaintBox7Click(QPoint pos);
-    void PaintBox1Click(QPoint pos);
-    void PaintBox6MouseDown(QPoint pos);
+    void PaintBox7Click(QPoint pos);  // heading by compass click
+    void PaintBox1Click(QPoint pos);  // course by map click
+    void PaintBox6MouseDown(QPoint pos);  // the radar drag
     void PaintBox6MouseMove(QPoint pos);
     void PaintBox6MouseUp();
     void SpeedButton1Click(QObject* sender);
-    void ListBox1Click();
-    void showUnitDetails(int side, int slot, bool full);
-    void drawAbilityBars(int side, int slot);
-    void showVictoryConditions();
     void oneShotRedraw();
     void redrawCompassNow();
     // Every radar drawing of the window: advances the blink phase, then draws
@@ -277,6 +280,9 @@ protected:
 private:
     void buildMenus();
     void buildBattleScreen();
+
+    // Orders (src/app/Orders.cpp): the command panel's wiring and the fleet
+    // receiving orders.
     void connectOrders();
     QString selectedName();
     UnitRecord& selectedUnit();
@@ -302,7 +308,7 @@ private:
     std::filesystem::path gameDir_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game
-    // Radar drag: timer and pause state kept while the button is held.
+    // Radar drag (src/app/Orders.cpp): timer and pause state kept while the button is held.
     bool haveSavedTimer_ = false;
     bool dragging_ = false;
     bool dragTimerEnabled_ = false;

@@ -13,7 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/GameFolder.h"
 #include "platform/Platform.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/SaveSlots.h"
 #include "ui/Form_10.h"
 #include "ui/Form_3.h"

@@ -3,9 +3,10 @@
 // course by map click, heading by compass click and the radar drag. Every
 // order is a value applied by the core (sim/Orders.h) through giveOrder,
 // which also records it; the handlers here only do the display work.
-#include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "sim/Simulation.h"
+#include "sim/Values.h"
 #include "ui/Form_8.h"
 #include "view/GameText.h"
 
@@ -25,7 +26,7 @@ QString TForm1::selectedName() {
 }
 
 void TForm1::showStatusMessage(const QString& text) {
-    bridge::statusMessage(*g_, *this, text.toStdString());
+    qel::showStatusMessage(*g_, *this, text.toStdString());
 }
 
 void TForm1::connectOrders() {
@@ -286,7 +287,7 @@ void TForm1::SpeedButton17Click() {
 
 void TForm1::PaintBox7Click(QPoint pos) {
     const int dx = pos.x() - panel->PaintBox7->width() / 2, dy = pos.y() - panel->PaintBox7->height() / 2;
-    if (!giveOrder(Order::heading(bridge::headingDegrees(dx, dy)))) return;
+    if (!giveOrder(Order::heading(degreesRounded(bearingTo(dx, dy))))) return;
     redrawCompassNow();
     com_win(0);
     showStatusMessage(selectedName() + QStringLiteral("回頭"));

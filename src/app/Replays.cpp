@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/CoreBridge.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "sim/Simulation.h"
 
 namespace qel {
 
@@ -157,7 +157,7 @@ void TForm1::replayTick() {
     if (!p.player->atEnd()) {
         if (auto why = p.player->applyDue(g); why && p.problem.isEmpty())
             p.problem = QString::fromStdString(*why);
-        bridge::tick(g, *this);
+        SimulationTick(g, *this);
         if (auto bad = p.player->afterTick(g); bad && p.problem.isEmpty())
             p.problem = QStringLiteral("%1 tick 目で不一致").arg(bad->tick);
         if (!p.player->atEnd()) return;

@@ -5,6 +5,7 @@
 // GameState's camera, no drawing.
 #include <array>
 
+#include "sim/Values.h"  // kTwoPi
 #include "state/GameState.h"
 
 namespace qel {

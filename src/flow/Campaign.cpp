@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "state/FilesUnitStage.h"
 #include "state/OperationJump.h"
 #include "state/ScriptJoins.h"
 

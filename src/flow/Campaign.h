@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "flow/FlowHost.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/GameState.h"
 
 namespace qel {

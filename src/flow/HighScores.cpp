@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "state/FilesUnitStage.h"
+
 namespace qel {
 
 namespace fs = std::filesystem;

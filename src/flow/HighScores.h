@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/Files.h"
+#include "state/FilesSmall.h"
 
 namespace qel {
 

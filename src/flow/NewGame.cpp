@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
 namespace qel {

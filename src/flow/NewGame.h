@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
 #include "state/GameState.h"
 
 namespace qel {

@@ -102,26 +102,11 @@ void Canvas::moveTo(int x, int y) {
 }
 
 void Canvas::lineTo(int x, int y) {
-    // Bresenham from the current point, end point left out as GDI does.
-    int x0 = current_.x(), y0 = current_.y();
+    const QPoint from = current_;
     current_ = QPoint(x, y);
     if (penNull_) return;
-    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
     const QRgb c = pen_;
-    while (!(x0 == x && y0 == y)) {
-        setPixel(x0, y0, c);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    forEachLinePoint(from.x(), from.y(), x, y, [&](int px, int py) { setPixel(px, py, c); });
 }
 
 void Canvas::setPixel(int x, int y, QRgb colour) {

@@ -16,6 +16,27 @@ namespace qel::platform {
 
 enum class RasterOp { Copy, And, Or };
 
+// The points of a Bresenham line from (x0, y0) towards (x1, y1), in order,
+// the end point left out as GDI leaves it out: plot(x, y) for each.
+template <typename Plot>
+void forEachLinePoint(int x0, int y0, int x1, int y1, Plot&& plot) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x0 < x1 ? 1 : -1;
+    const int dy = -(y1 > y0 ? y1 - y0 : y0 - y1), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (!(x0 == x1 && y0 == y1)) {
+        plot(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
 class Canvas {
 public:
     explicit Canvas(QImage& image);

@@ -9,7 +9,8 @@
 #include "sim/Simulation.h"
 #include "sim/StateHash.h"
 #include "state/ByteIO.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
 
 namespace qel {
 

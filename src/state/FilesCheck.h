@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/ValueLimits.h"
 
 namespace qel::filecheck {
@@ -41,14 +41,6 @@ inline int replaceOutside(int v, int lo, int hi, int replacement, Diagnostics& d
               std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
                   ", replaced by " + std::to_string(replacement));
     return replacement;
-}
-
-// Headings are whole degrees; any other value is wrapped into 0..359.
-inline int wrapHeading(int v, Diagnostics& diag, const std::string& file, const std::string& field) {
-    if (v >= 0 && v <= 359) return v;
-    int r = ((v % 360) + 360) % 360;
-    diag.warn(file, field, std::to_string(v) + " is outside 0..359, wrapped to " + std::to_string(r));
-    return r;
 }
 
 // Bounds v by a row of the limits table (Clamp, Replace or Wrap), warning

@@ -1,5 +1,7 @@
 // File names of the game's files and the two whole-file operations every
 // format goes through: a bounded read and an atomic write.
+#include "state/FilesIo.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "state/Files.h"
 #include "state/FilesCheck.h"
 
 namespace qel {

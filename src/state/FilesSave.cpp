@@ -1,12 +1,14 @@
 // Save slots: the byte layout of a saved game and its verification. A save
 // file is read into a scratch copy of the state and checked whole; only a
 // file that passes every check replaces the running game.
+#include "state/FilesSave.h"
+
 #include <memory>
 #include <sstream>
 
 #include "state/ByteIO.h"
-#include "state/Files.h"
 #include "state/FilesCheck.h"
+#include "state/FilesIo.h"
 #include "state/RecordFields.h"
 #include "state/Real48.h"
 

@@ -1,13 +1,15 @@
 // The small files the game writes for itself: high-score tables, the
 // settings and the last entries of the new-game dialog.
+#include "state/FilesSmall.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
 
 #include "state/ByteIO.h"
-#include "state/Files.h"
 #include "state/FilesCheck.h"
+#include "state/FilesIo.h"
 
 namespace qel {
 

@@ -2,12 +2,14 @@
 // text and event scripts. The program only reads them (the encoders serve
 // the tools and the tests). Values that later index memory or bound loops are
 // clamped here, each clamp with a warning naming the file and the field.
+#include "state/FilesUnitStage.h"
+
 #include <algorithm>
 #include <system_error>
 
 #include "state/ByteIO.h"
-#include "state/Files.h"
 #include "state/FilesCheck.h"
+#include "state/FilesIo.h"
 #include "state/RecordFields.h"
 
 namespace qel {

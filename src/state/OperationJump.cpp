@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "state/FilesUnitStage.h"
 #include "state/ScriptJoins.h"
 #include "state/StageSetup.h"
 

@@ -5,7 +5,7 @@
 // files decide it.
 #include <filesystem>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/GameState.h"
 
 namespace qel {

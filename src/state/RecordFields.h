@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state/Files.h"
+#include "state/FilesUnitStage.h"
 #include "state/RecordLayout.h"
 #include "state/ValueLimits.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "state/Files.h"
+#include "state/FilesSave.h"
 #include "state/StageSetup.h"
 
 namespace qel {

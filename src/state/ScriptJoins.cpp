@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "state/FilesUnitStage.h"
+
 namespace qel {
 
 std::optional<int> joinArgument(const Text& record) {

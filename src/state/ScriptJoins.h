@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/GameState.h"
 
 namespace qel {

@@ -4,7 +4,7 @@
 // fleet split/merge dialog.
 #include <filesystem>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
 #include "state/GameState.h"
 
 namespace qel {

@@ -1,5 +1,7 @@
 #include "state/StageSetup.h"
 
+#include "state/FilesUnitStage.h"
+
 namespace qel {
 
 // Kept apart from the formation code so that programs that never read stage

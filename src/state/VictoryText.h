@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state/Files.h"
+#include "state/FilesUnitStage.h"
 #include "state/GameState.h"
 #include "state/Text.h"
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "platform/Platform.h"
-#include "state/Files.h"
+#include "state/FilesSmall.h"
 
 namespace qel::ui {
 

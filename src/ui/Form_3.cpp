@@ -6,7 +6,8 @@
 #include <QLocale>
 
 #include "platform/Platform.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
 #include "state/SaveSlots.h"
 
 namespace qel::ui {

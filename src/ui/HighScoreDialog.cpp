@@ -6,7 +6,8 @@
 
 #include "flow/HighScores.h"
 #include "platform/Platform.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
 #include "view/GameText.h"
 
 namespace qel::ui {

@@ -68,7 +68,7 @@ public:
 
     // Bitmap 1..bitmapCount, nullptr beyond.
     QImage* Bitmap(int index);
-    void SetColorCount(int n) { colorCount = n < 0 ? 0 : n > 236 ? 236 : n; }
+    void SetColorCount(int n) { colorCount = static_cast<std::int16_t>(n < 0 ? 0 : n > 236 ? 236 : n); }
     void UsePalette(std::uintptr_t dc = 0);
     void ReleasePalette();
 

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "state/Geometry.h"
+#include "view/Icons.h"
 
 namespace qel::view {
 
@@ -29,22 +31,22 @@ void drawCompass(const GameState& g, TPal& pal, const AbilityValues& values) {
     const UnitRecord& u = g.unit(0, g.selectedSlot);
     if (u.inUse() != 1) return;
 
-    const double ph = u.orderedHeading() * M_PI / 180.0;
+    const double ph = radiansOf(u.orderedHeading());
     c.moveTo(W / 2, H / 2);
-    c.lineTo(static_cast<int>(std::nearbyint(-R * std::sin(ph))) + W / 2,
-             static_cast<int>(std::nearbyint(R * std::cos(ph))) + H / 2);
+    c.lineTo(roundToInt(-R * std::sin(ph)) + W / 2,
+             roundToInt(R * std::cos(ph)) + H / 2);
 
     const int s = std::min<int>(std::max<int>(u.shipCount(), 0), 200) / 10 + 10;
     const double alpha = 0.349065850398802;
     const double local[3][2] = {{0, 2 * s * std::cos(alpha) / 3},
                                 {s * std::sin(alpha), -s * std::cos(alpha) / 3},
                                 {-s * std::sin(alpha), -s * std::cos(alpha) / 3}};
-    const double th = u.heading() * M_PI / 180.0;
+    const double th = radiansOf(u.heading());
     QPoint pts[3];
     for (int i = 0; i < 3; ++i) {
         const double x = local[i][0], y = local[i][1];
-        pts[i] = QPoint(static_cast<int>(std::nearbyint(x * std::cos(th) - y * std::sin(th))) + W / 2,
-                        static_cast<int>(std::nearbyint(x * std::sin(th) + y * std::cos(th))) + H / 2);
+        pts[i] = QPoint(roundToInt(x * std::cos(th) - y * std::sin(th)) + W / 2,
+                        roundToInt(x * std::sin(th) + y * std::cos(th)) + H / 2);
     }
     const QRgb fleet = pal.colour(g.blinkPhase >= 1 ? kOwnSelected : kOwnUnit);
     c.setPen(fleet);
@@ -61,11 +63,11 @@ void drawCompass(const GameState& g, TPal& pal, const AbilityValues& values) {
     struct Bar {
         double value, divisor;
         int ramp, row;
-    } bars[3] = {{values.attack, 95.0, 1, H - 16},
-                 {values.defence, 100.0, 2, H - 12},
-                 {values.mobility, 18.0, 3, H - 8}};
+    } bars[3] = {{values.attack, kAttackBarDivisor, 1, H - 16},
+                 {values.defence, kDefenceBarDivisor, 2, H - 12},
+                 {values.mobility, kMobilityBarDivisor, 3, H - 8}};
     for (const Bar& b : bars) {
-        const double l = std::nearbyint(b.value * 18 / b.divisor);
+        const double l = roundHalfEven(b.value * 18 / b.divisor);
         const int L = l > 1000 ? 1000 : l < -1 ? -1 : static_cast<int>(l);
         for (int x = 0; x <= L && x < 18; ++x) {
             const QRgb col = pal.shadeRamps[static_cast<size_t>(b.ramp)][static_cast<size_t>(x)];

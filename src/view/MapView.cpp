@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "state/Geometry.h"
 
 namespace qel::view {
 
@@ -59,9 +60,9 @@ void drawTerrain(const GameState& g, TPal& pal) {
     QRgb brush = pal.spaceTones[0];
     c.setBrush(brush);
     const int ox = g.viewX % 100, oy = g.viewY % 100;
-    const int col0 = g.viewX / 100, row0 = g.viewY / 100;
-    for (int i = 0; i <= g.viewWidth / 100 + 1; ++i) {
-        for (int j = 0; j <= g.viewHeight / 100 + 1; ++j) {
+    const int col0 = g.viewX / kTerrainCellSize, row0 = g.viewY / kTerrainCellSize;
+    for (int i = 0; i <= g.viewWidth / kTerrainCellSize + 1; ++i) {
+        for (int j = 0; j <= g.viewHeight / kTerrainCellSize + 1; ++j) {
             const int col = col0 + i, row = row0 + j;
             if (col >= 0 && col <= 20 && row >= 0 && row <= 20) {
                 const int t = g.stageMap[static_cast<size_t>(col * kMapCells + row)];
@@ -103,23 +104,7 @@ void drawShot(TPal& pal, int fromX, int fromY, int toX, int toY, int side, int t
                          (fromY >= px.h && toY >= px.h);
     if ((fromX != toX || fromY != toY) && !outside) {
         const QRgb c = pal.colour(side == 0 ? kOwnShotLine : kEnemyShotLine);
-        // Bresenham, end point left out as the platform's line does.
-        int x = fromX, y = fromY;
-        const int dx = std::abs(toX - x), sx = x < toX ? 1 : -1;
-        const int dy = -std::abs(toY - y), sy = y < toY ? 1 : -1;
-        int err = dx + dy;
-        while (!(x == toX && y == toY)) {
-            px.set(x, y, c);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
     }
     if ((phase == 1 || phase == 2) && isFleetSlot(targetSlot)) {
         // Outline and fill in one colour: a 4 x 4 mark.
@@ -164,7 +149,7 @@ void drawBatteries(const GameState& g, TPal& pal, const BatteryFlags& hit, const
 
 int unitBoxHalfSize(int slot, int shipCount) {
     if (isBatterySlot(slot)) return 40;
-    int a = static_cast<int>(std::nearbyint(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5));
+    int a = roundToInt(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5);
     return a < 20 ? 20 : a;
 }
 

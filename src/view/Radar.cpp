@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Canvas.h"
+#include "state/Geometry.h"
 
 namespace qel::view {
 
@@ -85,7 +86,7 @@ void drawOverBackground(const GameState& g, const TPal& pal, QImage& img, const 
                 c.ellipse(toRadar(u.x() - r), toRadar(u.y() - r), toRadar(u.x() + r), toRadar(u.y() + r));
             }
     }
-    const int w = g.viewWidth * 200 / 2000, h = g.viewHeight * 200 / 2000;
+    const int w = toRadar(g.viewWidth), h = toRadar(g.viewHeight);
     const int rx = toRadar(g.viewX), ry = toRadar(g.viewY);
     c.setPen(kSilver);
     c.clearBrush();
@@ -136,14 +137,14 @@ Triangle fleetTriangle(const GameState& g, int side, int slot) {
     Triangle t;
     t.cx = toRadar(u.x());
     t.cy = toRadar(u.y());
-    const double th = u.heading() * M_PI / 180.0;
+    const double th = radiansOf(u.heading());
     const int n = u.shipCount() / 100;
     const double local[3][2] = {{0, 5.0 + n}, {2.0 + n, -2.0 - n}, {-2.0 - n, -2.0 - n}};
     const double cs = std::cos(th), sn = std::sin(th);
     for (int i = 0; i < 3; ++i) {
         const double px = local[i][0], py = local[i][1];
-        t.points[static_cast<size_t>(i)] = QPoint(static_cast<int>(std::nearbyint(px * cs - py * sn)) + t.cx,
-                                                  static_cast<int>(std::nearbyint(px * sn + py * cs)) + t.cy);
+        t.points[static_cast<size_t>(i)] = QPoint(roundToInt(px * cs - py * sn) + t.cx,
+                                                  roundToInt(px * sn + py * cs) + t.cy);
     }
     return t;
 }
@@ -250,13 +251,8 @@ void drawRadarUnits(Canvas& c, const GameState& g, const TPal& pal, const RadarU
 }
 
 QPoint radarDragOrigin(const GameState& g, int rx, int ry) {
-    const int w = g.viewWidth * 200 / 2000, h = g.viewHeight * 200 / 2000;
-    int x = (rx - w / 2) * 10, y = (ry - h / 2) * 10;
-    if (x < 0) x = 0;
-    if (x > 2000 - g.viewWidth) x = 2000 - g.viewWidth;
-    if (y < 0) y = 0;
-    if (y > 2000 - g.viewHeight) y = 2000 - g.viewHeight;
-    return {x, y};
+    const int w = toRadar(g.viewWidth), h = toRadar(g.viewHeight);
+    return {clampViewOrigin((rx - w / 2) * 10, g.viewWidth), clampViewOrigin((ry - h / 2) * 10, g.viewHeight)};
 }
 
 }  // namespace qel::view

@@ -7,6 +7,7 @@
 
 #include "flow/Camera.h"
 #include "platform/Canvas.h"
+#include "state/Geometry.h"
 #include "view/Radar.h"
 
 namespace qel::view {
@@ -21,10 +22,6 @@ struct PaletteHold {
     ~PaletteHold() { pal.ReleasePalette(); }
     TPal& pal;
 };
-
-int round(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 void drawStars(const GameState& g, QImage& img) {
     const Camera& cam = g.camera;
@@ -50,14 +47,14 @@ void drawGrid(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
     c.setPen(pal.colour(kRadarGrid));
     c.clearBrush();
     for (int i = 0; i <= 20; ++i) {
-        const int x = round(k * (10 * i - 100) + centre.x);
-        c.moveTo(x, round(-100 * k + centre.y));
-        c.lineTo(x, round(100 * k + centre.y));
+        const int x = roundToInt(k * (10 * i - 100) + centre.x);
+        c.moveTo(x, roundToInt(-100 * k + centre.y));
+        c.lineTo(x, roundToInt(100 * k + centre.y));
     }
     for (int j = 0; j <= 20; ++j) {
-        const int y = round(k * (10 * j - 100) + centre.y);
-        c.moveTo(round(-100 * k + centre.x), y);
-        c.lineTo(round(100 * k + centre.x), y);
+        const int y = roundToInt(k * (10 * j - 100) + centre.y);
+        c.moveTo(roundToInt(-100 * k + centre.x), y);
+        c.lineTo(roundToInt(100 * k + centre.x), y);
     }
 }
 

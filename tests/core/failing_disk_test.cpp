@@ -19,7 +19,9 @@
 
 #include "files_test_util.h"
 #include "sim/Replay.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesSmall.h"
 
 using namespace qel;
 using namespace qel::testutil;

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "files_test_util.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 
 using namespace qel;
 using namespace qel::testutil;

@@ -4,7 +4,9 @@
 
 #include "files_test_util.h"
 #include "state/ByteIO.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 #include "state/Real48.h"
 
 using namespace qel;

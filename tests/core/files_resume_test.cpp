@@ -11,7 +11,7 @@
 #include "files_test_util.h"
 #include "sim/StateHash.h"
 #include "sim_fixture.h"
-#include "state/Files.h"
+#include "state/FilesSave.h"
 #include "state/SaveSlots.h"
 
 using namespace qel;

@@ -9,7 +9,9 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "sim_fixture.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
 using namespace qel;

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "files_test_util.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesSmall.h"
 #include "state/Real48.h"
 
 using namespace qel;

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "files_test_util.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
 
 using namespace qel;
 using namespace qel::testutil;

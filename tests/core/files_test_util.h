@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/Text.h"
 
 namespace qel::testutil {
 

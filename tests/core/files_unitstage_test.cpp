@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "files_test_util.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 
 using namespace qel;
 using namespace qel::testutil;

@@ -5,6 +5,7 @@
 #include "files_test_util.h"
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
+#include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
 using namespace qel;

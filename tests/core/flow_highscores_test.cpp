@@ -5,6 +5,8 @@
 #include "files_test_util.h"
 #include "flow/HighScores.h"
 
+#include "state/FilesUnitStage.h"
+
 using namespace qel;
 using qel::testutil::ScratchDir;
 using qel::testutil::sj;

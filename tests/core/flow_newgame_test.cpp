@@ -4,6 +4,8 @@
 #include "files_test_util.h"
 #include "flow/NewGame.h"
 
+#include "state/FilesUnitStage.h"
+
 using namespace qel;
 using qel::testutil::ScratchDir;
 using qel::testutil::sj;

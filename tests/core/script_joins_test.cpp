@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "state/OperationJump.h"
 #include "state/ScriptJoins.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim/StateHash.h"
 #include "sim_fixture.h"
 

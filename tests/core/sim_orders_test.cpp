@@ -11,6 +11,7 @@
 #include "sim/Replay.h"
 #include "sim/StateHash.h"
 #include "sim/Values.h"
+#include "state/FilesSave.h"
 #include "sim_fixture.h"
 
 using namespace qel;

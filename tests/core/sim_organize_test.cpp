@@ -10,7 +10,7 @@
 
 #include "sim/Organize.h"
 #include "sim_fixture.h"
-#include "state/Files.h"
+#include "state/FilesSave.h"
 
 using namespace qel;
 using namespace qel::testing;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../../bench/HeaviestBattle.h"
-#include "sim/Battle.h"
 #include "sim/Invariants.h"
+#include "sim/Operation.h"
 #include "sim_fixture.h"
 
 using namespace qel;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim/Simulation.h"
 #include "sim_fixture.h"
 

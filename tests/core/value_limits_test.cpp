@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 #include "state/RecordFields.h"
 #include "state/ValueLimits.h"
 

@@ -1,7 +1,7 @@
 // The victory sentence of a side, from the running game and from a stage file.
 #include <gtest/gtest.h>
 
-#include "state/Files.h"
+#include "state/FilesUnitStage.h"
 #include "state/VictoryText.h"
 
 using namespace qel;

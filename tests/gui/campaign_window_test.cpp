@@ -13,7 +13,8 @@
 
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
 
 using namespace qel;

@@ -4,7 +4,8 @@
 // function is a pure view: nothing is read or written but the argument.
 #include <nlohmann/json.hpp>
 
-#include "state/Files.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 #include "state/GameState.h"
 
 namespace qel::tools {

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 
 namespace qel::campaign {
 

@@ -9,7 +9,10 @@
 
 #include "Commands.h"
 #include "common/Json.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesSmall.h"
+#include "state/FilesUnitStage.h"
 
 namespace qel::data {
 

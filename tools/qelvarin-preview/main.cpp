@@ -13,7 +13,8 @@
 #include <string>
 
 #include "platform/Canvas.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "state/GameState.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"

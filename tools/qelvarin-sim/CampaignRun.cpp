@@ -10,9 +10,10 @@
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
 #include "flow/HighScores.h"
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
 namespace qel::sim {

@@ -9,7 +9,7 @@
 #include "common/Json.h"
 #include "sim/Replay.h"
 #include "sim/StateHash.h"
-#include "state/Files.h"
+#include "state/FilesIo.h"
 
 namespace qel::sim {
 

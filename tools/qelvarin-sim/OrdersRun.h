@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Orders.h"
 #include "state/GameState.h"

@@ -7,7 +7,8 @@
 #include <random>
 #include <regex>
 
-#include "state/Files.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 
 namespace qel::sim {
 

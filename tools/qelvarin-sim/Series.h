@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/Json.h"
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "state/GameState.h"
 
 namespace qel::sim {

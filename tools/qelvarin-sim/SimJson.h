@@ -2,7 +2,7 @@
 // The JSON pieces of qelvarin-sim's output shared by battle runs and
 // campaign runs.
 #include "common/Json.h"
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "state/GameState.h"
 

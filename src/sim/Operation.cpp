@@ -1,4 +1,4 @@
-#include "sim/Battle.h"
+#include "sim/Operation.h"
 
 #include "sim/Simulation.h"
 
