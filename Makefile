@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-core asan bench fuzz clean install package
+.PHONY: all deps configure build run test test-core asan bench fuzz soak clean install package
 
 all: build
 
@@ -43,6 +43,14 @@ fuzz:
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON; fi
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Plays every bundled scenario over SOAK_SEEDS seeds and fights SOAK_OPERATIONS
+# single operations under the sanitizers, checking the state's invariants
+# after every step (not part of make test; see docs/reliability.md).
+SOAK_SEEDS ?= 200
+SOAK_OPERATIONS ?= 1000
+soak: asan
+	@bash scripts/soak.sh $(ASAN_BUILD) $(SOAK_SEEDS) $(SOAK_OPERATIONS)
 
 # Installs the game, its tools, campaign, manual, desktop entry, icons and
 # AppStream metadata under PREFIX (default /usr/local); the tree may be moved.

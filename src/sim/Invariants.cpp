@@ -102,4 +102,25 @@ std::string brokenInvariant(const GameState& g, const UnitsInPlay& before) {
     return brokenView(g);
 }
 
+void InvariantWatch::operator()(const GameState& g, long ticks) {
+    // A step is three ticks: a target lost in one tick is let go by the
+    // command phase of the same step, so the facts hold between steps.
+    if (ticks % 3 != 0) return;
+    check(g, ticks);
+}
+
+void InvariantWatch::finish(const GameState& g) {
+    check(g, ticks_ + 1);
+}
+
+void InvariantWatch::check(const GameState& g, long ticks) {
+    if (ticks_ >= 0) {
+        const std::string broken = brokenInvariant(g, before_);
+        if (!broken.empty())
+            throw InvariantBroken(where_ + ", after tick " + std::to_string(ticks) + ": " + broken);
+    }
+    before_ = unitsInPlay(g);
+    ticks_ = ticks;
+}
+
 }  // namespace qel

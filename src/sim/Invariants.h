@@ -5,7 +5,9 @@
 // units of the other side, the strength counters equal what is in play and
 // the view lies on the map.
 #include <array>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "state/GameState.h"
 
@@ -21,5 +23,27 @@ UnitsInPlay unitsInPlay(const GameState& g);
 // an empty string when all hold. `before` is unitsInPlay() taken before the
 // step that was just run.
 std::string brokenInvariant(const GameState& g, const UnitsInPlay& before);
+
+struct InvariantBroken : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Checks a battle run step by step: called before every tick (as the
+// beforeTick of runOperation) it checks what the previous step left, and
+// finish() checks what the last tick left. A broken invariant throws
+// InvariantBroken naming `where`, the tick and the fact.
+class InvariantWatch {
+public:
+    explicit InvariantWatch(std::string where) : where_(std::move(where)) {}
+    void operator()(const GameState& g, long ticks);
+    void finish(const GameState& g);
+
+private:
+    void check(const GameState& g, long ticks);
+
+    std::string where_;
+    UnitsInPlay before_{};
+    long ticks_ = -1;  // ticks run at the last check, -1 before the first
+};
 
 }  // namespace qel

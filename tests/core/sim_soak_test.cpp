@@ -133,3 +133,24 @@ TEST(SimSoak, TheHeaviestBattleKeepsTheInvariants) {
         EXPECT_GT(damage, 0) << "side " << s;
     }
 }
+
+// The watch that qelvarin-sim --check-invariants puts before every tick stops
+// a run at the first step boundary after the state broke, naming the run, the
+// tick and the fact.
+TEST(SimSoak, TheWatchStopsARunAtTheFirstStepAfterTheStateBroke) {
+    auto g = std::make_unique<GameState>();
+    setUpBattle(*g, {{0, 0, 1000, 1500, 40, 0}, {1, 0, 1000, 500, 40, 180}}, 5);
+    HeadlessHost host;
+    InvariantWatch watch("test battle");
+    try {
+        runOperation(*g, host, 100, [&](GameState& s, long ticks) {
+            if (ticks == 31) ++s.fleetShips[0];
+            watch(s, ticks);
+        });
+        FAIL() << "the broken counter was not seen";
+    } catch (const InvariantBroken& e) {
+        EXPECT_NE(std::string(e.what()).find("test battle, after tick 33: side 0: fleet ship counter"),
+                  std::string::npos)
+            << e.what();
+    }
+}

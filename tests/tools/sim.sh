@@ -43,7 +43,11 @@ expect "$TMP/short.json" 'd["outcome"] == "undecided" and d["decidedAt"] is None
 "$SIM" --data "$SAMPLE" --runs 3 --seed 5 >"$TMP/runs.json" || fail "--runs"
 expect "$TMP/runs.json" 'd["runs"] == 3 and d["ownWins"] + d["enemyWins"] + d["undecided"] == 3 and 0 <= d["ownWinRate"] <= 1'
 
-for bad in "--data $TMP/nothing" "--data $SAMPLE --scenario 0" "--data $SAMPLE --operation 7" \
+# The invariants checked after every step change nothing of the result.
+"$SIM" --data "$SAMPLE" --seed 7 --no-ships --check-invariants >"$TMP/checked.json" || fail "--check-invariants"
+cmp -s "$TMP/a.json" "$TMP/checked.json" || fail "--check-invariants changed the battle"
+
+for bad in "--data $SAMPLE --check-invariants --setup-only" "--data $TMP/nothing" "--data $SAMPLE --scenario 0" "--data $SAMPLE --operation 7" \
            "--data $SAMPLE --player 1,2,3" "--data $SAMPLE --bogus" ""; do
     # shellcheck disable=SC2086
     "$SIM" $bad >/dev/null 2>"$TMP/err.txt"

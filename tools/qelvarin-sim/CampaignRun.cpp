@@ -10,6 +10,7 @@
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
 #include "flow/HighScores.h"
+#include "sim/Invariants.h"
 #include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "state/FilesIo.h"
@@ -88,7 +89,15 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagno
         const Json music = textsJson(campaign.takeMusicLog());
         for (int j = 0; j < kSlots; ++j) g->unit(0, j).direct() = 0;
         HeadlessHost battle;
-        const OperationRun run = runOperation(*g, battle, o.steps);
+        OperationRun run;
+        if (o.checkInvariants) {
+            InvariantWatch watch("scenario " + std::to_string(o.scenario) + " seed " + std::to_string(seed) +
+                                 " operation " + std::to_string(g->operation));
+            run = runOperation(*g, battle, o.steps, [&](GameState& s, long ticks) { watch(s, ticks); });
+            watch.finish(*g);
+        } else {
+            run = runOperation(*g, battle, o.steps);
+        }
         entry.update(battleResultJson(*g, run, battle));
         entry.erase("steps");
         entry.erase("ownWins");

@@ -14,6 +14,7 @@ struct CampaignOptions {
     std::array<int, 4> player{120, 4, 4, 4};
     long steps = 200000;  // simulation steps per operation before it counts as undecided
     bool writeScores = false;
+    bool checkInvariants = false;  // after every tick of every battle (InvariantWatch)
 };
 
 // Prints the JSON of one campaign; returns the exit status.

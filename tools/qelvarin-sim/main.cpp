@@ -15,6 +15,7 @@
 #include "Series.h"
 #include "SimJson.h"
 #include "common/Json.h"
+#include "sim/Invariants.h"
 #include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Scoring.h"
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "                    [--sweep KEY=FROM..TO[/STEP]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
+    "       (battle runs and --campaign also take --check-invariants)\n"
     "       qelvarin-sim --data DIR [...] --orders FILE\n"
     "       qelvarin-sim --replay FILE [--no-ships]\n"
     "\n"
@@ -75,6 +77,10 @@ constexpr const char* kUsage =
     "them for a player. Orders the window could not give are skipped with a\n"
     "warning.\n"
     "\n"
+    "--check-invariants checks the state after every step of every battle\n"
+    "(ship lists, dead ships, durabilities, targets, strength counters, the\n"
+    "view) and ends with exit status 1 and the broken fact, where it broke.\n"
+    "\n"
     "--replay FILE re-simulates a replay recorded by the game and prints the\n"
     "battle-run JSON with \"verified\": true, or false and the first checkpoint\n"
     "whose hash differs (exit status 1).\n";
@@ -92,6 +98,7 @@ struct Options {
     int runs = 0;
     bool campaign = false;
     bool writeScores = false;
+    bool checkInvariants = false;
     std::string sweep;
     std::optional<std::vector<qel::sim::ScriptedOrder>> orders;  // --orders
     fs::path replay;                                             // --replay
@@ -157,6 +164,8 @@ Options parseOptions(int argc, char** argv) {
             o.campaign = true;
         } else if (a == "--write-scores") {
             o.writeScores = true;
+        } else if (a == "--check-invariants") {
+            o.checkInvariants = true;
         } else if (a == "--sweep") {
             o.sweep = value();
         } else if (a == "--orders") {
@@ -173,10 +182,12 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (!o.replay.empty()) {
-        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly)
-            fail("--replay takes no campaign folder, orders, runs or set-up options");
+        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly || o.checkInvariants)
+            fail("--replay takes no campaign folder, orders, runs, checks or set-up options");
         return o;
     }
+    if (o.checkInvariants && (o.orders || o.setupOnly))
+        fail("--check-invariants goes with battle runs and --campaign, not with --orders or --setup-only");
     if (o.orders && (o.campaign || o.playerDirect))
         fail("--orders goes with neither --campaign nor --player-direct");
     if (!haveData) {
@@ -228,14 +239,21 @@ struct Fight {
 
 // Fights the set-up operation; every own unit is left to the computer unless
 // the player keeps the flagship fleet under direct command.
-void fight(qel::GameState& g, const Options& o, Fight& f) {
+void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f) {
     if (o.orders) {  // the own fleets as the set-up leaves them for a player
         f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders);
         return;
     }
     if (!o.playerDirect)
         for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
-    f.run = qel::runOperation(g, f.host, o.steps);
+    if (!o.checkInvariants) {
+        f.run = qel::runOperation(g, f.host, o.steps);
+        return;
+    }
+    qel::InvariantWatch watch("scenario " + std::to_string(o.scenario) + " operation " +
+                              std::to_string(o.operation) + " seed " + std::to_string(seed));
+    f.run = qel::runOperation(g, f.host, o.steps, [&](qel::GameState& s, long ticks) { watch(s, ticks); });
+    watch.finish(g);
 }
 
 void printWarnings(const qel::Diagnostics& diag) {
@@ -252,7 +270,7 @@ int single(const Options& o) {
         return 0;
     }
     Fight f;
-    fight(*g, o, f);
+    fight(*g, o, o.seed, f);
     Json j = stateJson(*g, !o.noShips);
     j.update(qel::sim::battleResultJson(*g, f.run, f.host));
     std::cout << j.dump(1) << "\n";
@@ -271,7 +289,7 @@ Json seriesJson(const Options& o, const std::string& label) {
         setUp(*g, o, o.seed + static_cast<std::uint32_t>(r), diag);
         if (r == 0) printWarnings(diag);
         Fight f;
-        fight(*g, o, f);
+        fight(*g, o, o.seed + static_cast<std::uint32_t>(r), f);
         switch (f.run.outcome) {
             case qel::OperationOutcome::OwnWon:
                 ++ownWins;
@@ -317,13 +335,27 @@ int series(const Options& o) {
     return 0;
 }
 
+int run(const Options& o);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o = parseOptions(argc, argv);
+    const Options o = parseOptions(argc, argv);
+    try {
+        return run(o);
+    } catch (const qel::InvariantBroken& e) {
+        std::cerr << "qelvarin-sim: invariant broken: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+namespace {
+
+int run(const Options& o) {
     if (!o.replay.empty()) return qel::sim::replayMain(o.replay, !o.noShips);
     if (o.campaign) {
-        const qel::sim::CampaignOptions c{o.data, o.scenario, o.seed, o.player, o.steps, o.writeScores};
+        const qel::sim::CampaignOptions c{o.data,  o.scenario,    o.seed,           o.player,
+                                          o.steps, o.writeScores, o.checkInvariants};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
     }
     if (!o.sweep.empty()) {
@@ -339,3 +371,5 @@ int main(int argc, char** argv) {
     if (o.runs > 0 && !o.setupOnly) return series(o);
     return single(o);
 }
+
+}  // namespace

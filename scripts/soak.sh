@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Long runs of the bundled campaign under the sanitizers with the state's
+# invariants checked after every simulation step:
+#   scripts/soak.sh BUILD [CAMPAIGN_SEEDS] [OPERATIONS]
+# BUILD is a sanitizer build (make asan). Every scenario of its campaign data
+# is played as a whole campaign over CAMPAIGN_SEEDS seeds (default 200), and
+# OPERATIONS single operations (default 1000) are fought, spread evenly over
+# every operation of every scenario. A broken invariant or a sanitizer report
+# ends the run with exit status 1 and names the scenario, operation, seed and
+# step. The figures go to BUILD/soak-summary.txt.
+set -euo pipefail
+BUILD=$1
+SEEDS=${2:-200}
+OPERATIONS=${3:-1000}
+SIM="$BUILD/tools/qelvarin-sim"
+DATA="$BUILD/campaign-data"
+[ -x "$SIM" ] || { echo "soak: no $SIM (build it with make asan)" >&2; exit 2; }
+[ -f "$DATA/c1.dat" ] || { echo "soak: no campaign data in $DATA" >&2; exit 2; }
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+summary="$BUILD/soak-summary.txt"
+: > "$summary"
+field() {  # JSON file, Python expression over d
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"
+}
+
+scenarios=()
+for f in "$DATA"/c*.dat; do
+    n=$(basename "$f" .dat); n=${n#c}
+    [[ $n =~ ^[0-9]+$ ]] && scenarios+=("$n")
+done
+IFS=$'\n' scenarios=($(sort -n <<<"${scenarios[*]}")); unset IFS
+
+pairs=()
+for n in "${scenarios[@]}"; do
+    for f in "$DATA"/d"${n}"_*.dat; do
+        k=$(basename "$f" .dat); k=${k#d"${n}"_}
+        [[ $k =~ ^[0-9]+$ ]] && pairs+=("$n $k")
+    done
+done
+per=$(( (OPERATIONS + ${#pairs[@]} - 1) / ${#pairs[@]} ))
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+start=$SECONDS
+for n in "${scenarios[@]}"; do
+    t0=$SECONDS
+    "$SIM" --data "$DATA" --scenario "$n" --campaign --runs "$SEEDS" --check-invariants >"$out"
+    line="campaign scenario $n: $SEEDS seeds, $(field "$out" 'd["completed"]') completed, ends $(field "$out" 'd["ends"]'), $((SECONDS - t0)) s"
+    echo "soak: $line"; echo "$line" >>"$summary"
+done
+for p in "${pairs[@]}"; do
+    set -- $p
+    t0=$SECONDS
+    "$SIM" --data "$DATA" --scenario "$1" --operation "$2" --runs "$per" --check-invariants >"$out" 2>/dev/null
+    line="operation $1-$2: $per runs, own wins $(field "$out" 'd["ownWins"]'), enemy wins $(field "$out" 'd["enemyWins"]'), undecided $(field "$out" 'd["undecided"]'), $((SECONDS - t0)) s"
+    echo "soak: $line"; echo "$line" >>"$summary"
+done
+line="no invariant broken, no sanitizer report; $((SECONDS - start)) s in all"
+echo "soak: $line"; echo "$line" >>"$summary"
