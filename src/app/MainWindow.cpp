@@ -530,11 +530,12 @@ void TForm1::drawMapLayers(GameState& g) {
     drawBatteries(g);
 }
 
-void TForm1::redrawMapAndRadar() {
+void TForm1::redrawMapAndRadar(bool withCompass) {
     GameState& g = *g_;
     pal_.UsePalette();
     drawMapLayers(g);
     paintRadar(g);
+    if (withCompass) drawCompass(g);
     pal_.ReleasePalette();
     PaintBox1->update();
     panel->PaintBox6->update();
@@ -543,13 +544,7 @@ void TForm1::redrawMapAndRadar() {
 void TForm1::rep_sc() {
     if (screenShown[2]) drawTitleCaption();
     if (!screenShown[1]) return;
-    GameState& g = *g_;
-    pal_.UsePalette();
-    drawMapLayers(g);
-    paintRadar(g);
-    pal_.ReleasePalette();
-    PaintBox1->update();
-    panel->PaintBox6->update();
+    redrawMapAndRadar();
     if (info->Panel9->isVisibleTo(Panel1)) {
         const int tag = info->PaintBox8->tag;
         if (tag > 0) drawAbilityBars(0, tag - 1);

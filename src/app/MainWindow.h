@@ -136,7 +136,8 @@ public:
     void AppOnDeactivate();
     // The map image's layers: terrain, ships, batteries (palette in use).
     void drawMapLayers(GameState& g);
-    void redrawMapAndRadar();  // terrain, ships, batteries and radar, with the palette
+    // Terrain, ships, batteries and radar (and the compass), with the palette.
+    void redrawMapAndRadar(bool withCompass = false);
 
     // ---- tick ----
     void Timer1Timer();

@@ -107,13 +107,7 @@ void TForm1::stage_game() {
     g.infoListStale = 1;
     g.infoUnit = 0;
 
-    pal_.UsePalette();
-    drawMapLayers(g);
-    paintRadar(g);
-    drawCompass(g);
-    pal_.ReleasePalette();
-    PaintBox1->update();
-    panel->PaintBox6->update();
+    redrawMapAndRadar(true);
     g.paused = 0;
     com_win(0);
 

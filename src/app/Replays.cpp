@@ -130,13 +130,7 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     title_of_game(QStringLiteral("［リプレイ］ ") + QString::fromStdString(file.filename().string()));
     free_panel(2);
     create_panel(1);
-    pal_.UsePalette();
-    drawMapLayers(g);
-    paintRadar(g);
-    drawCompass(g);
-    pal_.ReleasePalette();
-    PaintBox1->update();
-    panel->PaintBox6->update();
+    redrawMapAndRadar(true);
     com_win(0);
     bgm();
     menu_reset();

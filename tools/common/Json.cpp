@@ -68,17 +68,24 @@ Json toJson(const StageUnitEntry& e) {
     return j;
 }
 
-Json toJson(const StageFileData& d) {
-    Json j;
+// The per-side values a stage file sets and the running game keeps under the
+// same names: the victory conditions and the ship types.
+template <typename Stage>
+void putStageConditions(Json& j, const Stage& d) {
     j["winByFlagship"] = perSide(d.winByFlagship);
     j["winByAllFleets"] = perSide(d.winByAllFleets);
     j["winByTime"] = perSide(d.winByTime);
     j["timeLimit"] = perSide(d.timeLimit);
     j["winByBattery"] = Json::array({arrayOf(d.winByBattery[0]), arrayOf(d.winByBattery[1])});
-    j["stageMusic"] = toJson(d.music);
-    j["stageText2"] = toJson(d.text2);
     j["fleetShipType"] = perSide(d.fleetShipType);
     j["batteryShipType"] = perSide(d.batteryShipType);
+}
+
+Json toJson(const StageFileData& d) {
+    Json j;
+    putStageConditions(j, d);
+    j["stageMusic"] = toJson(d.music);
+    j["stageText2"] = toJson(d.text2);
     Json units = Json::array();
     for (int s = 0; s < kSides; ++s) {
         Json side = Json::array();
@@ -213,13 +220,7 @@ Json globalsToJson(const GameState& g) {
     j["gameMode"] = g.gameMode;
     j["stageMusic"] = toJson(g.stageMusic);
     j["stageText2"] = toJson(g.stageText2);
-    j["fleetShipType"] = perSide(g.fleetShipType);
-    j["batteryShipType"] = perSide(g.batteryShipType);
-    j["winByFlagship"] = perSide(g.winByFlagship);
-    j["winByAllFleets"] = perSide(g.winByAllFleets);
-    j["winByBattery"] = Json::array({arrayOf(g.winByBattery[0]), arrayOf(g.winByBattery[1])});
-    j["winByTime"] = perSide(g.winByTime);
-    j["timeLimit"] = perSide(g.timeLimit);
+    putStageConditions(j, g);
     j["flagshipDestroyed"] = perSide(g.flagshipDestroyed);
     j["batteryTargetDestroyed"] = perSide(g.batteryTargetDestroyed);
     j["allFleetsDestroyed"] = perSide(g.allFleetsDestroyed);

@@ -8,12 +8,14 @@
 
 #include "SimJson.h"
 #include "flow/Campaign.h"
+#include "flow/NewGame.h"
 #include "flow/HeadlessFlowHost.h"
 #include "flow/HighScores.h"
 #include "sim/Invariants.h"
 #include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "state/FilesIo.h"
+#include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
@@ -66,11 +68,9 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagno
     // The new-game dialog: the generator seeded, the scenario and its title,
     // the player's commander.
     g->random.seed = seed;
-    resetUnits(*g);
-    g->scenario = static_cast<std::uint8_t>(o.scenario);
-    if (auto info = readScenarioFile(o.data / scenarioFileName(o.scenario), warnings))
-        g->scenarioTitle = info->title;
-    setPlayerCommander(*g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
+    Text title;
+    if (auto info = readScenarioFile(o.data / scenarioFileName(o.scenario), warnings)) title = info->title;
+    startNewGame(*g, o.scenario, title, Text::fromUtf8("司令官"), LastEntries{});
     CommanderRecord& p = g->roster[0][1];
     p.leadership() = static_cast<std::int16_t>(o.player[0]);
     p.attack() = static_cast<std::int16_t>(o.player[1]);
