@@ -12,6 +12,7 @@
 #include "CampaignSource.h"
 #include "Commands.h"
 #include "SourcePlace.h"
+#include "state/Bmp.h"
 #include "state/ByteIO.h"
 #include "state/RecordFields.h"
 #include "state/VictoryText.h"
@@ -490,11 +491,16 @@ private:
         };
         if (strip) {
             const auto& b = *strip;
-            if (b.size() < 1078 || b[0] != 'B' || b[1] != 'M') {
-                add("rc1.bmp", "header", "not a bitmap with a 1078-byte header and colour table");
+            const std::size_t reported = problems.size();
+            const std::string offset = std::to_string(bmp::kPixelOffset8);
+            if (b.size() < bmp::kPixelOffset8 || b[0] != 'B' || b[1] != 'M') {
+                add("rc1.bmp", "header", "not a bitmap with a " + offset + "-byte header and colour table");
             } else {
-                if (le(b, 10, 4) != 1078) add("rc1.bmp", "bfOffBits", "pixel data must start at byte 1078");
-                if (le(b, 14, 4) != 40) add("rc1.bmp", "biSize", "information header must be 40 bytes");
+                if (le(b, 10, 4) != bmp::kPixelOffset8)
+                    add("rc1.bmp", "bfOffBits", "pixel data must start at byte " + offset);
+                if (le(b, 14, 4) != bmp::kInfoHeaderBytes)
+                    add("rc1.bmp", "biSize",
+                        "information header must be " + std::to_string(bmp::kInfoHeaderBytes) + " bytes");
                 if (le(b, 28, 2) != 8) add("rc1.bmp", "biBitCount", "must be an 8-bit bitmap");
                 if (le(b, 30, 4) != 0) add("rc1.bmp", "biCompression", "must be uncompressed");
                 if (static_cast<std::int32_t>(le(b, 18, 4)) < 192 ||
@@ -502,12 +508,13 @@ private:
                     add("rc1.bmp", "size", "must hold six 32 x 32 icons in a row (192 x 32)");
                 std::uint32_t size = le(b, 2, 4);
                 if (size != b.size()) add("rc1.bmp", "bfSize", "does not match the file size");
-                if (size > 1078 && size - 1078 > 32767)
-                    add("rc1.bmp", "pixels", "more than 32767 pixel bytes");
+                if (size > bmp::kPixelOffset8 && size - bmp::kPixelOffset8 > bmp::kMaxPixelBytes)
+                    add("rc1.bmp", "pixels",
+                        "more than " + std::to_string(bmp::kMaxPixelBytes) + " pixel bytes");
                 std::set<std::uint32_t> seen;
                 bool repeated = false;
                 for (int i = 0; i < 256; ++i) {
-                    std::uint32_t c = le(b, 54 + 4 * static_cast<size_t>(i), 3);
+                    std::uint32_t c = le(b, bmp::kHeaderBytes + 4 * static_cast<size_t>(i), 3);
                     if (!seen.insert(c).second) {
                         repeated = true;
                     } else if (repeated) {
@@ -517,6 +524,12 @@ private:
                     }
                 }
             }
+            // Whatever the fields above let through, the game reads the strip
+            // with this check: a strip it refuses shows no icons.
+            bmp::Strip8 read;
+            std::string why;
+            if (problems.size() == reported && !bmp::readStrip8(b, read, &why))
+                add("rc1.bmp", "header", "the game does not take it (" + why + "): no unit icons are shown");
         }
         if (mask) {
             const auto& b = *mask;
