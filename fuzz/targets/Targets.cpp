@@ -18,6 +18,7 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Replay.h"
 #include "sim/Simulation.h"
+#include "sim/StateHash.h"
 #include "state/Bmp.h"
 #include "state/FilesIo.h"
 #include "state/FilesSave.h"
@@ -189,6 +190,19 @@ void scriptTarget(const Bytes& in) {
 // file) or, far more useful to a fuzzer, edits to a real save: records of a
 // 24-bit little-endian offset, a length byte and that many bytes, applied in
 // turn to the save of a battle in progress.
+//
+// A save is large (857,856 bytes), so each execution is kept cheap: a loaded
+// save is fought for kSaveTicks, saved and loaded again, and the two states
+// are compared by their state hash. The byte-for-byte round trip (the second
+// save compared with the first) runs for whole-file inputs and for the edit
+// inputs whose first byte has its three low bits set (one in eight), so the
+// choice is fixed per input and a finding replays the same way.
+constexpr int kSaveTicks = 30;
+
+bool wantsByteRoundTrip(const Bytes& in) {
+    return in.empty() || in[0] == 0 || (in[0] & 0x07) == 0x07;
+}
+
 void saveTarget(const Bytes& in) {
     static const Bytes base = [] {
         auto g = freshState();
@@ -215,13 +229,15 @@ void saveTarget(const Bytes& in) {
         if (error.rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error);
         return;
     }
-    tick(*g, kTicks);
-    // A resumed battle saves again and reads back to the same file.
+    tick(*g, kSaveTicks);
+    // A resumed battle saves again and loads back to the same state.
     const Bytes saved = encodeSaveFile(*g);
     auto h = freshState();
     if (!decodeSaveFile(*h, saved, "s1.dat", &error))
         finding("save file: a saved game does not load: " + error);
-    if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
+    if (stateHash(*h) != stateHash(*g)) finding("save file: a saved game does not load to the same state");
+    if (wantsByteRoundTrip(in) && encodeSaveFile(*h) != saved)
+        finding("save file: a saved game does not read back the same");
 }
 
 // The replay target takes either a whole file (first byte 0, the rest is the
