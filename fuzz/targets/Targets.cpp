@@ -18,7 +18,6 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Replay.h"
 #include "sim/Simulation.h"
-#include "sim/StateHash.h"
 #include "state/Bmp.h"
 #include "state/FilesIo.h"
 #include "state/FilesSave.h"
@@ -191,12 +190,14 @@ void scriptTarget(const Bytes& in) {
 // 24-bit little-endian offset, a length byte and that many bytes, applied in
 // turn to the save of a battle in progress.
 //
-// A save is large (857,856 bytes), so each execution is kept cheap: a loaded
-// save is fought for kSaveTicks, saved and loaded again, and the two states
-// are compared by their state hash. The byte-for-byte round trip (the second
-// save compared with the first) runs for whole-file inputs and for the edit
-// inputs whose first byte has its three low bits set (one in eight), so the
-// choice is fixed per input and a finding replays the same way.
+// A save is large (857,856 bytes) and its decoding (with the range checks of
+// every field) is most of an execution's cost, so each execution decodes it
+// once: a loaded save is fought for kSaveTicks. The round trip (the battle
+// saved, the save loaded into a fresh state and saved again, the bytes
+// compared) costs a second decoding; it runs for whole-file inputs and for
+// the edit inputs whose first byte has its three low bits set (one in eight).
+// The choice is fixed per input, so a finding replays the same way, and the
+// fuzzer reaches the round trip by flipping one byte.
 constexpr int kSaveTicks = 30;
 
 bool wantsByteRoundTrip(const Bytes& in) {
@@ -230,14 +231,13 @@ void saveTarget(const Bytes& in) {
         return;
     }
     tick(*g, kSaveTicks);
-    // A resumed battle saves again and loads back to the same state.
+    if (!wantsByteRoundTrip(in)) return;
+    // A resumed battle saves again and reads back to the same file.
     const Bytes saved = encodeSaveFile(*g);
     auto h = freshState();
     if (!decodeSaveFile(*h, saved, "s1.dat", &error))
         finding("save file: a saved game does not load: " + error);
-    if (stateHash(*h) != stateHash(*g)) finding("save file: a saved game does not load to the same state");
-    if (wantsByteRoundTrip(in) && encodeSaveFile(*h) != saved)
-        finding("save file: a saved game does not read back the same");
+    if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
 }
 
 // The replay target takes either a whole file (first byte 0, the rest is the

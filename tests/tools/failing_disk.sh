@@ -44,6 +44,10 @@ umount "$TMP/m/probe"
 "$DATA" decompile "$TMP/game" "$TMP/src" >/dev/null 2>&1 || fail "decompile of the bundled campaign"
 mkdir -p "$TMP/src/art" "$TMP/src/music"
 cp "$SRC/campaign/art/"* "$TMP/src/art/" && cp "$SRC/campaign/music/"* "$TMP/src/music/"
+# Sources the author has edited since: a decompile that truncated them and then ran
+# out of room, or wrote over them, would lose the edits.
+cp -r "$TMP/src" "$TMP/edited"
+for f in "$TMP"/edited/scenario*/*.toml; do printf '# the author'"'"'s note\n' >>"$f"; done
 song=$(cd "$SRC/campaign/music" && ls *.txt | head -1)
 song=${song%.txt}
 printf 'an earlier picture' >"$TMP/old.png"
@@ -102,8 +106,8 @@ for kind in full ro; do
     failing "compile-$kind" "$TMP/m/compile-$kind/game/" "$DATA" compile "$TMP/src" "$TMP/m/compile-$kind/game"
 
     # decompile: the author's sources are not destroyed.
-    place "decompile-$kind" "$kind" "$TMP/src"
-    failing "decompile-$kind" "$TMP/m/decompile-$kind/src/" "$DATA" decompile "$TMP/game" "$TMP/m/decompile-$kind/src"
+    place "decompile-$kind" "$kind" "$TMP/edited"
+    failing "decompile-$kind" "$TMP/m/decompile-$kind/edited/" "$DATA" decompile "$TMP/game" "$TMP/m/decompile-$kind/edited"
 
     # build: the folder is left as it was, and no temporary folder beside it.
     place "build-$kind" "$kind" "$TMP/game"

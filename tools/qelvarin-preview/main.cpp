@@ -118,13 +118,16 @@ int main(int argc, char** argv) {
     qel::view::TPal pal;
     {
         std::string why;
-        if (!fs::create_directories(scratch, ec) && ec) why = scratch.string() + ": " + ec.message();
+        if (scratch.parent_path().empty())
+            why = "no temporary folder: " + ec.message();
+        else if (!fs::create_directories(scratch, ec) && ec)
+            why = scratch.string() + ": " + ec.message();
         for (const char* f : {"rc1.bmp", "rc1m.bmp"})
             if (why.empty() && fs::exists(dir / f) &&
                 !fs::copy_file(dir / f, scratch / f, fs::copy_options::overwrite_existing, ec))
                 why = (scratch / f).string() + ": " + ec.message();
         if (why.empty()) (void)pal.buildPalette(scratch);
-        fs::remove_all(scratch, ec);
+        if (!scratch.parent_path().empty()) fs::remove_all(scratch, ec);
         if (!why.empty()) {
             std::cerr << "qelvarin-preview: cannot copy the icon strip into a scratch folder: " << why << "\n";
             return 1;
