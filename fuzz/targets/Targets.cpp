@@ -189,6 +189,21 @@ void scriptTarget(const Bytes& in) {
 // file) or, far more useful to a fuzzer, edits to a real save: records of a
 // 24-bit little-endian offset, a length byte and that many bytes, applied in
 // turn to the save of a battle in progress.
+//
+// A save is large (857,856 bytes) and its decoding (with the range checks of
+// every field) is most of an execution's cost, so each execution decodes it
+// once: a loaded save is fought for kSaveTicks. The round trip (the battle
+// saved, the save loaded into a fresh state and saved again, the bytes
+// compared) costs a second decoding; it runs for whole-file inputs and for
+// the edit inputs whose first byte has its three low bits set (one in eight).
+// The choice is fixed per input, so a finding replays the same way, and the
+// fuzzer reaches the round trip by flipping one byte.
+constexpr int kSaveTicks = 30;
+
+bool wantsByteRoundTrip(const Bytes& in) {
+    return in.empty() || in[0] == 0 || (in[0] & 0x07) == 0x07;
+}
+
 void saveTarget(const Bytes& in) {
     static const Bytes base = [] {
         auto g = freshState();
@@ -215,7 +230,8 @@ void saveTarget(const Bytes& in) {
         if (error.rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error);
         return;
     }
-    tick(*g, kTicks);
+    tick(*g, kSaveTicks);
+    if (!wantsByteRoundTrip(in)) return;
     // A resumed battle saves again and reads back to the same file.
     const Bytes saved = encodeSaveFile(*g);
     auto h = freshState();

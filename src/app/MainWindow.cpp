@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <utility>
 
 #include "app/Keyboard.h"
 #include "app/WindowScale.h"
@@ -106,7 +107,13 @@ TForm1::TForm1(std::filesystem::path gameDir, QWidget* parent)
     panel->PaintBox7->image = pal_.Bitmap(3);
     PaintBox1->image = pal_.Bitmap(1);
     PaintBox4->image = pal_.Bitmap(4);
-    pal_.buildPalette(gameDir_);
+    // The game draws the icons from memory, so a game folder that cannot take the derived
+    // strip (read-only, full) stops nothing; the player is told once, without a dialog: on
+    // standard error now and on the status line when the battle screen first opens.
+    if (const std::string error = pal_.buildPalette(gameDir_); !error.empty()) {
+        std::fprintf(stderr, "qelvarin: %s\n", error.c_str());
+        stripNotice_ = "アイコンを保存できません: " + error;
+    }
     {
         Diagnostics diag;
         const Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
@@ -271,7 +278,7 @@ void TForm1::create_panel(int kind) {
         update();
         layoutBattleScreen();
         panel->setCommandHints(false);
-        showStatusMessage(QString());
+        showStatusMessage(QString::fromStdString(std::exchange(stripNotice_, std::string())));
         panel->releaseFleetButtons();
     } else {
         Panel1->hide();

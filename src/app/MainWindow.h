@@ -43,6 +43,9 @@ public:
     GameState& game() { return *g_; }
     view::TPal& store() { return pal_; }
     const std::filesystem::path& gameDir() const { return gameDir_; }
+    // A failed write of the derived icon strip at start-up, waiting to be shown on
+    // the status line when the battle screen first opens (empty when none).
+    const std::string& pendingStripNotice() const { return stripNotice_; }
 
     // Sets up scenario n, operation k with a fresh player commander and shows
     // the battle screen running. False (with a message) when the stage is missing.
@@ -307,6 +310,7 @@ private:
     view::TPal pal_{10};
     view::RadarPainter radar_;
     std::filesystem::path gameDir_;
+    std::string stripNotice_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game
     // Radar drag (src/app/Orders.cpp): timer and pause state kept while the button is held.

@@ -1,8 +1,7 @@
 #include "view/BitmapStore.h"
 
-#include <QSaveFile>
-
 #include "state/Bmp.h"
+#include "state/FilesIo.h"
 
 namespace qel::view {
 
@@ -88,7 +87,7 @@ void TPal::ReleasePalette() {
 // as "rc1_.bmp" whose colour table is the game's; otherwise the colours come
 // from an earlier "rc1_.bmp" (slots 123 on) and nothing is written. A strip
 // that breaks the 8-bit layout counts as absent.
-void TPal::buildPalette(const std::filesystem::path& dir) {
+std::string TPal::buildPalette(const std::filesystem::path& dir) {
     colors.fill(0);
     for (auto& e : entries) e = {0, 0, 0, 0};
     static const int fixed[20][3] = {{92, 153, 91}, {4, 200, 10}, {222, 174, 7},   {6, 70, 29},
@@ -151,11 +150,10 @@ void TPal::buildPalette(const std::filesystem::path& dir) {
                                            static_cast<std::uint8_t>(qGreen(c)),
                                            static_cast<std::uint8_t>(qBlue(c)), 0};
     }
-    if (!derive) return;
+    if (!derive) return {};
 
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out(strip.bytes.begin(), strip.bytes.begin() + bmp::kHeaderBytes);
     out.reserve(bmp::kPixelOffset8 + strip.pixelBytes);
-    out.insert(out.end(), strip.bytes.begin(), strip.bytes.begin() + bmp::kHeaderBytes);
     for (int i = 0; i < 256; ++i) {
         const auto& e = entries[static_cast<size_t>(i)];
         out.insert(out.end(), {e[2], e[1], e[0], 0});
@@ -166,11 +164,12 @@ void TPal::buildPalette(const std::filesystem::path& dir) {
         // first table entry, so this is "first matching entry + 123".
         out.push_back(static_cast<std::uint8_t>((rank[p] + 123) % 256));
     }
-    QSaveFile f(QString::fromStdString((dir / "rc1_.bmp").string()));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size()));
-        f.commit();  // a failed write leaves the old file; not reported
-    }
+    // Written as every file of the game is (a temporary file renamed into place), so a
+    // failed write leaves the old strip whole. The game draws from memory and goes on;
+    // the caller tells the player.
+    std::string error;
+    if (!writeFileAtomically(dir / "rc1_.bmp", out, &error)) return error;
+    return {};
 }
 
 }  // namespace qel::view

@@ -73,8 +73,10 @@ public:
     void ReleasePalette();
 
     // Fills the colour slots, the tones and the ramps, and derives
-    // "rc1_.bmp" from "rc1.bmp" in dir (see the source comment).
-    void buildPalette(const std::filesystem::path& dir);
+    // "rc1_.bmp" from "rc1.bmp" in dir (see the source comment). Returns an
+    // empty string, or the message of a failed write of "rc1_.bmp" (naming
+    // the file): the palette is complete either way.
+    std::string buildPalette(const std::filesystem::path& dir);
 
     QRgb colour(int slot) const { return colors[static_cast<size_t>(slot)] | 0xFF000000u; }
 

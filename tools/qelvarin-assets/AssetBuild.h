@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "IconStrip.h"
 #include "Midi.h"
+#include "state/FilesIo.h"
 
 namespace qel::assets {
 
@@ -22,16 +24,11 @@ inline std::string readSourceText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Written to a temporary name and renamed into place, so a failed write leaves the old file.
+// Written to a temporary file and renamed into place (as every file of the
+// game is written), so a failed write leaves the old file whole.
 inline void writeAssetBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, p);
+    std::string err;
+    if (!writeFileAtomically(p, bytes, &err)) throw std::runtime_error("cannot write " + err);
 }
 
 // Writes outDir/rc1.bmp and outDir/rc1m.bmp; returns their paths.

@@ -77,7 +77,10 @@ void onlyKeys(const toml::node& t, std::initializer_list<const char*> keys) {
 // The same for a record: its own keys and the keys of its field table.
 template <std::size_t N>
 void onlyRecordKeys(const toml::node& t, const RecordField (&table)[N], std::initializer_list<const char*> own) {
-    for (const auto& [k, v] : *t.as_table()) {
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto& entry : *t.as_table()) {
+        const auto& k = entry.first;
+        const auto& v = entry.second;
         bool known = std::any_of(own.begin(), own.end(), [&](const char* key) { return k.str() == key; }) ||
                      std::any_of(std::begin(table), std::end(table),
                                  [&](const RecordField& f) { return k.str() == f.key; });
@@ -749,10 +752,11 @@ std::string flag(std::uint8_t v) {
     return v == 0 ? "false" : v == 1 ? "true" : std::to_string(v);
 }
 
+// A source the author keeps is replaced only once the new one is written whole.
 void writeText(const fs::path& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << s;
-    if (!out) throw std::runtime_error("cannot write " + p.string());
+    std::string err;
+    if (!writeFileAtomically(p, std::vector<std::uint8_t>(s.begin(), s.end()), &err))
+        throw std::runtime_error("cannot write " + err);
 }
 
 }  // namespace
@@ -822,7 +826,7 @@ std::vector<std::string> writeData(const Campaign& c, const fs::path& dir) {
     std::vector<std::string> written;
     auto put = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::string err;
-        if (!writeFileAtomically(dir / name, bytes, &err)) throw std::runtime_error(name + ": " + err);
+        if (!writeFileAtomically(dir / name, bytes, &err)) throw std::runtime_error("cannot write " + err);
         written.push_back(name);
     };
     for (const auto& [n, sc] : c) {

@@ -2,6 +2,8 @@
 // the radar of the battle screen show it at the start, without a window, into
 // a PNG file. Run as 'qelvarin-data preview' (which starts this program) or
 // on its own.
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -107,16 +109,30 @@ int main(int argc, char** argv) {
 
     // The palette derives rc1_.bmp from rc1.bmp in the folder it is given: it is given a
     // scratch copy, so previewing never writes into the campaign folder.
+    // A copy that fails (a full temporary folder) would draw the units without their
+    // icons and still report success, so it is an error. The derived strip the palette
+    // writes into the scratch folder is not needed afterwards: its failure is ignored.
     std::error_code ec;
-    const fs::path scratch = fs::temp_directory_path() /
+    const fs::path scratch = fs::temp_directory_path(ec) /
                              ("qelvarin-preview-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::create_directories(scratch, ec);
-    for (const char* f : {"rc1.bmp", "rc1m.bmp"})
-        if (fs::exists(dir / f))
-            fs::copy_file(dir / f, scratch / f, fs::copy_options::overwrite_existing, ec);
     qel::view::TPal pal;
-    pal.buildPalette(scratch);
-    fs::remove_all(scratch, ec);
+    {
+        std::string why;
+        if (scratch.parent_path().empty())
+            why = "no temporary folder: " + ec.message();
+        else if (!fs::create_directories(scratch, ec) && ec)
+            why = scratch.string() + ": " + ec.message();
+        for (const char* f : {"rc1.bmp", "rc1m.bmp"})
+            if (why.empty() && fs::exists(dir / f) &&
+                !fs::copy_file(dir / f, scratch / f, fs::copy_options::overwrite_existing, ec))
+                why = (scratch / f).string() + ": " + ec.message();
+        if (why.empty()) (void)pal.buildPalette(scratch);
+        if (!scratch.parent_path().empty()) fs::remove_all(scratch, ec);
+        if (!why.empty()) {
+            std::cerr << "qelvarin-preview: cannot copy the icon strip into a scratch folder: " << why << "\n";
+            return 1;
+        }
+    }
 
     // The whole field in one view; the radar frames the view the battle screen opens with.
     const int openX = g->viewX, openY = g->viewY, openW = g->viewWidth, openH = g->viewHeight;
@@ -148,8 +164,20 @@ int main(int argc, char** argv) {
         p.setPen(Qt::white);
         p.drawRect(inset.adjusted(-1, -1, 0, 0));
     }
-    if (!picture.save(QString::fromStdString(out.string()), "PNG")) {
-        std::cerr << "qelvarin-preview: cannot write " << out.string() << "\n";
+    // Encoded in memory, then written beside OUT.png and renamed into place, so a full
+    // disk leaves an earlier picture whole and is reported.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "PNG")) {
+            std::cerr << "qelvarin-preview: cannot encode the picture for " << out.string() << "\n";
+            return 1;
+        }
+    }
+    std::string error;
+    if (!qel::writeFileAtomically(out, std::vector<std::uint8_t>(png.begin(), png.end()), &error)) {
+        std::cerr << "qelvarin-preview: cannot write " << error << "\n";
         return 1;
     }
     std::cout << "wrote " << out.string() << " (scenario " << scenario << ", operation " << operation

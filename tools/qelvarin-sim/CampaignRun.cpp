@@ -163,9 +163,11 @@ int campaignSingle(const CampaignOptions& o) {
 int campaignSeries(const CampaignOptions& o, int runs) {
     std::map<std::string, int> ends;
     std::map<int, int> lostAt, undecidedAt;
+    bool scoreWriteFailed = false;
     for (int i = 0; i < runs; ++i) {
         Diagnostics warnings;
         const CampaignResult r = playCampaign(o, o.seed + static_cast<std::uint32_t>(i), warnings);
+        scoreWriteFailed = scoreWriteFailed || r.scoreWriteFailed;
         if (i == 0) printWarnings(warnings);
         ++ends[r.end];
         if (r.end == "lost") ++lostAt[r.lastOperation];
@@ -189,7 +191,7 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     j["lostAt"] = byOperation(lostAt);
     j["undecidedAt"] = byOperation(undecidedAt);
     std::cout << j.dump(1) << "\n";
-    return 0;
+    return scoreWriteFailed ? 1 : 0;
 }
 
 }  // namespace qel::sim
