@@ -180,6 +180,7 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
             }
             if (!inUse) continue;
             (isFleetSlot(j) ? fleets : batteries) = true;
+            if (!range(u.turnRate(), limits::kTurnRate, f + "turnRate")) return why.str();
             wrap(u.heading(), f + "heading");
             wrap(u.orderedHeading(), f + "orderedHeading");
             // The live list: distinct ships 1..500, each alive, and no other
@@ -200,7 +201,9 @@ std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
                     why << sf << "alive: a ship in the formation order is not alive";
                     return why.str();
                 }
-                if (!range(sh.type(), limits::kShipTypeInPlay, sf + "type")) return why.str();
+                if (!range(sh.type(), limits::kShipTypeInPlay, sf + "type") ||
+                    !range(sh.turnRate(), limits::kSavedShipTurnRate, sf + "turnRate"))
+                    return why.str();
                 wrap(sh.heading(), sf + "heading");
                 wrap(sh.stationHeading(), sf + "stationHeading");
                 wrap(sh.relativeHeading(), sf + "relativeHeading");

@@ -139,6 +139,9 @@ inline constexpr ValueLimit kFleetShips = limitOf(0, kFleetSlots * kMaxShips, Ou
 inline constexpr ValueLimit kBatteryCount = limitOf(0, kBatteries, Outside::Refuse);
 // A saved time limit is refused only where the clock could not count to it.
 inline constexpr ValueLimit kSavedTimeLimit = limitOf(0, INT32_MAX, Outside::Refuse);
+// A ship turns two degrees a step more than its unit (whose rate is its type's,
+// at most kTurnRate.hi); a negative rate would turn a heading off the circle.
+inline constexpr ValueLimit kSavedShipTurnRate = limitOf(0, 1002, Outside::Refuse);
 inline constexpr ValueLimit kOperationTime = limitOf(0, INT32_MAX - 1, Outside::Refuse);
 inline constexpr ValueLimit kSlot = limitOf(0, kSlots - 1, Outside::Refuse);
 inline constexpr ValueLimit kTarget = limitOf(-1, kSlots - 1, Outside::Refuse);
