@@ -5,9 +5,7 @@
 // child process that sees a small tmpfs at the game folder, in a mount
 // namespace of its own.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDialog>
@@ -22,11 +20,15 @@
 
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
+#include "small_disk.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
 
 namespace {
+
+using qel::testsupport::fillDisk;
+using qel::testsupport::onSmallDisk;
 
 // An 8-bit strip of 16 x 16 pixels whose colour table starts with `colours`.
 std::vector<std::uint8_t> strip(const std::vector<QRgb>& colours) {
@@ -61,64 +63,6 @@ void write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs `body` in a child process that sees an empty tmpfs of `bytes` bytes at
-// `dir`, in a mount namespace of its own (entered as root, or as the user
-// through a user namespace); as tests/core/failing_disk_test.cpp does. Returns
-// the body's answer, or "SKIP: ..." where the system allows no such namespace.
-std::string onSmallDisk(const fs::path& dir, std::size_t bytes, const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::alarm(120);  // a child that hangs is killed, and the parent reports it
-        auto answer = [&](const std::string& s) {
-            [[maybe_unused]] auto n = ::write(fds[1], s.data(), s.size());
-            ::_exit(0);
-        };
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWNS) != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                answer(std::string("SKIP: no mount namespace: ") + std::strerror(errno));
-            auto put = [](const char* file, const std::string& text) { std::ofstream(file) << text; };
-            put("/proc/self/setgroups", "deny");
-            put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-            put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            answer(std::string("SKIP: private mounts: ") + std::strerror(errno));
-        const std::string options = "size=" + std::to_string(bytes);
-        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            answer(std::string("SKIP: tmpfs: ") + std::strerror(errno));
-        answer(body());
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) return "the child process died (status " + std::to_string(status) + ")";
-    return out;
-}
-
-// Fills the disk holding `file` to its last byte.
-void fillDisk(const fs::path& file) {
-    std::ofstream out(file, std::ios::binary);
-    const std::vector<char> block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
-    out.clear();
-    out.close();
-    std::ofstream tail(file, std::ios::binary | std::ios::app);
-    while (tail.put('x') && tail.flush()) {
-    }
 }
 
 enum class Disk { Writable, Full, ReadOnly };
