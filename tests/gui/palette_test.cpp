@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "strip_file.h"
 #include "view/BitmapStore.h"
 
 using namespace qel::view;
@@ -17,39 +18,9 @@ QRgb rgb(int r, int g, int b) {
 }
 
 // An 8-bit uncompressed strip: colour table from `colours` (rest black), pixels as given.
-std::vector<std::uint8_t> makeStrip(const std::vector<QRgb>& colours, const std::vector<std::uint8_t>& pixels,
-                                    int bitCount = 8) {
-    std::vector<std::uint8_t> b(1078, 0);
-    auto put32 = [&](size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(1078 + pixels.size()));
-    put32(10, 1078);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(pixels.size()));  // width
-    put32(22, 1);                                          // height
-    b[26] = 1;
-    b[28] = static_cast<std::uint8_t>(bitCount);
-    for (size_t i = 0; i < colours.size(); ++i) {
-        b[54 + 4 * i] = static_cast<std::uint8_t>(qBlue(colours[i]));
-        b[54 + 4 * i + 1] = static_cast<std::uint8_t>(qGreen(colours[i]));
-        b[54 + 4 * i + 2] = static_cast<std::uint8_t>(qRed(colours[i]));
-    }
-    b.insert(b.end(), pixels.begin(), pixels.end());
-    return b;
-}
-
-void write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream o(p, std::ios::binary);
-    o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qel::testsupport::makeStrip;
+using qel::testsupport::readFile;
+using qel::testsupport::writeFile;
 
 std::vector<QRgb> distinctColours(int n) {
     std::vector<QRgb> c;
@@ -97,7 +68,7 @@ TEST(Palette, ColourCountFollowsTheStripsDistinctColours) {
     } cases[] = {{30, 152}, {113, 235}, {200, 235}};
     for (const Case& c : cases) {
         Folder f;
-        write(f.path() / "rc1.bmp", makeStrip(distinctColours(c.colours), {0, 1, 2}));
+        writeFile(f.path() / "rc1.bmp", makeStrip(distinctColours(c.colours), {0, 1, 2}));
         TPal pal;
         pal.buildPalette(f.path());
         // The zero entries after the listed colours add black once, if it is new.
@@ -113,10 +84,10 @@ TEST(Palette, DerivedStripRemapsPixelsAndCarriesTheGameColours) {
     // Entry 2 repeats entry 0; entry 3 is a new colour after the repeat.
     std::vector<std::uint8_t> pixels = {0, 1, 2, 3, 4};
     const auto source = makeStrip(colours, pixels);
-    write(f.path() / "rc1.bmp", source);
+    writeFile(f.path() / "rc1.bmp", source);
     TPal pal;
     pal.buildPalette(f.path());
-    const auto out = read(f.path() / "rc1_.bmp");
+    const auto out = readFile(f.path() / "rc1_.bmp");
     ASSERT_EQ(out.size(), source.size());
     EXPECT_TRUE(std::equal(source.begin(), source.begin() + 54, out.begin()));  // headers unchanged
     // Colour table entry 123 holds the first colour, 124 the second.
@@ -146,8 +117,8 @@ TEST(Palette, DerivedStripAloneIsTheSourceAndIsNotRewritten) {
     table[123] = rgb(1, 2, 3);
     table[124] = rgb(4, 5, 6);
     table[125] = rgb(1, 2, 3);
-    write(f.path() / "rc1_.bmp", makeStrip(table, {123, 124}));
-    const auto before = read(f.path() / "rc1_.bmp");
+    writeFile(f.path() / "rc1_.bmp", makeStrip(table, {123, 124}));
+    const auto before = readFile(f.path() / "rc1_.bmp");
     const auto stamp = fs::last_write_time(f.path() / "rc1_.bmp");
     TPal pal;
     pal.buildPalette(f.path());
@@ -155,7 +126,7 @@ TEST(Palette, DerivedStripAloneIsTheSourceAndIsNotRewritten) {
     EXPECT_EQ(pal.colour(124), rgb(4, 5, 6));
     EXPECT_EQ(pal.colour(125), rgb(0, 0, 0));
     EXPECT_EQ(pal.colorCount, 125);
-    EXPECT_EQ(read(f.path() / "rc1_.bmp"), before);
+    EXPECT_EQ(readFile(f.path() / "rc1_.bmp"), before);
     EXPECT_EQ(fs::last_write_time(f.path() / "rc1_.bmp"), stamp);
 }
 
@@ -175,7 +146,7 @@ TEST(Palette, MalformedStripsCountAsAbsent) {
     bad.push_back(notBmp);
     for (size_t i = 0; i < bad.size(); ++i) {
         Folder f;
-        write(f.path() / "rc1.bmp", bad[i]);
+        writeFile(f.path() / "rc1.bmp", bad[i]);
         TPal pal;
         pal.buildPalette(f.path());
         EXPECT_EQ(pal.colorCount, 123) << i;

@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 #include "small_disk.h"
+#include "strip_file.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -32,38 +33,14 @@ using qel::testsupport::onSmallDisk;
 
 // An 8-bit strip of 16 x 16 pixels whose colour table starts with `colours`.
 std::vector<std::uint8_t> strip(const std::vector<QRgb>& colours) {
-    constexpr int kSide = 16;
-    std::vector<std::uint8_t> b(1078, 0);
-    auto put32 = [&](size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, 1078 + kSide * kSide);
-    put32(10, 1078);
-    put32(14, 40);
-    put32(18, kSide);
-    put32(22, kSide);
-    b[26] = 1;
-    b[28] = 8;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        b[54 + 4 * i] = static_cast<std::uint8_t>(qBlue(colours[i]));
-        b[54 + 4 * i + 1] = static_cast<std::uint8_t>(qGreen(colours[i]));
-        b[54 + 4 * i + 2] = static_cast<std::uint8_t>(qRed(colours[i]));
-    }
-    for (int i = 0; i < kSide * kSide; ++i) b.push_back(static_cast<std::uint8_t>(i % colours.size()));
-    return b;
+    constexpr std::uint32_t kSide = 16;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) pixels.push_back(static_cast<std::uint8_t>(i % colours.size()));
+    return qel::testsupport::makeStrip(colours, pixels, 8, kSide, kSide);
 }
 
-void write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream o(p, std::ios::binary);
-    o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qel::testsupport::readFile;
+using qel::testsupport::writeFile;
 
 enum class Disk { Writable, Full, ReadOnly };
 
@@ -71,10 +48,10 @@ enum class Disk { Writable, Full, ReadOnly };
 // disk; a main window is opened on it and an operation started. Empty when all holds.
 std::string openWindowOn(const fs::path& dir, Disk disk) {
     fs::copy(QEL_TEST_DATA_DIR "/sample", dir, fs::copy_options::recursive);
-    write(dir / "rc1.bmp", strip({qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200)}));
+    writeFile(dir / "rc1.bmp", strip({qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200)}));
     // Valid, but not what the window derives: a rewrite would change its bytes.
     const std::vector<std::uint8_t> old = strip({qRgb(1, 2, 3), qRgb(4, 5, 6)});
-    write(dir / "rc1_.bmp", old);
+    writeFile(dir / "rc1_.bmp", old);
     if (disk == Disk::Full) fillDisk(dir / "filler");
     if (disk == Disk::ReadOnly &&
         ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
@@ -83,7 +60,7 @@ std::string openWindowOn(const fs::path& dir, Disk disk) {
     platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
     auto form = std::make_unique<TForm1>(dir);
     const std::string notice = form->pendingStripNotice();
-    const bool kept = read(dir / "rc1_.bmp") == old;
+    const bool kept = readFile(dir / "rc1_.bmp") == old;
     if (disk == Disk::Writable) {
         if (!notice.empty()) return "a writable folder gave a notice: " + notice;
         if (kept) return "a writable folder did not get the derived strip";
