@@ -3,6 +3,7 @@
 // file that passes every check replaces the running game.
 #include "state/FilesSave.h"
 
+#include <concepts>
 #include <memory>
 #include <sstream>
 
@@ -106,124 +107,179 @@ struct ReadIo {
     void real(double& v) { v = real48ToDouble(r.bytes<6>()); }
 };
 
-// Checks a loaded state. Returns an empty string when it is sound, else the
-// first problem as "field: message". Headings are wrapped into 0..359 on the
-// way (they are angles, so wrapping keeps their meaning).
-std::string verify(GameState& g, const std::string& file, Diagnostics* diag) {
-    std::ostringstream why;
-    // Every check reads its range from the limits table; a value outside it
-    // refuses the save.
-    auto range = [&](long long v, const ValueLimit& limit, const std::string& field) {
-        if (limit.contains(v)) return true;
-        why << field << ": " << v << " is outside " << limit.rangeText();
-        return false;
-    };
-    auto wrap = [&](std::int16_t& h, const std::string& field) {
-        Diagnostics ignored;
-        filecheck::bound(limits::kHeading, h, diag ? *diag : ignored, file, field);
-    };
+// Checks a loaded state: run() returns an empty string when it is sound,
+// else the first problem as "field: message". Headings are wrapped into
+// 0..359 on the way (they are angles, so wrapping keeps their meaning). Every
+// check reads its range from the limits table; a value outside it refuses the
+// save. A field's name is built only for the message of a value that fails,
+// since a save holds some 20,000 checked values.
+class SaveCheck {
+public:
+    SaveCheck(GameState& g, const std::string& file, Diagnostics* diag) : g_(g), file_(file), diag_(diag) {}
 
-    // Campaign position and control values.
-    if (!range(g.scenario, limits::kScenario, "scenario")) return why.str();
-    if (!range(g.operation, limits::kOperation, "operation")) return why.str();
-    if (!range(g.operationCount, limits::kOperationCount, "operationCount")) return why.str();
-    if (!range(g.gameMode, limits::kGameMode, "gameMode")) return why.str();
-    if (!range(g.selectedSlot, limits::kSelectedSlot, "selectedSlot")) return why.str();
-    for (int s = 0; s < kSides; ++s) {
-        const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.initialFleetShips[static_cast<size_t>(s)], limits::kFleetShips, "initialFleetShips" + sd) ||
-            !range(g.fleetShips[static_cast<size_t>(s)], limits::kFleetShips, "fleetShips" + sd) ||
-            !range(g.initialBatteries[static_cast<size_t>(s)], limits::kBatteryCount, "initialBatteries" + sd) ||
-            !range(g.batteries[static_cast<size_t>(s)], limits::kBatteryCount, "batteries" + sd) ||
-            !range(g.timeLimit[static_cast<size_t>(s)], limits::kSavedTimeLimit, "timeLimit" + sd))
-            return why.str();
+    std::string run() {
+        if (!globals() || !commanders()) return why_.str();
+        for (int s = 0; s < kSides; ++s)
+            if (!side(s)) return why_.str();
+        return {};
     }
-    if (!range(g.operationTime, limits::kOperationTime, "operationTime")) return why.str();
-    for (std::size_t i = 0; i < g.stageMap.size(); ++i)
-        if (!range(g.stageMap[i], limits::kTerrain, "stageMap[" + std::to_string(i) + "]")) return why.str();
+
+private:
+    static std::string nameOf(const char* name) { return name; }
+    static std::string nameOf(const std::string& name) { return name; }
+    template <typename Name>
+        requires std::invocable<const Name&>
+    static std::string nameOf(const Name& name) {
+        return name();
+    }
+
+    template <typename Name>
+    bool range(long long v, const ValueLimit& limit, const Name& name) {
+        if (limit.contains(v)) return true;
+        why_ << nameOf(name) << ": " << v << " is outside " << limit.rangeText();
+        return false;
+    }
+    template <typename Name>
+    void wrap(std::int16_t& h, const Name& name) {
+        if (limits::kHeading.contains(h)) return;
+        Diagnostics ignored;
+        filecheck::bound(limits::kHeading, h, diag_ ? *diag_ : ignored, file_, nameOf(name));
+    }
+
+    // Campaign position, counters and the terrain.
+    bool globals() {
+        if (!range(g_.scenario, limits::kScenario, "scenario") ||
+            !range(g_.operation, limits::kOperation, "operation") ||
+            !range(g_.operationCount, limits::kOperationCount, "operationCount") ||
+            !range(g_.gameMode, limits::kGameMode, "gameMode") ||
+            !range(g_.selectedSlot, limits::kSelectedSlot, "selectedSlot"))
+            return false;
+        for (int s = 0; s < kSides; ++s) {
+            const auto k = static_cast<size_t>(s);
+            auto sd = [s](const char* name) { return [name, s] { return join({name, "[", num(s), "]"}); }; };
+            if (!range(g_.initialFleetShips[k], limits::kFleetShips, sd("initialFleetShips")) ||
+                !range(g_.fleetShips[k], limits::kFleetShips, sd("fleetShips")) ||
+                !range(g_.initialBatteries[k], limits::kBatteryCount, sd("initialBatteries")) ||
+                !range(g_.batteries[k], limits::kBatteryCount, sd("batteries")) ||
+                !range(g_.timeLimit[k], limits::kSavedTimeLimit, sd("timeLimit")))
+                return false;
+        }
+        if (!range(g_.operationTime, limits::kOperationTime, "operationTime")) return false;
+        for (std::size_t i = 0; i < g_.stageMap.size(); ++i)
+            if (!range(g_.stageMap[i], limits::kTerrain, [i] { return "stageMap[" + std::to_string(i) + "]"; }))
+                return false;
+        return true;
+    }
 
     // Commanders: the slot words index the unit table.
-    for (int s = 0; s < kSides; ++s) {
-        for (int i = 1; i <= kRosterSize; ++i) {
-            auto& c = g.roster[static_cast<size_t>(s)][static_cast<size_t>(i)];
-            const std::string f = "roster[" + std::to_string(s) + "][" + std::to_string(i) + "].";
-            for (const RecordField& field : fields::kCommander) {
-                if (field.limit != &limits::kUnitSlot && field.limit != &limits::kFleetSlot) continue;
-                if (!range(c.w[static_cast<size_t>(field.word)], *field.limit, f + std::string(field.name)))
-                    return why.str();
+    bool commanders() {
+        for (int s = 0; s < kSides; ++s) {
+            for (int i = 1; i <= kRosterSize; ++i) {
+                auto& c = g_.roster[static_cast<size_t>(s)][static_cast<size_t>(i)];
+                for (const RecordField& field : fields::kCommander) {
+                    if (field.limit != &limits::kUnitSlot && field.limit != &limits::kFleetSlot) continue;
+                    if (!range(c.w[static_cast<size_t>(field.word)], *field.limit, [&] {
+                            return "roster[" + std::to_string(s) + "][" + std::to_string(i) + "]." +
+                                   std::string(field.name);
+                        }))
+                        return false;
+                }
             }
         }
+        return true;
     }
 
-    // Units, their formation orders and ships.
-    for (int s = 0; s < kSides; ++s) {
+    // One side's units and the ship types its units in play need.
+    bool side(int s) {
         bool fleets = false, batteries = false;
         for (int j = 0; j < kSlots; ++j) {
-            UnitRecord& u = g.unit(s, j);
-            const std::string f = unitName(s, j) + ".";
-            const bool inUse = u.inUse() == 1;
-            if (!range(u.inUse(), limits::kInUse, f + "inUse")) return why.str();
-            if (!range(u.shipCount(), inUse ? limits::kShipCountInPlay : limits::kShipCount, f + "shipCount")) return why.str();
-            if (!range(u.commander(), inUse ? limits::kCommanderInPlay : limits::kCommander, f + "commander")) return why.str();
-            if (!range(u.slot(), limits::kSlot, f + "slot")) return why.str();
-            if (!range(u.target(), limits::kTarget, f + "target")) return why.str();
-            if (!range(u.formation(), limits::kFormation, f + "formation")) return why.str();
-            for (int k = 0; k <= kMaxShips; ++k)
-                if (!range(u.order[static_cast<size_t>(k)], limits::kOrderEntry, f + "order[" + std::to_string(k) + "]"))
-                    return why.str();
-            for (int k = 1; k <= kMaxShips; ++k) {
-                const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
-                const std::string sf = f + "ship[" + std::to_string(k) + "].";
-                if (sh.shotPending() != 0 && (!range(sh.shotUnit(), limits::kSlot, sf + "shotUnit") ||
-                                              !range(sh.shotShip(), limits::kShipIndex, sf + "shotShip")))
-                    return why.str();
-            }
-            if (!inUse) continue;
+            if (!unitWords(s, j)) return false;
+            if (g_.unit(s, j).inUse() != 1) continue;
             (isFleetSlot(j) ? fleets : batteries) = true;
-            if (!range(u.turnRate(), limits::kTurnRate, f + "turnRate")) return why.str();
-            wrap(u.heading(), f + "heading");
-            wrap(u.orderedHeading(), f + "orderedHeading");
-            // The live list: distinct ships 1..500, each alive, and no other
-            // ship of the unit alive.
-            std::array<bool, kMaxShips + 1> listed{};
-            for (int k = 1; k <= u.shipCount(); ++k) {
-                const int idx = u.order[static_cast<size_t>(k)];
-                const std::string of = f + "order[" + std::to_string(k) + "]";
-                if (!range(idx, limits::kShipIndex, of)) return why.str();
-                if (listed[static_cast<size_t>(idx)]) {
-                    why << of << ": ship " << idx << " appears twice in the formation order";
-                    return why.str();
-                }
-                listed[static_cast<size_t>(idx)] = true;
-                ShipRecord& sh = u.ships[static_cast<size_t>(idx)];
-                const std::string sf = f + "ship[" + std::to_string(idx) + "].";
-                if (sh.alive() != 1) {
-                    why << sf << "alive: a ship in the formation order is not alive";
-                    return why.str();
-                }
-                if (!range(sh.type(), limits::kShipTypeInPlay, sf + "type") ||
-                    !range(sh.turnRate(), limits::kSavedShipTurnRate, sf + "turnRate"))
-                    return why.str();
-                wrap(sh.heading(), sf + "heading");
-                wrap(sh.stationHeading(), sf + "stationHeading");
-                wrap(sh.relativeHeading(), sf + "relativeHeading");
+            if (!unitInPlay(s, j)) return false;
+        }
+        auto sd = [s](const char* name) { return [name, s] { return join({name, "[", num(s), "]"}); }; };
+        return range(g_.fleetShipType[static_cast<size_t>(s)],
+                     fleets ? limits::kShipTypeInPlay : limits::kShipType, sd("fleetShipType")) &&
+               range(g_.batteryShipType[static_cast<size_t>(s)],
+                     batteries ? limits::kShipTypeInPlay : limits::kShipType, sd("batteryShipType"));
+    }
+
+    // The words every unit record must hold within range, in play or not.
+    bool unitWords(int s, int j) {
+        const UnitRecord& u = g_.unit(s, j);
+        auto f = [s, j](const char* field) { return [=] { return unitName(s, j) + "." + field; }; };
+        const bool inUse = u.inUse() == 1;
+        if (!range(u.inUse(), limits::kInUse, f("inUse")) ||
+            !range(u.shipCount(), inUse ? limits::kShipCountInPlay : limits::kShipCount, f("shipCount")) ||
+            !range(u.commander(), inUse ? limits::kCommanderInPlay : limits::kCommander, f("commander")) ||
+            !range(u.slot(), limits::kSlot, f("slot")) || !range(u.target(), limits::kTarget, f("target")) ||
+            !range(u.formation(), limits::kFormation, f("formation")))
+            return false;
+        for (int k = 0; k <= kMaxShips; ++k)
+            if (!range(u.order[static_cast<size_t>(k)], limits::kOrderEntry, [=] { return orderName(s, j, k); }))
+                return false;
+        for (int k = 1; k <= kMaxShips; ++k) {
+            const ShipRecord& sh = u.ships[static_cast<size_t>(k)];
+            if (sh.shotPending() != 0 &&
+                (!range(sh.shotUnit(), limits::kSlot, [=] { return shipName(s, j, k) + "shotUnit"; }) ||
+                 !range(sh.shotShip(), limits::kShipIndex, [=] { return shipName(s, j, k) + "shotShip"; })))
+                return false;
+        }
+        return true;
+    }
+
+    // A unit in play: its turn rate, its headings and the live list (distinct
+    // ships 1..500, each alive, and no other ship of the unit alive).
+    bool unitInPlay(int s, int j) {
+        UnitRecord& u = g_.unit(s, j);
+        auto f = [s, j](const char* field) { return [=] { return unitName(s, j) + "." + field; }; };
+        if (!range(u.turnRate(), limits::kTurnRate, f("turnRate"))) return false;
+        wrap(u.heading(), f("heading"));
+        wrap(u.orderedHeading(), f("orderedHeading"));
+        std::array<bool, kMaxShips + 1> listed{};
+        for (int k = 1; k <= u.shipCount(); ++k) {
+            const int idx = u.order[static_cast<size_t>(k)];
+            if (!range(idx, limits::kShipIndex, [=] { return orderName(s, j, k); })) return false;
+            if (listed[static_cast<size_t>(idx)]) {
+                why_ << orderName(s, j, k) << ": ship " << idx << " appears twice in the formation order";
+                return false;
             }
-            for (int k = 1; k <= kMaxShips; ++k) {
-                if (u.ships[static_cast<size_t>(k)].alive() != 0 && !listed[static_cast<size_t>(k)]) {
-                    why << f << "ship[" << k << "].alive: a live ship is missing from the formation order";
-                    return why.str();
-                }
+            listed[static_cast<size_t>(idx)] = true;
+            ShipRecord& sh = u.ships[static_cast<size_t>(idx)];
+            auto sf = [=](const char* field) { return [=] { return shipName(s, j, idx) + field; }; };
+            if (sh.alive() != 1) {
+                why_ << shipName(s, j, idx) << "alive: a ship in the formation order is not alive";
+                return false;
+            }
+            if (!range(sh.type(), limits::kShipTypeInPlay, sf("type")) ||
+                !range(sh.turnRate(), limits::kSavedShipTurnRate, sf("turnRate")))
+                return false;
+            wrap(sh.heading(), sf("heading"));
+            wrap(sh.stationHeading(), sf("stationHeading"));
+            wrap(sh.relativeHeading(), sf("relativeHeading"));
+        }
+        for (int k = 1; k <= kMaxShips; ++k) {
+            if (u.ships[static_cast<size_t>(k)].alive() != 0 && !listed[static_cast<size_t>(k)]) {
+                why_ << shipName(s, j, k) << "alive: a live ship is missing from the formation order";
+                return false;
             }
         }
-        const std::string sd = join({"[", num(s), "]"});
-        if (!range(g.fleetShipType[static_cast<size_t>(s)], fleets ? limits::kShipTypeInPlay : limits::kShipType,
-                   "fleetShipType" + sd) ||
-            !range(g.batteryShipType[static_cast<size_t>(s)],
-                   batteries ? limits::kShipTypeInPlay : limits::kShipType, "batteryShipType" + sd))
-            return why.str();
+        return true;
     }
-    return {};
-}
+
+    static std::string orderName(int s, int j, int k) {
+        return unitName(s, j) + ".order[" + std::to_string(k) + "]";
+    }
+    static std::string shipName(int s, int j, int k) {
+        return unitName(s, j) + ".ship[" + std::to_string(k) + "].";
+    }
+
+    GameState& g_;
+    const std::string& file_;
+    Diagnostics* diag_;
+    std::ostringstream why_;
+};
 
 }  // namespace
 
@@ -252,7 +308,7 @@ bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const 
     ReadIo io{r};
     transferSave(io, *staged);
     Diagnostics local;
-    std::string why = verify(*staged, fileName, diag ? diag : &local);
+    std::string why = SaveCheck(*staged, fileName, diag ? diag : &local).run();
     if (!why.empty()) return fail(why);
     g = std::move(*staged);
     return true;
