@@ -104,6 +104,22 @@ std::string afterFailedWrite(const fs::path& dir, const Writer& w, bool ok, cons
     return {};
 }
 
+// On a small disk of its own: writes the old file, spoils the disk
+// (`spoil` answers "" or "SKIP: why"), then writes the new file, which must
+// fail as afterFailedWrite says. `filler` is a file spoil leaves there.
+std::string failOnSpoiledDisk(const fs::path& dir, const Writer& w, const std::function<std::string()>& spoil,
+                              const char* filler) {
+    return onSmallDisk(dir, 2u << 20, [&]() -> std::string {
+        std::string error;
+        if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
+        const auto old = bytesOf(dir / w.file);
+        if (std::string spoiled = spoil(); !spoiled.empty()) return spoiled;
+        error.clear();
+        const bool ok = w.writeNew(dir / w.file, &error);
+        return afterFailedWrite(dir, w, ok, error, old, filler);
+    });
+}
+
 }  // namespace
 
 TEST(FailingDisk, AWriteThatStopsHalfWayKeepsEveryOldFile) {
@@ -131,14 +147,13 @@ TEST(FailingDisk, AWriteThatStopsHalfWayKeepsEveryOldFile) {
 TEST(FailingDisk, AFullDiskKeepsEveryOldFile) {
     for (const Writer& w : writers()) {
         ScratchDir dir;
-        const std::string result = onSmallDisk(dir.path(), 2u << 20, [&]() -> std::string {
-            std::string error;
-            if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
-            const auto old = bytesOf(dir / w.file);
-            fillDisk(dir / "filler");
-            const bool ok = w.writeNew(dir / w.file, &error);
-            return afterFailedWrite(dir.path(), w, ok, error, old, "filler");
-        });
+        const std::string result = failOnSpoiledDisk(
+            dir.path(), w,
+            [&] {
+                fillDisk(dir / "filler");
+                return std::string();
+            },
+            "filler");
         if (result.starts_with("SKIP: ")) GTEST_SKIP() << result.substr(6);
         EXPECT_EQ(result, "");
     }
@@ -156,16 +171,14 @@ TEST(FailingDisk, AFolderThatIsGoneOrReadOnlyIsReported) {
     // Root writes into read-only folders; a read-only mount stops it too.
     for (const Writer& w : writers()) {
         ScratchDir dir;
-        const std::string result = onSmallDisk(dir.path(), 2u << 20, [&]() -> std::string {
-            std::string error;
-            if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
-            const auto old = bytesOf(dir / w.file);
-            if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        const std::string result = failOnSpoiledDisk(
+            dir.path(), w,
+            [&] {
+                if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+                    return std::string();
                 return std::string("SKIP: read-only remount: ") + std::strerror(errno);
-            error.clear();
-            const bool ok = w.writeNew(dir / w.file, &error);
-            return afterFailedWrite(dir.path(), w, ok, error, old, nullptr);
-        });
+            },
+            nullptr);
         if (result.starts_with("SKIP: ")) GTEST_SKIP() << result.substr(6);
         EXPECT_EQ(result, "");
     }
