@@ -45,12 +45,12 @@ std::unique_ptr<GameState> heaviestInContact() {
 void BM_WindowTick(benchmark::State& state) {
     QTemporaryDir dir;
     platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
-    TForm1 form(std::filesystem::path(dir.path().toStdString()));
+    MainWindow form(std::filesystem::path(dir.path().toStdString()));
     // Map view 640 x 480: the client leaves 5 and 8 pixels of frame, the
     // command panel and the bottom bar.
     form.client->resize(640 + 5 + 208, 480 + 8 + 20);
-    form.create_panel(1);
-    form.FormResize();
+    form.showScreen(1);
+    form.layoutScreens();
     GameState& g = form.game();
     const std::unique_ptr<GameState> start = heaviestInContact();
     g = *start;
@@ -59,7 +59,7 @@ void BM_WindowTick(benchmark::State& state) {
     g.viewY = start->viewY;
     long ticks = 0;
     for (auto _ : state) {
-        form.Timer1Timer();
+        form.battleTick();
         if (++ticks % kTicksPerRound == 0) {
             state.PauseTiming();
             g = *start;
@@ -89,17 +89,17 @@ void BM_HeadlessTick(benchmark::State& state) {
 BENCHMARK(BM_HeadlessTick)->Unit(benchmark::kMicrosecond);
 
 // Bitmaps 1, 2, 3 and 5 at the window's sizes.
-void sizeBitmaps(view::TPal& pal) {
-    *pal.Bitmap(1) = QImage(640, 480, QImage::Format_RGB32);
-    *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
-    *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
-    *pal.Bitmap(3) = QImage(79, 63, QImage::Format_RGB32);
+void sizeBitmaps(view::BitmapStore& pal) {
+    pal.image(qel::view::Image::Map) = QImage(640, 480, QImage::Format_RGB32);
+    pal.image(qel::view::Image::Radar) = QImage(200, 200, QImage::Format_RGB32);
+    pal.image(qel::view::Image::RadarBackground) = QImage(200, 200, QImage::Format_RGB32);
+    pal.image(qel::view::Image::Compass) = QImage(79, 63, QImage::Format_RGB32);
 }
 
 // The drawing steps alone, on the same load, for the breakdown.
 void BM_DrawSteps(benchmark::State& state) {
     QTemporaryDir dir;
-    view::TPal pal;
+    view::BitmapStore pal;
     pal.buildPalette(std::filesystem::path(dir.path().toStdString()));
     sizeBitmaps(pal);
     const std::unique_ptr<GameState> g = heaviestInContact();
@@ -132,7 +132,7 @@ BENCHMARK(BM_DrawSteps)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 // range circles.
 void BM_Radar(benchmark::State& state) {
     QTemporaryDir dir;
-    view::TPal pal;
+    view::BitmapStore pal;
     pal.buildPalette(std::filesystem::path(dir.path().toStdString()));
     sizeBitmaps(pal);
     const std::unique_ptr<GameState> g = heaviestInContact();

@@ -41,10 +41,10 @@ void campaignScene(GameState& g) {
     }
 }
 
-void BM_Timer2Step(benchmark::State& state) {
+void BM_SceneStep(benchmark::State& state) {
     QTemporaryDir dir;
     platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
-    TForm1 form(std::filesystem::path(dir.path().toStdString()));
+    MainWindow form(std::filesystem::path(dir.path().toStdString()));
     form.stopViewTimer();  // the benchmark drives the steps itself
     GameState& g = form.game();
     campaignScene(g);
@@ -54,12 +54,12 @@ void BM_Timer2Step(benchmark::State& state) {
     g.camera.distance = g.camera.targetDistance = distance[which];
     g.camera.viewMode = which == kTitle || which == kMarkers ? 0 : 1;
     g.gameMode = which == kTitle ? 0 : 1;
-    for (auto _ : state) form.Timer2Timer();
+    for (auto _ : state) form.sceneStep();
     static const char* const names[] = {"stars only", "grid", "units (5 x 500 ships + 5 batteries a side)",
                                         "operation markers", "title state with caption"};
     state.SetLabel(names[which]);
 }
-BENCHMARK(BM_Timer2Step)
+BENCHMARK(BM_SceneStep)
     ->DenseRange(kStars, kTitle)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)

@@ -167,7 +167,7 @@ void scriptTarget(const Bytes& in) {
     g->scenarioTitle = Text::fromUtf8("試験");
     HeadlessFlowHost host(dir);
     Campaign campaign(*g, host, dir);
-    host.createPanel(*g, 2);
+    host.showScreen(*g, 2);
     auto answer = [&] {
         for (int i = 0; i < kMaxClicks && campaign.waiting(); ++i) campaign.click();
         if (campaign.waiting())

@@ -22,76 +22,76 @@ using view::toQString;
 
 // ---------------------------------------------------------------- text box
 
-void TForm1::WriteMemo(const QString& text) {
-    Memo1->setVisible(cameraStill(g_->camera));
-    Memo1->clear();
-    Memo1->appendPlainText(text);
-    Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    Memo1->repaint();
+void MainWindow::setScriptText(const QString& text) {
+    scriptText->setVisible(cameraStill(g_->camera));
+    scriptText->clear();
+    scriptText->appendPlainText(text);
+    scriptText->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    scriptText->repaint();
 }
 
-void TForm1::WriteMemo2(const QString& text) {
-    Memo1->setVisible(cameraStill(g_->camera));
-    Memo1->appendPlainText(text);
-    Memo1->repaint();
+void MainWindow::appendScriptText(const QString& text) {
+    scriptText->setVisible(cameraStill(g_->camera));
+    scriptText->appendPlainText(text);
+    scriptText->repaint();
 }
 
-void TForm1::writeMemo(GameState&, const Text& line) {
-    WriteMemo(toQString(line));
+void MainWindow::showScriptLine(GameState&, const Text& line) {
+    setScriptText(toQString(line));
 }
 
-void TForm1::writeMemo2(GameState&, const Text& line) {
-    WriteMemo2(toQString(line));
+void MainWindow::appendScriptLine(GameState&, const Text& line) {
+    appendScriptText(toQString(line));
 }
 
 // ---------------------------------------------------------------- clicks
 
-void TForm1::waitingForClick(GameState&) {
+void MainWindow::waitingForClick(GameState&) {
     sceneClickable = true;
     // The scene goes on moving while the player reads.
     startViewTimer();
 }
 
-void TForm1::PaintBox4Click() {
+void MainWindow::sceneClicked() {
     if (!sceneClickable || !campaign_->waiting()) return;
     sceneClickable = false;
     stopViewTimer();
-    Panel6->unsetCursor();
+    sceneScreen->unsetCursor();
     campaign_->click();
 }
 
 // The title's menu labels work only on the title, never while a script runs.
-void TForm1::Label20Click() {
-    if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible()) return;
+void MainWindow::newGameItemClicked() {
+    if (g_->gameMode != 0 || campaign_->busy() || !titleMenu->isVisible()) return;
     setMenuItemColour(0, true);
-    K1Click();
+    newGame();
 }
 
-void TForm1::Label44Click() {
-    if (g_->gameMode != 0 || campaign_->busy() || !Panel22->isVisible() || !K2->isEnabled()) return;
+void MainWindow::loadItemClicked() {
+    if (g_->gameMode != 0 || campaign_->busy() || !titleMenu->isVisible() || !loadAction->isEnabled()) return;
     setMenuItemColour(1, true);
-    K2->trigger();
+    loadAction->trigger();
 }
 
 // ---------------------------------------------------------------- new game
 
-void TForm1::K1Click() {
+void MainWindow::newGame() {
     if (campaign_->busy()) return;
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     // The dialog seeds the generator: the end of the running operation's
     // recording is taken before it.
     std::optional<Replay> ending = recordingSnapshot();
-    ui::TForm2 dialog(this);
-    dialog.init_game(*g_, gameDir_);
+    ui::NewGameDialog dialog(this);
+    dialog.prepare(*g_, gameDir_);
     const int result = platform::showModal(dialog);
-    rep_sc();
+    repaintScreens();
     if (result != 1) {
-        Timer1.setEnabled(wasEnabled);
+        battleTimer.setEnabled(wasEnabled);
         return;
     }
     // The running operation, if any, is dropped.
-    Timer1.setInterval(0);
+    battleTimer.setInterval(0);
     if (ending) {
         recorder_.abandon();
         writeReplay(*ending);
@@ -100,18 +100,18 @@ void TForm1::K1Click() {
     campaign_->newGame();
 }
 
-void TForm1::K5Click() {
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
-    ui::TForm6 dialog(gameDir_, this);
+void MainWindow::showHighScores() {
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
+    ui::HighScoreDialog dialog(gameDir_, this);
     dialog.fillHighScoreTree(-1, -1);
     platform::showModal(dialog);
-    Timer1.setEnabled(wasEnabled);
+    battleTimer.setEnabled(wasEnabled);
 }
 
-int TForm1::showResult(int kind, const ResultInfo& result) {
-    ui::TForm4 dialog(this);
-    dialog.infom(kind, *g_, result);
+int MainWindow::showResultDialog(int kind, const ResultInfo& result) {
+    ui::ResultDialog dialog(this);
+    dialog.prepare(kind, *g_, result);
     return platform::showModal(dialog);
 }
 
@@ -119,7 +119,7 @@ int TForm1::showResult(int kind, const ResultInfo& result) {
 
 // The tick has returned: a win enters its points into the score file, then
 // the result is shown; the campaign goes on with the epilogue or ends.
-void TForm1::afterOperation(bool won) {
+void MainWindow::afterOperation(bool won) {
     GameState& g = *g_;
     ResultInfo result{pendingPoints_, -1, gameDir_};
     if (won) {
@@ -132,35 +132,35 @@ void TForm1::afterOperation(bool won) {
                 QStringLiteral("ハイスコア"),
                 QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
-    showResult(won ? 2 : 3, result);
+    showResultDialog(won ? 2 : 3, result);
     campaign_->operationDecided(won);
 }
 
 // ---------------------------------------------------------------- flow host
 
-void TForm1::setCaption(const Text& scenarioTitle) {
-    title_of_game(scenarioTitle.empty()
+void MainWindow::setCaption(const Text& scenarioTitle) {
+    setWindowCaption(scenarioTitle.empty()
                       ? QString()
                       : QStringLiteral("［") + toQString(scenarioTitle) + QStringLiteral("］"));
 }
 
-void TForm1::stopSimulation() {
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+void MainWindow::stopSimulation() {
+    battleTimer.setInterval(0);
+    battleTimer.setEnabled(false);
 }
 
-bool TForm1::startOperation(GameState& g) {
-    stage_ini();
+bool MainWindow::startOperation(GameState& g) {
+    startStage();
     return g.gameMode == 2;
 }
 
-void TForm1::notify(const std::string& utf8) {
+void MainWindow::notify(const std::string& utf8) {
     modalMessage(QStringLiteral("Qelvarin"), QString::fromStdString(utf8));
 }
 
 // ---------------------------------------------------------------- --briefing
 
-bool TForm1::startBriefing(int scenario, int operation) {
+bool MainWindow::startBriefing(int scenario, int operation) {
     if (campaign_->busy() || !jumpToOperation(scenario, operation)) return false;
     campaign_->startAtBriefing(operation);
     return campaign_->state() != Campaign::State::Ended;

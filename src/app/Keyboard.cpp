@@ -11,7 +11,7 @@ namespace qel {
 
 namespace {
 
-// Switches the keys on while the battle screen (Panel1) is shown and off
+// Switches the keys on while the battle screen is shown and off
 // while it is hidden: a key the battle screen does not use then reaches the
 // rest of the window (the title's keypad) untouched.
 class BattleScreenWatch : public QObject {
@@ -49,23 +49,23 @@ QString keyHintSuffix(const QKeySequence& key) {
     return QStringLiteral(" [%1]").arg(key.toString(QKeySequence::NativeText));
 }
 
-void installBattleKeys(TForm1& form) {
-    ui::CommandPanel& p = *form.panel;
+void installBattleKeys(MainWindow& form) {
+    ui::CommandPanel& p = *form.commandPanel;
     struct Press {
         Qt::Key key;
         QAbstractButton* button;
     };
     const Press presses[] = {
-        {Qt::Key_Space, p.SpeedButton18},                                  // 一時停止 / 停止解除
+        {Qt::Key_Space, p.pauseButton},                                  // 一時停止 / 停止解除
         {Qt::Key_F, p.fleetButtons[0]},   {Qt::Key_1, p.fleetButtons[1]},  // 旗艦艦隊, 第１艦隊
         {Qt::Key_2, p.fleetButtons[2]},   {Qt::Key_3, p.fleetButtons[3]},  // 第２, 第３艦隊
         {Qt::Key_4, p.fleetButtons[4]},                                    // 第４艦隊
-        {Qt::Key_Q, p.SpeedButton10},     {Qt::Key_W, p.SpeedButton20},    // 密集, 通常陣形
-        {Qt::Key_E, p.SpeedButton21},                                      // 散開
-        {Qt::Key_A, p.SpeedButton14},     {Qt::Key_S, p.SpeedButton15},    // 方位固定, 通常回頭
-        {Qt::Key_D, p.SpeedButton16},                                      // 自動回頭
-        {Qt::Key_Z, p.SpeedButton24},     {Qt::Key_X, p.SpeedButton8},     // 停, 攻
-        {Qt::Key_C, p.SpeedButton23},     {Qt::Key_V, p.SpeedButton7},     // 直, 委
+        {Qt::Key_Q, p.closeFormationButton},     {Qt::Key_W, p.normalFormationButton},    // 密集, 通常陣形
+        {Qt::Key_E, p.openFormationButton},                                      // 散開
+        {Qt::Key_A, p.headingFixedButton},     {Qt::Key_S, p.headingNormalButton},    // 方位固定, 通常回頭
+        {Qt::Key_D, p.headingAutoButton},                                      // 自動回頭
+        {Qt::Key_Z, p.holdFireButton},     {Qt::Key_X, p.openFireButton},     // 停, 攻
+        {Qt::Key_C, p.directCommandButton},     {Qt::Key_V, p.delegateCommandButton},     // 直, 委
     };
     std::vector<QShortcut*> keys;
     for (const Press& k : presses) {
@@ -95,16 +95,16 @@ void installBattleKeys(TForm1& form) {
         s->setContext(Qt::WindowShortcut);
         const int dx = m.dx, dy = m.dy;
         QObject::connect(s, &QShortcut::activated, &form, [&form, dx, dy] {
-            if (!form.panel->PaintBox6->isVisible()) return;
+            if (!form.commandPanel->radarView->isVisible()) return;
             // A press and release on the radar point one step away from the
             // view's present place: the radar's own handlers move the view.
             const QPoint at = radarPointOfView(form.game()) + QPoint(dx, dy);
-            form.PaintBox6MouseDown(at);
-            form.PaintBox6MouseUp();
+            form.radarPressed(at);
+            form.radarReleased();
         });
         keys.push_back(s);
     }
-    new BattleScreenWatch(form.Panel1, std::move(keys), &form);
+    new BattleScreenWatch(form.battleScreen, std::move(keys), &form);
 }
 
 }  // namespace qel

@@ -9,7 +9,7 @@
 
 namespace qel {
 
-class TForm1;
+class MainWindow;
 
 // One radar pixel is ten map units; an arrow key moves the view by this many
 // radar pixels (100 map units).
@@ -17,7 +17,7 @@ constexpr int kArrowStep = 10;
 
 // Makes the keys of the battle screen on the main window and appends each
 // key to its control's hint.
-void installBattleKeys(TForm1& form);
+void installBattleKeys(MainWindow& form);
 
 // The text a hint gets for a key: " [Q]".
 QString keyHintSuffix(const QKeySequence& key);

@@ -34,14 +34,14 @@ class QTextBrowser;
 
 namespace qel {
 
-class TForm1 : public QMainWindow, public TickHost, public FlowHost {
+class MainWindow : public QMainWindow, public TickHost, public FlowHost {
     Q_OBJECT
 public:
-    explicit TForm1(std::filesystem::path gameDir, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(std::filesystem::path gameDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     GameState& game() { return *g_; }
-    view::TPal& store() { return pal_; }
+    view::BitmapStore& store() { return store_; }
     const std::filesystem::path& gameDir() const { return gameDir_; }
     // A failed write of the derived icon strip at start-up, waiting to be shown on
     // the status line when the battle screen first opens (empty when none).
@@ -58,17 +58,17 @@ public:
     // player sees its script, star map and texts, then fights it.
     bool startBriefing(int scenario, int operation);
     // The window half of an operation's start around the state set-up.
-    void stage_ini();
-    // The battle runs: Timer1 at the game speed, the stage's music, the
+    void startStage();
+    // The battle runs: battleTimer at the game speed, the stage's music, the
     // File menu of an operation in progress.
     void beginBattle();
 
     // ---- screens, menus, music (frame of the window) ----
-    void create_panel(int kind);
-    void free_panel(int kind);
-    void menu_reset();
-    void bgm();
-    void MediaPlayer1Notify(bool success);
+    void showScreen(int kind);
+    void hideScreen(int kind);
+    void refreshMenus();
+    void playMusic();
+    void musicNotified(bool success);
     // The music file for a name from the data: inside the game folder only.
     std::filesystem::path resolveMusic(const Text& name) const;
 
@@ -80,8 +80,8 @@ public:
     void stopViewTimer() override;
     void layoutTitleScreen();
     // Window caption: "Qelvarin " and, with a text, two blanks and the text.
-    void title_of_game(const QString& text);
-    void Timer2Timer();
+    void setWindowCaption(const QString& text);
+    void sceneStep();
     // The camera's step with the keys held now, then draw3DView.
     void advanceCamera();
     // Renders the 3D view into bitmap 4 and shows it, with the title menu.
@@ -96,35 +96,35 @@ public:
     // The mouse position in screen coordinates; tests put their own here.
     std::function<QPoint()> cursorPosition;
     // The 3D view's drawing; tests put a failing one here.
-    std::function<view::View3DMenu(GameState&, view::TPal&)> view3DDrawer;
+    std::function<view::View3DMenu(GameState&, view::BitmapStore&)> view3DDrawer;
     // The keypad and Shift as held now.
     platform::KeyState keys;
 
     // ---- the campaign (src/app/CampaignFlow.cpp) ----
     Campaign& campaign() { return *campaign_; }
-    void K1Click();  // new game
-    void K5Click();  // high scores
+    void newGame();  // new game
+    void showHighScores();  // high scores
     // The result dialog of the given kind (1 opening, 2 won, 3 lost, 4
     // resumed, 5 quit?); returns its answer (1 OK, 2 cancel).
-    int showResult(int kind, const ResultInfo& result = {});
-    void Label20Click();
-    void Label44Click();
-    void PaintBox4Click();  // a click on the scene panel
-    void WriteMemo(const QString& text);
-    void WriteMemo2(const QString& text);
+    int showResultDialog(int kind, const ResultInfo& result = {});
+    void newGameItemClicked();
+    void loadItemClicked();
+    void sceneClicked();  // a click on the scene panel
+    void setScriptText(const QString& text);
+    void appendScriptText(const QString& text);
     // After the tick that decided an operation: score file, result dialog,
     // then the epilogue or the end of the game.
     void afterOperation(bool won);
-    void end_game() { campaign_->endGame(); }
+    void endGame() { campaign_->endGame(); }
 
     // ---- FlowHost ----
-    void writeMemo(GameState&, const Text& line) override;
-    void writeMemo2(GameState&, const Text& line) override;
-    void createPanel(GameState&, int kind) override { create_panel(kind); }
-    void freePanel(GameState&, int kind) override { free_panel(kind); }
+    void showScriptLine(GameState&, const Text& line) override;
+    void appendScriptLine(GameState&, const Text& line) override;
+    void showScreen(GameState&, int kind) override { showScreen(kind); }
+    void hideScreen(GameState&, int kind) override { hideScreen(kind); }
     bool sceneShown() const override { return screenShown[2] != 0; }
     void setScene(GameState&, int n) override { setScene(n); }
-    void menuReset(GameState&) override { menu_reset(); }
+    void refreshMenus(GameState&) override { refreshMenus(); }
     void setCaption(const Text& scenarioTitle) override;
     void waitingForClick(GameState&) override;
     void stopSimulation() override;
@@ -133,38 +133,38 @@ public:
 
     // ---- battle screen drawing ----
     void layoutBattleScreen();
-    void FormResize();
-    void rep_sc();
-    void AppOnActivate();
-    void AppOnDeactivate();
+    void layoutScreens();
+    void repaintScreens();
+    void applicationActivated();
+    void applicationDeactivated();
     // The map image's layers: terrain, ships, batteries (palette in use).
     void drawMapLayers(GameState& g);
     // Terrain, ships, batteries and radar (and the compass), with the palette.
     void redrawMapAndRadar(bool withCompass = false);
 
     // ---- tick ----
-    void Timer1Timer();
+    void battleTick();
 
     // ---- information panel ----
-    void ListBox1Click();
+    void unitListClicked();
     void showUnitDetails(int side, int slot, bool full);
     void drawAbilityBars(int side, int slot);
     void showVictoryConditions();
 
     // ---- command panel and orders (src/app/Orders.cpp) ----
     // Refreshes the command panel (part 0: all of it).
-    void com_win(int part);
-    void SpeedButton2Click(QObject* sender);
-    void SpeedButton10Click(QObject* sender);
-    void SpeedButton7Click(QObject* sender);
-    void SpeedButton18Click();
-    void SpeedButton17Click();
-    void PaintBox7Click(QPoint pos);  // heading by compass click
-    void PaintBox1Click(QPoint pos);  // course by map click
-    void PaintBox6MouseDown(QPoint pos);  // the radar drag
-    void PaintBox6MouseMove(QPoint pos);
-    void PaintBox6MouseUp();
-    void SpeedButton1Click(QObject* sender);
+    void refreshCommandPanel(int part);
+    void fleetButtonClicked(QObject* sender);
+    void formationButtonClicked(QObject* sender);
+    void modeButtonClicked(QObject* sender);
+    void pauseClicked();
+    void organizeClicked();
+    void compassClicked(QPoint pos);  // heading by compass click
+    void mapClicked(QPoint pos);  // course by map click
+    void radarPressed(QPoint pos);  // the radar drag
+    void radarDragged(QPoint pos);
+    void radarReleased();
+    void infoPageButtonClicked(QObject* sender);
     void oneShotRedraw();
     void redrawCompassNow();
     // Every radar drawing of the window: advances the blink phase, then draws
@@ -180,7 +180,7 @@ public:
     // Opens a replay file and plays it on the battle screen; false with a
     // message when the file cannot be played.
     bool playReplay(const std::filesystem::path& file);
-    void KR1Click();  // リプレイ再生...
+    void openReplay();  // リプレイ再生...
     void replayPauseClick();
     std::filesystem::path replayFolder() const { return gameDir_ / "replays"; }
     // Recording of the operation on the battle screen.
@@ -196,17 +196,17 @@ public:
     std::filesystem::path lastReplayFile;
     // How the playback ended: empty while it runs, else the text shown.
     QString playbackResult() const;
-    QAction* KR1 = nullptr;
+    QAction* replayAction = nullptr;
 
     // ---- menu commands ----
-    void KC1Click();
-    void KH2Click();
-    void K4Click();
-    void KS1Click();  // save into a slot during an undecided operation
-    void K2Click();   // load a slot (also from the title's "ロード")
-    void K3Click();   // settings, applied at once
+    void quitGame();
+    void showManual();
+    void showVersion();
+    void saveGame();  // save into a slot during an undecided operation
+    void loadGame();   // load a slot (also from the title's "ロード")
+    void openSettings();   // settings, applied at once
     // Resumes a loaded operation on the battle screen.
-    void stage_game();
+    void resumeStage();
     // The notice shown before a loaded operation runs on.
     void showResumeNotice();
     // Holds the game while the manual window has the focus, as deactivation
@@ -227,51 +227,51 @@ public:
     void showMap(GameState&) override;
     void drawCompass(GameState&) override;
     void releasePalette(GameState&) override;
-    void refreshCommandPanel(GameState&) override { com_win(0); }
+    void refreshCommandPanel(GameState&) override { refreshCommandPanel(0); }
     void refreshInfoPanel(GameState&) override;
     void setStatusText(const std::string& utf8) override;
     std::uint32_t tickCount() override;
     // A replay drives the timer itself: the paused ticks of the recording play on.
     void setTimerInterval(int ms) override {
-        if (!playingReplay()) Timer1.setInterval(ms);
+        if (!playingReplay()) battleTimer.setInterval(ms);
     }
     void setTimerEnabled(bool on) override {
-        if (!playingReplay()) Timer1.setEnabled(on);
+        if (!playingReplay()) battleTimer.setEnabled(on);
     }
     void beep() override;
     void showOperationResult(GameState&, bool won) override;
     void operationClosed(GameState&, bool won) override;
-    void musicChanged(GameState&) override { bgm(); }
+    void musicChanged(GameState&) override { playMusic(); }
 
     // Widgets (named as the form names them).
     QWidget* client = nullptr;
-    QFrame* Panel1 = nullptr;  // battle screen
-    QFrame* Panel5 = nullptr;  // map area
-    QFrame* Bevel3 = nullptr;
-    platform::PaintBox* PaintBox1 = nullptr;  // tactical map
-    QFrame* Panel4 = nullptr;                 // information panel
-    std::unique_ptr<ui::InfoPanel> info;
-    QFrame* Panel16 = nullptr;  // bottom bar
-    QFrame* Panel7 = nullptr;   // bottom bar buttons
-    QFrame* Panel17 = nullptr;  // status area
-    QFrame* Panel18 = nullptr;
-    QLabel* Panel13 = nullptr;                // status line
-    QFrame* Panel6 = nullptr;                 // scene panel (title screen)
-    platform::PaintBox* PaintBox4 = nullptr;  // 3D view, 220 x 220
-    QPlainTextEdit* Memo1 = nullptr;          // the scripts' text box
-    QFrame* Panel22 = nullptr;                // title menu
-    QLabel* Label20 = nullptr;                // "新規ゲーム"
-    QFrame* Shape1 = nullptr;                 // its frame
-    QLabel* Label44 = nullptr;                // "ロード"
-    QFrame* Shape2 = nullptr;                 // its frame
-    std::unique_ptr<ui::CommandPanel> panel;
-    QMenu* KF1 = nullptr;
-    QAction *K1 = nullptr, *K2 = nullptr, *KS1 = nullptr, *K3 = nullptr, *K5 = nullptr, *KC1 = nullptr;
-    QAction *KH2 = nullptr, *K4 = nullptr;
+    QFrame* battleScreen = nullptr;  // battle screen
+    QFrame* mapArea = nullptr;  // map area
+    QFrame* mapFrame = nullptr;
+    platform::PaintBox* mapView = nullptr;  // tactical map
+    QFrame* infoFrame = nullptr;                 // information panel
+    std::unique_ptr<ui::InfoPanel> infoPanel;
+    QFrame* bottomBar = nullptr;  // bottom bar
+    QFrame* bottomButtons = nullptr;   // bottom bar buttons
+    QFrame* statusArea = nullptr;  // status area
+    QFrame* statusSpacer = nullptr;
+    QLabel* statusLine = nullptr;                // status line
+    QFrame* sceneScreen = nullptr;                 // scene panel (title screen)
+    platform::PaintBox* sceneView = nullptr;  // 3D view, 220 x 220
+    QPlainTextEdit* scriptText = nullptr;          // the scripts' text box
+    QFrame* titleMenu = nullptr;                // title menu
+    QLabel* newGameItem = nullptr;                // "新規ゲーム"
+    QFrame* newGameFrame = nullptr;                 // its frame
+    QLabel* loadItem = nullptr;                // "ロード"
+    QFrame* loadFrame = nullptr;                 // its frame
+    std::unique_ptr<ui::CommandPanel> commandPanel;
+    QMenu* fileMenu = nullptr;
+    QAction *newGameAction = nullptr, *loadAction = nullptr, *saveAction = nullptr, *settingsAction = nullptr, *highScoreAction = nullptr, *quitAction = nullptr;
+    QAction *helpAction = nullptr, *versionAction = nullptr;
 
-    platform::Timer Timer1;
-    platform::Timer Timer2;  // the 3D view's 40 ms step
-    platform::MediaPlayer MediaPlayer1;
+    platform::Timer battleTimer;
+    platform::Timer sceneTimer;  // the 3D view's 40 ms step
+    platform::MediaPlayer musicPlayer;
     int savedTimerInterval = 0;
     bool savedTimerEnabled = false;
     std::array<std::uint8_t, 4> screenShown{};
@@ -296,7 +296,7 @@ private:
     bool menuItemHovered(const QLabel* label);
     void setMenuItemColour(int item, bool aqua);
 
-    // Timer2 kept while the application is inactive.
+    // sceneTimer kept while the application is inactive.
     bool viewTimerHeld_ = false;
     bool viewTimerSavedEnabled_ = false;
     int viewTimerSavedInterval_ = 0;
@@ -307,7 +307,7 @@ private:
     std::unique_ptr<GameState> g_;
     std::unique_ptr<Campaign> campaign_;
     int pendingPoints_ = 0;  // the points of the won operation being closed
-    view::TPal pal_{10};
+    view::BitmapStore store_;
     view::RadarPainter radar_;
     std::filesystem::path gameDir_;
     std::string stripNotice_;

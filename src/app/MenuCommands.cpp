@@ -15,9 +15,9 @@
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
 #include "state/SaveSlots.h"
-#include "ui/Form_10.h"
-#include "ui/Form_3.h"
-#include "ui/Form_5.h"
+#include "ui/SettingsDialog.h"
+#include "ui/SaveSlotDialog.h"
+#include "ui/VersionDialog.h"
 #include "view/GameText.h"
 
 namespace qel {
@@ -30,7 +30,7 @@ namespace {
 // held for the manual runs on even when no window takes the focus.
 class ManualWatch : public QObject {
 public:
-    explicit ManualWatch(TForm1* form) : QObject(form), form_(form) {}
+    explicit ManualWatch(MainWindow* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
@@ -44,42 +44,42 @@ public:
     // The hold follows the focus once the event that moved it is over: when
     // the main window's closing hides the manual, the main window is hidden
     // by then and nothing resumes.
-    static void later(TForm1* form) {
+    static void later(MainWindow* form) {
         QTimer::singleShot(0, form, [form] { form->syncManualHold(); });
     }
 
 private:
-    TForm1* form_;
+    MainWindow* form_;
 };
 
 }  // namespace
 
-void TForm1::KS1Click() {
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+void MainWindow::saveGame() {
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     if (g_->outcome == -1) {
-        ui::TForm3 dialog(*g_, gameDir_, this);
-        dialog.save_ini();
+        ui::SaveSlotDialog dialog(*g_, gameDir_, this);
+        dialog.prepareSave();
         platform::showModal(dialog);
     }
-    rep_sc();
-    Timer1.setEnabled(wasEnabled);
+    repaintScreens();
+    battleTimer.setEnabled(wasEnabled);
 }
 
-void TForm1::K2Click() {
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+void MainWindow::loadGame() {
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     // A loaded game ends the recording of the running operation here.
     std::optional<Replay> ending = recordingSnapshot();
     int result;
     {
-        ui::TForm3 dialog(*g_, gameDir_, this);
-        dialog.load_ini();
+        ui::SaveSlotDialog dialog(*g_, gameDir_, this);
+        dialog.prepareLoad();
         result = platform::showModal(dialog);
     }
-    rep_sc();
+    repaintScreens();
     if (result != 1) {
-        Timer1.setEnabled(wasEnabled);
+        battleTimer.setEnabled(wasEnabled);
         return;
     }
     if (ending) {
@@ -88,68 +88,68 @@ void TForm1::K2Click() {
     }
     stopPlayback();
     stopViewTimer();
-    title_of_game(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
-    free_panel(1);
-    menu_reset();
+    setWindowCaption(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
+    hideScreen(1);
+    refreshMenus();
     if (g_->gameMode == 2) {
         // The campaign goes on from the loaded operation.
         campaign_->resumedOperation();
-        stage_game();
+        resumeStage();
     }
 }
 
-void TForm1::stage_game() {
+void MainWindow::resumeStage() {
     GameState& g = *g_;
     g.currentMusic = Text{};
-    bgm();
+    playMusic();
     prepareResumedOperation(g);
-    create_panel(1);
+    showScreen(1);
     g.infoListStale = 1;
     g.infoUnit = 0;
 
     redrawMapAndRadar(true);
     g.paused = 0;
-    com_win(0);
+    refreshCommandPanel(0);
 
     showResumeNotice();
     // The battle goes on, recorded from here.
     beginBattle();
 }
 
-void TForm1::showResumeNotice() {
-    showResult(4);
+void MainWindow::showResumeNotice() {
+    showResultDialog(4);
 }
 
-void TForm1::K3Click() {
+void MainWindow::openSettings() {
     GameState& g = *g_;
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     const std::uint8_t music = g.bgmEnabled;
     {
-        ui::TForm10 dialog(g, gameDir_ / kSettingsFileName, this);
-        dialog.option_ini();
+        ui::SettingsDialog dialog(g, gameDir_ / kSettingsFileName, this);
+        dialog.prepare();
         platform::showModal(dialog);
     }
-    rep_sc();
-    if (g.bgmEnabled != music) bgm();
+    repaintScreens();
+    if (g.bgmEnabled != music) playMusic();
     // A new speed takes effect at once in a running operation; a paused
     // one takes it when it resumes.
-    if (Timer1.interval() != 0 && g.paused == 0) Timer1.setInterval(g.gameSpeed + 1);
-    Timer1.setEnabled(wasEnabled);
+    if (battleTimer.interval() != 0 && g.paused == 0) battleTimer.setInterval(g.gameSpeed + 1);
+    battleTimer.setEnabled(wasEnabled);
 }
 
-void TForm1::K4Click() {
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+void MainWindow::showVersion() {
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     {
-        ui::TForm5 dialog(this);
+        ui::VersionDialog dialog(this);
         platform::showModal(dialog);
     }
-    rep_sc();
-    Timer1.setEnabled(wasEnabled);
+    repaintScreens();
+    battleTimer.setEnabled(wasEnabled);
 }
 
-void TForm1::KH2Click() {
+void MainWindow::showManual() {
     const QString path = QString::fromStdString(
         (bundledPath(QCoreApplication::applicationDirPath().toStdString(), "manual") / "index.html").string());
     if (!QFileInfo(path).isFile()) {
@@ -173,19 +173,19 @@ void TForm1::KH2Click() {
     help_->activateWindow();
 }
 
-void TForm1::syncManualHold() {
+void MainWindow::syncManualHold() {
     const bool manual = help_ && help_->isVisible() && help_->isActiveWindow();
     if (manual) {
         // Held exactly as a deactivation holds the game.
         manualHold_ = true;
-        AppOnDeactivate();
+        applicationDeactivated();
         return;
     }
     if (!manualHold_) return;
     // Back from the manual: to a window of ours, or the manual was closed.
     if (help_ && help_->isVisible() && QGuiApplication::focusWindow() == nullptr) return;
     manualHold_ = false;
-    if (isVisible()) AppOnActivate();  // not while the window closes
+    if (isVisible()) applicationActivated();  // not while the window closes
 }
 
 }  // namespace qel

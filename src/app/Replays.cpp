@@ -29,31 +29,31 @@ bool isOwnReplayName(const std::string& name) {
 
 }  // namespace
 
-bool TForm1::giveOrder(const Order& o) {
+bool MainWindow::giveOrder(const Order& o) {
     if (playingReplay()) return false;
     if (!applyOrder(*g_, o)) return false;
     recorder_.order(*g_, o);
     return true;
 }
 
-void TForm1::startRecording() {
+void MainWindow::startRecording() {
     // A recording still running here lost its state without being ended (a
     // path that replaced the game without a word): keep what it verified.
     if (recorder_.active()) writeReplay(recorder_.finishAtLastCheckpoint());
     recorder_.start(*g_);
 }
 
-void TForm1::endRecording(bool decided) {
+void MainWindow::endRecording(bool decided) {
     if (!recorder_.active()) return;
     writeReplay(recorder_.finish(*g_, decided));
 }
 
-std::optional<Replay> TForm1::recordingSnapshot() {
+std::optional<Replay> MainWindow::recordingSnapshot() {
     if (!recorder_.active()) return std::nullopt;
     return recorder_.snapshot(*g_, false);
 }
 
-void TForm1::writeReplay(const Replay& r) {
+void MainWindow::writeReplay(const Replay& r) {
     namespace fs = std::filesystem;
     const fs::path dir = replayFolder();
     std::error_code ec;
@@ -81,17 +81,17 @@ void TForm1::writeReplay(const Replay& r) {
     for (size_t i = kReplaysKept; i < own.size(); ++i) fs::remove(own[i], ec);
 }
 
-void TForm1::updateReplayMenu() {
-    if (!KR1) return;
+void MainWindow::updateReplayMenu() {
+    if (!replayAction) return;
     // A replay replaces the state: it opens when no operation is being played.
-    KR1->setEnabled(g_->gameMode == 0 || playingReplay());
-    if (playingReplay()) KS1->setEnabled(false);
+    replayAction->setEnabled(g_->gameMode == 0 || playingReplay());
+    if (playingReplay()) saveAction->setEnabled(false);
 }
 
-void TForm1::KR1Click() {
-    if (!KR1->isEnabled()) return;
-    const bool wasEnabled = Timer1.enabled();
-    Timer1.setEnabled(false);
+void MainWindow::openReplay() {
+    if (!replayAction->isEnabled()) return;
+    const bool wasEnabled = battleTimer.enabled();
+    battleTimer.setEnabled(false);
     std::error_code ec;
     std::filesystem::create_directories(replayFolder(), ec);
     QFileDialog dialog(this, QStringLiteral("リプレイ再生"), QString::fromStdString(replayFolder().string()),
@@ -100,10 +100,10 @@ void TForm1::KR1Click() {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const bool chosen = platform::showModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (!chosen || !playReplay(dialog.selectedFiles().front().toStdString())) Timer1.setEnabled(wasEnabled);
+    if (!chosen || !playReplay(dialog.selectedFiles().front().toStdString())) battleTimer.setEnabled(wasEnabled);
 }
 
-bool TForm1::playReplay(const std::filesystem::path& file) {
+bool MainWindow::playReplay(const std::filesystem::path& file) {
     std::string error;
     auto replay = readReplayFile(file, &error);
     // The staged copy keeps the star field, camera and settings.
@@ -115,8 +115,8 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
         return false;
     }
     if (recorder_.active()) endRecording(false);
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+    battleTimer.setInterval(0);
+    battleTimer.setEnabled(false);
     stopViewTimer();
     // Watched at the viewer's speed and with the viewer's music setting.
     staged->gameSpeed = g_->gameSpeed;
@@ -127,25 +127,25 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     playback_->player = std::make_unique<ReplayPlayer>(playback_->replay);
 
     GameState& g = *g_;
-    title_of_game(QStringLiteral("［リプレイ］ ") + QString::fromStdString(file.filename().string()));
-    free_panel(2);
-    create_panel(1);
+    setWindowCaption(QStringLiteral("［リプレイ］ ") + QString::fromStdString(file.filename().string()));
+    hideScreen(2);
+    showScreen(1);
     redrawMapAndRadar(true);
-    com_win(0);
-    bgm();
-    menu_reset();
+    refreshCommandPanel(0);
+    playMusic();
+    refreshMenus();
     showStatusMessage(QStringLiteral("リプレイ再生"));
-    Timer1.setInterval(g.gameSpeed + 1);
-    Timer1.setEnabled(true);
+    battleTimer.setInterval(g.gameSpeed + 1);
+    battleTimer.setEnabled(true);
     if (playback_->player->atEnd()) replayTick();
     return true;
 }
 
-void TForm1::replayTick() {
+void MainWindow::replayTick() {
     Playback& p = *playback_;
     GameState& g = *g_;
     if (p.ended || p.held) {
-        Timer1.setEnabled(false);
+        battleTimer.setEnabled(false);
         return;
     }
     if (!p.player->atEnd()) {
@@ -159,35 +159,35 @@ void TForm1::replayTick() {
     if (auto bad = p.player->finish(g); bad && p.problem.isEmpty())
         p.problem = QStringLiteral("終了時に不一致");
     p.ended = true;
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+    battleTimer.setInterval(0);
+    battleTimer.setEnabled(false);
     p.result = p.problem.isEmpty() ? QStringLiteral("リプレイ終了 (検証一致)")
                                    : QStringLiteral("リプレイ終了 (") + p.problem + QStringLiteral(")");
     if (!p.problem.isEmpty()) std::fprintf(stderr, "qelvarin: replay: %s\n", p.problem.toUtf8().constData());
-    com_win(0);
+    refreshCommandPanel(0);
     showStatusMessage(p.result);
 }
 
-void TForm1::replayPauseClick() {
+void MainWindow::replayPauseClick() {
     Playback& p = *playback_;
     if (p.ended) return;
     p.held = !p.held;
-    Timer1.setInterval(g_->gameSpeed + 1);
-    Timer1.setEnabled(!p.held);
-    panel->SpeedButton18->setText(p.held ? QStringLiteral(" 停止解除 ") : QStringLiteral(" 一時停止 "));
-    panel->setCommandHints(p.held);
+    battleTimer.setInterval(g_->gameSpeed + 1);
+    battleTimer.setEnabled(!p.held);
+    commandPanel->pauseButton->setText(p.held ? QStringLiteral(" 停止解除 ") : QStringLiteral(" 一時停止 "));
+    commandPanel->setCommandHints(p.held);
     showStatusMessage(p.held ? QStringLiteral("一時停止") : QStringLiteral("再生再開"));
 }
 
-QString TForm1::playbackResult() const {
+QString MainWindow::playbackResult() const {
     return playback_ ? playback_->result : QString();
 }
 
-void TForm1::stopPlayback() {
+void MainWindow::stopPlayback() {
     if (!playback_) return;
     playback_.reset();
-    Timer1.setInterval(0);
-    Timer1.setEnabled(false);
+    battleTimer.setInterval(0);
+    battleTimer.setEnabled(false);
     updateReplayMenu();
 }
 

@@ -106,9 +106,9 @@ void savePosition(const QWidget& window) {
     settings().setValue(QStringLiteral("window/position"), window.pos());
 }
 
-void installScaleMenu(TForm1& form) {
+void installScaleMenu(MainWindow& form) {
     auto* menu = new QMenu(QStringLiteral("表示倍率(&Z)"), &form);
-    form.KF1->insertMenu(form.K3, menu);
+    form.fileMenu->insertMenu(form.settingsAction, menu);
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     const int chosen = savedScale().value_or(currentScale());

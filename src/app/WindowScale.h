@@ -13,7 +13,7 @@ class QWidget;
 
 namespace qel {
 
-class TForm1;
+class MainWindow;
 
 namespace scale {
 
@@ -47,7 +47,7 @@ void savePosition(const QWidget& window);
 
 // The File menu's entry "表示倍率" (x1/x2/x3): saves the choice, which takes
 // effect at the next start, as the entry and its message say.
-void installScaleMenu(TForm1& form);
+void installScaleMenu(MainWindow& form);
 
 }  // namespace scale
 }  // namespace qel

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvarin: --replay and --scenario cannot be combined\n");
         return 2;
     }
-    qel::TForm1 form(dir);
+    qel::MainWindow form(dir);
     qel::scale::restorePosition(form);
     form.show();
     if (parser.isSet(opts.briefing) && scenario == 0) {

@@ -12,8 +12,8 @@ namespace qel {
 
 // What a scene asks of the window besides the camera values.
 struct SceneEffect {
-    bool showTitleScreen = false;  // the scene panel is shown (create_panel(2))
-    bool startTimer = false;       // Timer2 runs at 40 ms
+    bool showTitleScreen = false;  // the scene panel is shown (showScreen(2))
+    bool startTimer = false;       // sceneTimer runs at 40 ms
 };
 
 // Sets the camera to scene n:

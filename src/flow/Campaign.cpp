@@ -109,11 +109,11 @@ void Campaign::startAtBriefing(int operation) {
     host_.setCaption(g_.scenarioTitle);
     g_.currentMusic = Text{};
     host_.musicChanged(g_);
-    host_.freePanel(g_, 1);
+    host_.hideScreen(g_, 1);
     countOperations(g_, dir_);
     g_.operation = static_cast<std::uint8_t>(operation);
     g_.gameMode = 1;
-    host_.menuReset(g_);
+    host_.refreshMenus(g_);
     if (!host_.sceneShown()) host_.setScene(g_, 254);
     runScript(1);
 }
@@ -145,8 +145,8 @@ void Campaign::runScript(int phase) {
         }
     }
     g_.gameMode = 1;
-    host_.menuReset(g_);
-    host_.writeMemo(g_, Text{});
+    host_.refreshMenus(g_);
+    host_.showScriptLine(g_, Text{});
 
     records_.clear();
     const fs::path file = dir_ / scriptFileName(g_.scenario, g_.operation, phase);
@@ -168,7 +168,7 @@ void Campaign::runScript(int phase) {
 void Campaign::showSceneIfHidden() {
     // Text and clicks need a screen the player can see: a script that hid
     // both screens brings the scene panel back first.
-    if (!host_.sceneShown()) host_.createPanel(g_, 2);
+    if (!host_.sceneShown()) host_.showScreen(g_, 2);
 }
 
 void Campaign::perform(const Text& record, bool& stop) {
@@ -185,17 +185,17 @@ void Campaign::perform(const Text& record, bool& stop) {
         showSceneIfHidden();
         const Text line = textOf(arg);
         memoLog_.push_back(line);
-        host_.writeMemo(g_, line);
+        host_.showScriptLine(g_, line);
     } else if (cmd == "&03") {
         g_.currentMusic = textOf(arg);
         musicLog_.push_back(g_.currentMusic);
         host_.musicChanged(g_);
     } else if (cmd == "&04") {
-        host_.freePanel(g_, 1);
-        host_.createPanel(g_, 2);
+        host_.hideScreen(g_, 1);
+        host_.showScreen(g_, 2);
     } else if (cmd == "&05") {
-        host_.freePanel(g_, 1);
-        host_.freePanel(g_, 2);
+        host_.hideScreen(g_, 1);
+        host_.hideScreen(g_, 2);
     } else if (cmd == "&06") {
         followUp_ = 3;
     } else if (cmd == "&07") {
@@ -214,9 +214,9 @@ void Campaign::perform(const Text& record, bool& stop) {
         for (const Text& line : strengthSummary(g_)) {
             memoLog_.push_back(line);
             if (first)
-                host_.writeMemo(g_, line);
+                host_.showScriptLine(g_, line);
             else
-                host_.writeMemo2(g_, line);
+                host_.appendScriptLine(g_, line);
             first = false;
         }
     } else if (cmd == "&99") {
@@ -264,9 +264,9 @@ void Campaign::finishScript() {
     next_ = 0;
     switch (followUp_) {
         case 1:
-            host_.writeMemo(g_, Text{});
-            host_.freePanel(g_, 1);
-            host_.freePanel(g_, 2);
+            host_.showScriptLine(g_, Text{});
+            host_.hideScreen(g_, 1);
+            host_.hideScreen(g_, 2);
             host_.clear3DView();
             host_.stopViewTimer();
             state_ = State::Operation;
@@ -284,7 +284,7 @@ void Campaign::finishScript() {
             runScript(1);
             break;
         default:
-            host_.writeMemo(g_, Text{});
+            host_.showScriptLine(g_, Text{});
             end_ = End::Complete;
             endGame();
             break;
@@ -294,9 +294,9 @@ void Campaign::finishScript() {
 void Campaign::operationDecided(bool won) {
     if (state_ != State::Operation) return;
     if (won) {
-        host_.freePanel(g_, 1);
+        host_.hideScreen(g_, 1);
         g_.gameMode = 0;
-        host_.menuReset(g_);
+        host_.refreshMenus(g_);
         runScript(2);
     } else {
         end_ = End::Lost;
@@ -315,11 +315,11 @@ void Campaign::endGame() {
     records_.clear();
     next_ = 0;
     host_.stopSimulation();
-    host_.writeMemo(g_, Text{});
+    host_.showScriptLine(g_, Text{});
     host_.clear3DView();
-    host_.createPanel(g_, 2);
+    host_.showScreen(g_, 2);
     g_.gameMode = 0;
-    host_.menuReset(g_);
+    host_.refreshMenus(g_);
     g_.currentMusic = Text{};
     host_.musicChanged(g_);
     host_.setCaption(Text{});

@@ -15,16 +15,16 @@ class FlowHost {
 public:
     virtual ~FlowHost() = default;
 
-    // The text box of the scene panel: writeMemo shows one line only,
-    // writeMemo2 adds a line. The box is visible only while the camera
+    // The text box of the scene panel: showScriptLine shows one line only,
+    // appendScriptLine adds a line. The box is visible only while the camera
     // stands still.
-    virtual void writeMemo(GameState&, const Text& /*line*/) {}
-    virtual void writeMemo2(GameState&, const Text& /*line*/) {}
+    virtual void showScriptLine(GameState&, const Text& /*line*/) {}
+    virtual void appendScriptLine(GameState&, const Text& /*line*/) {}
     // currentMusic changed: play it (music on, file present) or stop.
     virtual void musicChanged(GameState&) {}
     // Screens: 1 battle screen, 2 scene panel.
-    virtual void createPanel(GameState&, int /*kind*/) {}
-    virtual void freePanel(GameState&, int /*kind*/) {}
+    virtual void showScreen(GameState&, int /*kind*/) {}
+    virtual void hideScreen(GameState&, int /*kind*/) {}
     virtual bool sceneShown() const { return true; }
     // Camera scenes (flow/Camera.h) and the 3D view's timer.
     virtual void setScene(GameState&, int /*n*/) {}
@@ -32,7 +32,7 @@ public:
     virtual void startViewTimer() {}
     virtual void stopViewTimer() {}
     // The File menu follows gameMode.
-    virtual void menuReset(GameState&) {}
+    virtual void refreshMenus(GameState&) {}
     // The window caption: the scenario's title during a game, none on the title.
     virtual void setCaption(const Text& /*scenarioTitle*/) {}
     // The picture hook of "&07", "&10" and "&11".

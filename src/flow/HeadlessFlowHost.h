@@ -18,23 +18,23 @@ class HeadlessFlowHost : public FlowHost {
 public:
     explicit HeadlessFlowHost(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-    void writeMemo(GameState&, const Text& line) override { memo = {line.toUtf8()}; }
-    void writeMemo2(GameState&, const Text& line) override { memo.push_back(line.toUtf8()); }
+    void showScriptLine(GameState&, const Text& line) override { memo = {line.toUtf8()}; }
+    void appendScriptLine(GameState&, const Text& line) override { memo.push_back(line.toUtf8()); }
     void musicChanged(GameState&) override { ++musicChanges; }
-    void createPanel(GameState&, int kind) override {
+    void showScreen(GameState&, int kind) override {
         if (kind < 1 || kind > 2) return;
         shown = {};
         shown[static_cast<size_t>(kind)] = true;
     }
-    void freePanel(GameState&, int kind) override {
+    void hideScreen(GameState&, int kind) override {
         if (kind >= 1 && kind <= 2) shown[static_cast<size_t>(kind)] = false;
     }
     bool sceneShown() const override { return shown[2]; }
     void setScene(GameState& g, int n) override {
         scenes.push_back(n);
-        if (qel::setScene(g.camera, n).showTitleScreen) createPanel(g, 2);
+        if (qel::setScene(g.camera, n).showTitleScreen) showScreen(g, 2);
     }
-    void menuReset(GameState& g) override { menuMode = g.gameMode; }
+    void refreshMenus(GameState& g) override { menuMode = g.gameMode; }
     void setCaption(const Text& title) override { caption = title.toUtf8(); }
     void waitingForClick(GameState&) override {
         ++clicksAwaited;

@@ -27,7 +27,7 @@ public:
     virtual void showMap(GameState&) {}
     virtual void drawCompass(GameState&) {}
     virtual void releasePalette(GameState&) {}
-    virtual void refreshCommandPanel(GameState&) {}  // TForm1.com_win(0)
+    virtual void refreshCommandPanel(GameState&) {}  // MainWindow.refreshCommandPanel(0)
     virtual void refreshInfoPanel(GameState&) {}
 
     // Status line: the caption of the status panel.
@@ -35,7 +35,7 @@ public:
     // Millisecond clock (GetTickCount).
     virtual std::uint32_t tickCount() = 0;
 
-    // Timer1: interval in ms (0 stops it) and the enabled switch.
+    // battleTimer: interval in ms (0 stops it) and the enabled switch.
     virtual void setTimerInterval(int /*ms*/) {}
     virtual void setTimerEnabled(bool /*enabled*/) {}
 
@@ -48,7 +48,7 @@ public:
     // scripts (won) or to the end of the game (lost).
     virtual void showOperationResult(GameState&, bool /*won*/) {}
     virtual void operationClosed(GameState&, bool /*won*/) {}
-    // currentMusic changed (TForm1.bgm).
+    // currentMusic changed (MainWindow.playMusic).
     virtual void musicChanged(GameState&) {}
 };
 

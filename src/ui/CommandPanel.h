@@ -13,33 +13,33 @@
 namespace qel::ui {
 
 struct CommandPanel {
-    // Builds Panel2 (208 wide) inside parent, and the bottom bar's six
+    // Builds frame (208 wide) inside parent, and the bottom bar's six
     // buttons inside bottomBar.
     CommandPanel(QWidget* parent, QWidget* bottomBar);
 
-    QFrame* Panel2 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    platform::PaintBox* PaintBox6 = nullptr;  // radar 200 x 200
-    platform::PaintBox* PaintBox7 = nullptr;  // compass 79 x 63
-    QLabel *Label45 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label8 = nullptr;
-    QLabel *Label1 = nullptr, *Label11 = nullptr, *Label12 = nullptr, *Label13 = nullptr;
-    QLabel *Label6 = nullptr, *Label4 = nullptr, *Label16 = nullptr, *Label17 = nullptr;
-    QLabel *Label7 = nullptr, *Label42 = nullptr;                    // invisible, kept up to date
-    QToolButton *SpeedButton17 = nullptr, *SpeedButton18 = nullptr;  // 艦隊編成, 一時停止
-    QToolButton *SpeedButton23 = nullptr, *SpeedButton7 = nullptr;   // 直, 委
-    QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr;   // 停, 攻
-    QToolButton *SpeedButton10 = nullptr, *SpeedButton20 = nullptr,
-                *SpeedButton21 = nullptr;  // 密集 通常 散開
-    QToolButton *SpeedButton14 = nullptr, *SpeedButton15 = nullptr,
-                *SpeedButton16 = nullptr;  // 固定 通常 自動
-    QToolButton* fleetButtons[5] = {};     // SpeedButton2..6
-    QToolButton *SpeedButton1 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
-                *SpeedButton13 = nullptr;                           // information pages
-    QToolButton *SpeedButton22 = nullptr, *SpeedButton9 = nullptr;  // 情報, 追跡
+    QFrame* frame = nullptr;
+    QFrame* radarFrame = nullptr;
+    QFrame* compassFrame = nullptr;
+    platform::PaintBox* radarView = nullptr;  // radar 200 x 200
+    platform::PaintBox* compassView = nullptr;  // compass 79 x 63
+    QLabel *fleetNameTitle = nullptr, *shipCountTitle = nullptr, *operationTimeTitle = nullptr, *targetTitle = nullptr;
+    QLabel *fleetNameLabel = nullptr, *shipCountLabel = nullptr, *operationTimeLabel = nullptr, *targetLabel = nullptr;
+    QLabel *commandModeLabel = nullptr, *attackModeLabel = nullptr, *formationLabel = nullptr, *headingModeLabel = nullptr;
+    QLabel *viewModeLabel = nullptr, *mapInfoLabel = nullptr;                    // invisible, kept up to date
+    QToolButton *organizeButton = nullptr, *pauseButton = nullptr;  // 艦隊編成, 一時停止
+    QToolButton *directCommandButton = nullptr, *delegateCommandButton = nullptr;   // 直, 委
+    QToolButton *holdFireButton = nullptr, *openFireButton = nullptr;   // 停, 攻
+    QToolButton *closeFormationButton = nullptr, *normalFormationButton = nullptr,
+                *openFormationButton = nullptr;  // 密集 通常 散開
+    QToolButton *headingFixedButton = nullptr, *headingNormalButton = nullptr,
+                *headingAutoButton = nullptr;  // 固定 通常 自動
+    QToolButton* fleetButtons[5] = {};     // F, 1, 2, 3, 4
+    QToolButton *durabilityPageButton = nullptr, *strengthPageButton = nullptr, *victoryPageButton = nullptr,
+                *closeInfoButton = nullptr;                           // information pages
+    QToolButton *mapInfoButton = nullptr, *trackingButton = nullptr;  // 情報, 追跡
     QButtonGroup *fleetGroup = nullptr, *formationGroup = nullptr, *headingGroup = nullptr,
                  *commandGroup = nullptr, *attackGroup = nullptr;
-    int detailedMapInfo = 0;  // the tag of SpeedButton22
+    int detailedMapInfo = 0;  // the tag of mapInfoButton
     int bottomButtonsWidth = 0;
     // The property that holds each control's hint text (shown while paused).
     static constexpr const char* kHintProperty = "qelHint";

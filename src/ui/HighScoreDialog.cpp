@@ -45,24 +45,24 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 
 }  // namespace
 
-TForm6::TForm6(std::filesystem::path gameDir, QWidget* parent) : QDialog(parent), dir_(std::move(gameDir)) {
+HighScoreDialog::HighScoreDialog(std::filesystem::path gameDir, QWidget* parent) : QDialog(parent), dir_(std::move(gameDir)) {
     setWindowTitle(QStringLiteral("ハイスコア"));
-    Outline1 = new QTreeWidget(this);
-    Outline1->setGeometry(8, 8, 129, 109);
-    Outline1->setHeaderHidden(true);
-    Outline1->setColumnCount(1);
-    Outline1->setIndentation(12);
+    scoreTreeView = new QTreeWidget(this);
+    scoreTreeView->setGeometry(8, 8, 129, 109);
+    scoreTreeView->setHeaderHidden(true);
+    scoreTreeView->setColumnCount(1);
+    scoreTreeView->setIndentation(12);
 
-    StringGrid1 = new QTableWidget(6, 4, this);
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    scoreTable = new QTableWidget(6, 4, this);
+    scoreTable->horizontalHeader()->hide();
+    scoreTable->verticalHeader()->hide();
+    scoreTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scoreTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scoreTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Read-only: the player cannot select; the new entry is selected by code.
-    StringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-    StringGrid1->setFocusPolicy(Qt::NoFocus);
-    StringGrid1->setTextElideMode(Qt::ElideNone);
+    scoreTable->setSelectionMode(QAbstractItemView::NoSelection);
+    scoreTable->setFocusPolicy(Qt::NoFocus);
+    scoreTable->setTextElideMode(Qt::ElideNone);
     // The date column is wider than the old 125 pixels: the long time format
     // of today's locales ends in a time-zone name.
     const int widths[4] = {33, 70, 55, 165};
@@ -70,34 +70,34 @@ TForm6::TForm6(std::filesystem::path gameDir, QWidget* parent) : QDialog(parent)
                                QString()};
     int width = 3;  // three grid lines
     for (int c = 0; c < 4; ++c) {
-        StringGrid1->setColumnWidth(c, widths[c]);
+        scoreTable->setColumnWidth(c, widths[c]);
         width += widths[c];
-        setCell(StringGrid1, 0, c, titles[c]);
-        StringGrid1->item(0, c)->setFlags(Qt::ItemIsEnabled);
-        StringGrid1->item(0, c)->setBackground(palette().color(QPalette::Button));
+        setCell(scoreTable, 0, c, titles[c]);
+        scoreTable->item(0, c)->setFlags(Qt::ItemIsEnabled);
+        scoreTable->item(0, c)->setBackground(palette().color(QPalette::Button));
     }
-    for (int r = 0; r < 6; ++r) StringGrid1->setRowHeight(r, 17);
-    const int frame = 2 * StringGrid1->frameWidth();
-    StringGrid1->setGeometry(145, 8, width + frame, 6 * 17 + 5 + frame);
+    for (int r = 0; r < 6; ++r) scoreTable->setRowHeight(r, 17);
+    const int frame = 2 * scoreTable->frameWidth();
+    scoreTable->setGeometry(145, 8, width + frame, 6 * 17 + 5 + frame);
 
-    BitBtn1 = new QPushButton(QStringLiteral(" 了解 "), this);
-    const int clientWidth = StringGrid1->geometry().right() + 1 + 8;
-    BitBtn1->setGeometry((clientWidth - 84) / 2, StringGrid1->geometry().bottom() + 1 + 8, 84, 26);
-    setFixedSize(clientWidth, BitBtn1->geometry().bottom() + 1 + 8);
+    okButton = new QPushButton(QStringLiteral(" 了解 "), this);
+    const int clientWidth = scoreTable->geometry().right() + 1 + 8;
+    okButton->setGeometry((clientWidth - 84) / 2, scoreTable->geometry().bottom() + 1 + 8, 84, 26);
+    setFixedSize(clientWidth, okButton->geometry().bottom() + 1 + 8);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
-    connect(Outline1, &QTreeWidget::currentItemChanged, this, [this] { Outline1Click(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { done(1); });
+    connect(scoreTreeView, &QTreeWidget::currentItemChanged, this, [this] { treeClicked(); });
 }
 
-void TForm6::fillHighScoreTree(int scenario, int operation) {
+void HighScoreDialog::fillHighScoreTree(int scenario, int operation) {
     WaitCursor wait;
     {
-        const QSignalBlocker block(Outline1);
-        Outline1->clear();
+        const QSignalBlocker block(scoreTreeView);
+        scoreTreeView->clear();
         QTreeWidgetItem* chosen = nullptr;
         for (const ScoreTreeNode& node : scoreTree(dir_)) {
             QTreeWidgetItem* item = nodeItem(node);
-            Outline1->addTopLevelItem(item);
+            scoreTreeView->addTopLevelItem(item);
             if (node.scenario == scenario && node.operation == operation) chosen = item;
             for (const ScoreTreeNode& child : node.children) {
                 QTreeWidgetItem* c = nodeItem(child);
@@ -106,26 +106,26 @@ void TForm6::fillHighScoreTree(int scenario, int operation) {
             }
         }
         if (chosen && chosen->parent()) chosen->parent()->setExpanded(true);
-        if (!chosen) chosen = Outline1->topLevelItem(0);
-        if (chosen) Outline1->setCurrentItem(chosen);
+        if (!chosen) chosen = scoreTreeView->topLevelItem(0);
+        if (chosen) scoreTreeView->setCurrentItem(chosen);
     }
-    Outline1Click();
+    treeClicked();
 }
 
-void TForm6::setNewEntry(int row, int scenario, int operation) {
+void HighScoreDialog::setNewEntry(int row, int scenario, int operation) {
     newRow_ = (row >= 1 && row <= 5) ? row : -1;
     newScenario_ = scenario;
     newOperation_ = operation;
-    if (Outline1->currentItem()) Outline1Click();
+    if (scoreTreeView->currentItem()) treeClicked();
 }
 
-void TForm6::Outline1Click() {
-    const QTreeWidgetItem* item = Outline1->currentItem();
+void HighScoreDialog::treeClicked() {
+    const QTreeWidgetItem* item = scoreTreeView->currentItem();
     if (!item) return;
     showHighScores(item->data(0, kScenarioRole).toInt(), item->data(0, kOperationRole).toInt());
 }
 
-void TForm6::showHighScores(int scenario, int operation) {
+void HighScoreDialog::showHighScores(int scenario, int operation) {
     std::string error;
     auto table = readScoreFile(dir_ / scoreFileName(scenario, operation), &error);
     if (!table) {
@@ -137,14 +137,14 @@ void TForm6::showHighScores(int scenario, int operation) {
     const auto rows = scoreRows(*table);
     for (int r = 1; r <= 5; ++r) {
         const ScoreRowTexts& t = rows[static_cast<std::size_t>(r - 1)];
-        setCell(StringGrid1, r, 0, QString::fromStdString(t.rank));
-        setCell(StringGrid1, r, 1, QString::fromStdString(t.name));
-        setCell(StringGrid1, r, 2, QString::fromStdString(t.points));
-        setCell(StringGrid1, r, 3, QString::fromStdString(t.date));
+        setCell(scoreTable, r, 0, QString::fromStdString(t.rank));
+        setCell(scoreTable, r, 1, QString::fromStdString(t.name));
+        setCell(scoreTable, r, 2, QString::fromStdString(t.points));
+        setCell(scoreTable, r, 3, QString::fromStdString(t.date));
     }
-    StringGrid1->clearSelection();
+    scoreTable->clearSelection();
     if (newRow_ > 0 && newScenario_ == scenario && newOperation_ == operation) {
-        StringGrid1->setRangeSelected(QTableWidgetSelectionRange(newRow_, 0, newRow_, 3), true);
+        scoreTable->setRangeSelected(QTableWidgetSelectionRange(newRow_, 0, newRow_, 3), true);
     }
 }
 

@@ -12,10 +12,10 @@
 
 namespace qel::ui {
 
-class TForm6 : public QDialog {
+class HighScoreDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm6(std::filesystem::path gameDir, QWidget* parent = nullptr);
+    explicit HighScoreDialog(std::filesystem::path gameDir, QWidget* parent = nullptr);
 
     // Rebuilds the tree from the score files and selects the node of
     // (scenario, operation); (-1, -1) or a node that does not exist selects
@@ -26,13 +26,13 @@ public:
     void setNewEntry(int row, int scenario, int operation);
     // Shows the table of one score file.
     void showHighScores(int scenario, int operation);
-    void Outline1Click();
+    void treeClicked();
 
     int newRow() const { return newRow_; }
 
-    QTreeWidget* Outline1 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;  // row 0 holds the column titles
-    QPushButton* BitBtn1 = nullptr;       // " 了解 "
+    QTreeWidget* scoreTreeView = nullptr;
+    QTableWidget* scoreTable = nullptr;  // row 0 holds the column titles
+    QPushButton* okButton = nullptr;       // " 了解 "
 
 private:
     std::filesystem::path dir_;

@@ -14,27 +14,27 @@
 namespace qel::ui {
 
 struct InfoPanel {
-    explicit InfoPanel(QWidget* Panel4);
+    explicit InfoPanel(QWidget* frame);
 
-    QFrame *Panel8 = nullptr, *Panel9 = nullptr, *Panel10 = nullptr;
+    QFrame *durabilityPage = nullptr, *strengthPage = nullptr, *victoryPage = nullptr;
     // Page 1: durability charts.
-    QLabel *Label15 = nullptr, *Label5 = nullptr, *Label9 = nullptr;
-    QLabel *Label18 = nullptr, *Label14 = nullptr, *Label10 = nullptr;
-    platform::PaintBox *Image4 = nullptr, *Image5 = nullptr;
-    QImage image4, image5;
+    QLabel *ownFleetTitle = nullptr, *ownShipsTitle = nullptr, *ownShipsLabel = nullptr;
+    QLabel *enemyFleetTitle = nullptr, *enemyShipsTitle = nullptr, *enemyShipsLabel = nullptr;
+    platform::PaintBox *ownDurabilityView = nullptr, *enemyDurabilityView = nullptr;
+    QImage ownDurabilityImage, enemyDurabilityImage;
     // Page 2: strength.
-    QListWidget* ListBox1 = nullptr;
-    QLabel *Label21 = nullptr, *Label22 = nullptr, *Label26 = nullptr;
-    platform::PaintBox *PaintBox2 = nullptr, *PaintBox3 = nullptr;
-    QImage icon2, icon3;
-    platform::PaintBox *PaintBox8 = nullptr, *PaintBox9 = nullptr, *PaintBox10 = nullptr;
-    QLabel *Label23 = nullptr, *Label24 = nullptr, *Label25 = nullptr;  // 攻撃力 防御力 機動力
-    QLabel *Label27 = nullptr, *Label28 = nullptr, *Label29 = nullptr;
-    QLabel *Label30 = nullptr, *Label31 = nullptr, *Label32 = nullptr, *Label33 = nullptr, *Label34 = nullptr,
-           *Label35 = nullptr, *Label36 = nullptr, *Label37 = nullptr, *Label38 = nullptr, *Label39 = nullptr;
-    std::vector<int> infoUnits;
+    QListWidget* unitList = nullptr;
+    QLabel *unitNameLabel = nullptr, *unitSizeTitle = nullptr, *unitSizeLabel = nullptr;
+    platform::PaintBox *sideIconView = nullptr, *kindIconView = nullptr;
+    QImage sideIcon, kindIcon;
+    platform::PaintBox *attackBarView = nullptr, *defenceBarView = nullptr, *mobilityBarView = nullptr;
+    QLabel *attackTitle = nullptr, *defenceTitle = nullptr, *mobilityTitle = nullptr;  // 攻撃力 防御力 機動力
+    QLabel *attackValueLabel = nullptr, *defenceValueLabel = nullptr, *mobilityValueLabel = nullptr;
+    QLabel *commanderTitle = nullptr, *leadershipTitle = nullptr, *commanderNameLabel = nullptr, *leadershipLabel = nullptr, *attackAbilityTitle = nullptr,
+           *defenceAbilityTitle = nullptr, *mobilityAbilityTitle = nullptr, *attackAbilityLabel = nullptr, *defenceAbilityLabel = nullptr, *mobilityAbilityLabel = nullptr;
+    std::vector<int> listedUnits;
     // Page 3: victory conditions.
-    QLabel *Label40 = nullptr, *Label41 = nullptr, *Label19 = nullptr, *Label43 = nullptr;
+    QLabel *ownConditionTitle = nullptr, *ownConditionLabel = nullptr, *enemyConditionTitle = nullptr, *enemyConditionLabel = nullptr;
 };
 
 // The durability chart of one side: one column per live ship, fleets 3

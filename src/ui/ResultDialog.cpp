@@ -85,43 +85,43 @@ void fillLossGrid(QTableWidget* grid, const LossGrid& numbers) {
     grid->clearSelection();
 }
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("確認"));
 
     // Kind 1: the opening of an operation.
-    Panel1 = panel(this, 249, 169);
-    auto* victory = new QGroupBox(QStringLiteral("勝利条件"), Panel1);
+    openingPage = panel(this, 249, 169);
+    auto* victory = new QGroupBox(QStringLiteral("勝利条件"), openingPage);
     victory->setGeometry(8, 4, 233, 124);
-    Label1 = lineLabel(victory, QStringLiteral("自軍  :"), 8, 20, 48);
-    Label3 = lineLabel(victory, QString(), 56, 20, 170);
-    Label4 = lineLabel(victory, QStringLiteral("敵軍  :"), 8, 70, 48);
-    Label5 = lineLabel(victory, QString(), 56, 70, 170);
-    for (QLabel* l : {Label3, Label5}) {
+    ownConditionTitle = lineLabel(victory, QStringLiteral("自軍  :"), 8, 20, 48);
+    ownConditionLabel = lineLabel(victory, QString(), 56, 20, 170);
+    enemyConditionTitle = lineLabel(victory, QStringLiteral("敵軍  :"), 8, 70, 48);
+    enemyConditionLabel = lineLabel(victory, QString(), 56, 70, 170);
+    for (QLabel* l : {ownConditionLabel, enemyConditionLabel}) {
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->resize(170, 48);
     }
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    BitBtn1 = button(Panel1, QStringLiteral(" 了解 "), (249 - 84) / 2, 136);
+    ownConditionTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    enemyConditionTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    openingOkButton = button(openingPage, QStringLiteral(" 了解 "), (249 - 84) / 2, 136);
 
     // Kind 2: a won operation.
-    Panel4 = panel(this, 289, 321);
-    pointsGroup = new QGroupBox(QStringLiteral("勝利得点"), Panel4);
+    wonPage = panel(this, 289, 321);
+    pointsGroup = new QGroupBox(QStringLiteral("勝利得点"), wonPage);
     pointsGroup->setGeometry(8, 4, 273, 50);
-    Label35 = lineLabel(pointsGroup, QString(), 12, 22, 120);
-    SpeedButton1 = new QPushButton(QStringLiteral(" ハイスコア表示 "), pointsGroup);
-    SpeedButton1->setGeometry(140, 18, 124, 26);
+    pointsLabel = lineLabel(pointsGroup, QString(), 12, 22, 120);
+    highScoreButton = new QPushButton(QStringLiteral(" ハイスコア表示 "), pointsGroup);
+    highScoreButton->setGeometry(140, 18, 124, 26);
     // Return always means " 了解 ", even after the table has been looked at.
-    SpeedButton1->setAutoDefault(false);
-    lossGroup1 = new QGroupBox(QStringLiteral("損失"), Panel4);
+    highScoreButton->setAutoDefault(false);
+    lossGroup1 = new QGroupBox(QStringLiteral("損失"), wonPage);
     lossGroup1->setGeometry(8, 58, 273, 104);
-    StringGrid1 = lossGridWidget(lossGroup1);
-    StringGrid1->move(0, 22);
-    growthGroup = new QGroupBox(QStringLiteral("能力値上昇"), Panel4);
+    wonLossGrid = lossGridWidget(lossGroup1);
+    wonLossGrid->move(0, 22);
+    growthGroup = new QGroupBox(QStringLiteral("能力値上昇"), wonPage);
     growthGroup->setGeometry(8, 166, 273, 118);
-    Label33 = lineLabel(growthGroup, QStringLiteral("司令官"), 8, 20, 44);
-    Label34 = lineLabel(growthGroup, QString(), 54, 20, 120);
+    growthCommanderTitle = lineLabel(growthGroup, QStringLiteral("司令官"), 8, 20, 44);
+    growthCommanderName = lineLabel(growthGroup, QString(), 54, 20, 120);
     const QString names[4] = {QStringLiteral("統率力"), QStringLiteral("攻撃力"), QStringLiteral("防御力"),
                               QStringLiteral("機動力")};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -132,44 +132,44 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
         growthGain[i] = lineLabel(growthGroup, QString(), 130, y, 18, Qt::AlignRight);
         growthGain[i]->setStyleSheet(QStringLiteral("color: maroon"));
     }
-    Image1 = new platform::PaintBox(growthGroup);
-    Image1->setGeometry(8, 44, 32, 32);
+    growthIcon = new platform::PaintBox(growthGroup);
+    growthIcon->setGeometry(8, 44, 32, 32);
     icon = QImage(32, 32, QImage::Format_RGB32);
     icon.fill(palette().color(QPalette::Button));
-    Image1->image = &icon;
-    ListBox1 = new QListWidget(growthGroup);
-    ListBox1->setGeometry(156, 20, 109, 90);
-    BitBtn7 = button(Panel4, QStringLiteral(" 了解 "), (289 - 84) / 2, 0);
+    growthIcon->image = &icon;
+    commanderList = new QListWidget(growthGroup);
+    commanderList->setGeometry(156, 20, 109, 90);
+    wonOkButton = button(wonPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 0);
 
     // Kind 3: a lost operation.
-    Panel7 = panel(this, 289, 153);
-    lossGroup2 = new QGroupBox(QStringLiteral("損失"), Panel7);
+    lostPage = panel(this, 289, 153);
+    lossGroup2 = new QGroupBox(QStringLiteral("損失"), lostPage);
     lossGroup2->setGeometry(8, 4, 273, 104);
-    StringGrid2 = lossGridWidget(lossGroup2);
-    StringGrid2->move(0, 22);
-    BitBtn4 = button(Panel7, QStringLiteral(" 了解 "), (289 - 84) / 2, 119);
+    lostLossGrid = lossGridWidget(lossGroup2);
+    lostLossGrid->move(0, 22);
+    lostOkButton = button(lostPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 119);
 
     // Kinds 4 and 5: a line and one or two buttons.
-    Panel3 = panel(this, 201, 89);
-    Label6 = lineLabel(Panel3, QString(), 0, 16, 201, Qt::AlignHCenter);
-    BitBtn6 = button(Panel3, QStringLiteral(" 了解 "), (201 - 84) / 2, 52);
-    Panel2 = panel(this, 201, 89);
-    Label2 = lineLabel(Panel2, QString(), 0, 16, 201, Qt::AlignHCenter);
-    BitBtn3 = button(Panel2, QStringLiteral(" 了解 "), 12, 52);
-    BitBtn2 = button(Panel2, QStringLiteral(" 撤回 "), 201 - 12 - 84, 52);
+    resumePage = panel(this, 201, 89);
+    resumeLabel = lineLabel(resumePage, QString(), 0, 16, 201, Qt::AlignHCenter);
+    resumeOkButton = button(resumePage, QStringLiteral(" 了解 "), (201 - 84) / 2, 52);
+    quitPage = panel(this, 201, 89);
+    quitLabel = lineLabel(quitPage, QString(), 0, 16, 201, Qt::AlignHCenter);
+    quitOkButton = button(quitPage, QStringLiteral(" 了解 "), 12, 52);
+    quitCancelButton = button(quitPage, QStringLiteral(" 撤回 "), 201 - 12 - 84, 52);
 
-    for (QPushButton* b : {BitBtn1, BitBtn7, BitBtn4, BitBtn6, BitBtn3})
+    for (QPushButton* b : {openingOkButton, wonOkButton, lostOkButton, resumeOkButton, quitOkButton})
         connect(b, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(quitCancelButton, &QPushButton::clicked, this, [this] { done(2); });
+    connect(highScoreButton, &QPushButton::clicked, this, [this] { highScoreClicked(); });
+    connect(commanderList, &QListWidget::currentRowChanged, this, [this] { commanderListClicked(); });
 }
 
-void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
+void ResultDialog::prepare(int kind, GameState& g, const ResultInfo& info) {
     g_ = &g;
     info_ = info;
     kind_ = kind;
-    for (QFrame* p : {Panel1, Panel4, Panel7, Panel3, Panel2}) {
+    for (QFrame* p : {openingPage, wonPage, lostPage, resumePage, quitPage}) {
         p->hide();
         p->setEnabled(false);
     }
@@ -179,50 +179,50 @@ void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
     switch (kind) {
         case 1:
             setWindowTitle(QStringLiteral("作戦開始"));
-            Label3->setText(view::toQString(victoryText(g, 0)));
-            Label5->setText(view::toQString(victoryText(g, 1)));
-            shown = Panel1;
-            answer = BitBtn1;
+            ownConditionLabel->setText(view::toQString(victoryText(g, 0)));
+            enemyConditionLabel->setText(view::toQString(victoryText(g, 1)));
+            shown = openingPage;
+            answer = openingOkButton;
             break;
         case 2: {
             setWindowTitle(QStringLiteral("作戦成功"));
-            fillLossGrid(StringGrid1, lossGrid(g));
-            Label35->setText(QString::number(info.points) + QStringLiteral(" points "));
+            fillLossGrid(wonLossGrid, lossGrid(g));
+            pointsLabel->setText(QString::number(info.points) + QStringLiteral(" points "));
             {
-                const QSignalBlocker block(ListBox1);
-                ListBox1->clear();
+                const QSignalBlocker block(commanderList);
+                commanderList->clear();
                 resultCommanders_ = qel::resultCommanders(g);
                 for (int j : resultCommanders_)
-                    ListBox1->addItem(view::toQString(g.roster[0][static_cast<std::size_t>(j)].name));
+                    commanderList->addItem(view::toQString(g.roster[0][static_cast<std::size_t>(j)].name));
             }
             // The growth group only where there is growth to show: never for
             // a scenario of a single operation, nor without a commander (no
             // row to select).
             const bool growth = showGrowth(g);
             growthGroup->setVisible(growth);
-            if (!resultCommanders_.empty()) ListBox1->setCurrentRow(0);
+            if (!resultCommanders_.empty()) commanderList->setCurrentRow(0);
             const QGroupBox* above = growth ? growthGroup : lossGroup1;
-            BitBtn7->move(BitBtn7->x(), above->geometry().bottom() + 1 + 7);
-            Panel4->resize(Panel4->width(), BitBtn7->geometry().bottom() + 1 + 8);
-            shown = Panel4;
-            answer = BitBtn7;
+            wonOkButton->move(wonOkButton->x(), above->geometry().bottom() + 1 + 7);
+            wonPage->resize(wonPage->width(), wonOkButton->geometry().bottom() + 1 + 8);
+            shown = wonPage;
+            answer = wonOkButton;
             break;
         }
         case 3:
             setWindowTitle(QStringLiteral("作戦失敗"));
-            fillLossGrid(StringGrid2, lossGrid(g));
-            shown = Panel7;
-            answer = BitBtn4;
+            fillLossGrid(lostLossGrid, lossGrid(g));
+            shown = lostPage;
+            answer = lostOkButton;
             break;
         case 4:
-            Label6->setText(QStringLiteral("作戦を再開します。"));
-            shown = Panel3;
-            answer = BitBtn6;
+            resumeLabel->setText(QStringLiteral("作戦を再開します。"));
+            shown = resumePage;
+            answer = resumeOkButton;
             break;
         case 5:
-            Label2->setText(QStringLiteral("終了しますか？"));
-            shown = Panel2;
-            answer = BitBtn3;
+            quitLabel->setText(QStringLiteral("終了しますか？"));
+            shown = quitPage;
+            answer = quitOkButton;
             break;
         default:
             return;
@@ -234,10 +234,10 @@ void TForm4::infom(int kind, GameState& g, const ResultInfo& info) {
     answer->setFocus();
 }
 
-void TForm4::faculty(int index) {
+void ResultDialog::showCommanderGrowth(int index) {
     if (!g_ || index < 1 || index > kRosterSize) return;
     const CommanderRecord& r = g_->roster[0][static_cast<std::size_t>(index)];
-    Label34->setText(view::toQString(r.name));
+    growthCommanderName->setText(view::toQString(r.name));
     const auto rows = growthRows(*g_, index);
     for (std::size_t i = 0; i < 4; ++i) {
         growthBefore[i]->setText(QString::number(rows[i].before));
@@ -246,24 +246,24 @@ void TForm4::faculty(int index) {
     const QRgb face = palette().color(QPalette::Button).rgb();
     icon.fill(face);
     view::drawUnitIcon(0, 0, icon, info_.gameDir, face);
-    Image1->update();
+    growthIcon->update();
 }
 
-void TForm4::ListBox1Click() {
-    const int row = ListBox1->currentRow();
+void ResultDialog::commanderListClicked() {
+    const int row = commanderList->currentRow();
     if (row < 0 || row >= static_cast<int>(resultCommanders_.size())) return;
-    faculty(resultCommanders_[static_cast<std::size_t>(row)]);
+    showCommanderGrowth(resultCommanders_[static_cast<std::size_t>(row)]);
 }
 
-void TForm4::SpeedButton1Click() {
+void ResultDialog::highScoreClicked() {
     if (!g_) return;
-    TForm6 scores(info_.gameDir, this);
+    HighScoreDialog scores(info_.gameDir, this);
     scores.setNewEntry(info_.highScoreRow, g_->scenario, g_->operation);
     scores.fillHighScoreTree(g_->scenario, g_->operation);
     platform::showModal(scores);
 }
 
-void TForm4::reject() {
+void ResultDialog::reject() {
     done(kind_ == 5 ? 2 : 1);
 }
 

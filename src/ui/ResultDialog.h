@@ -21,56 +21,56 @@
 
 namespace qel::ui {
 
-class TForm4 : public QDialog {
+class ResultDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit ResultDialog(QWidget* parent = nullptr);
 
     // Prepares the dialog for kind 1..5. Every button closes it with 1,
     // except " 撤回 " of kind 5, which closes it with 2. g and info are
     // kept while the dialog is open (the high-score button uses them).
-    void infom(int kind, GameState& g, const ResultInfo& info = {});
+    void prepare(int kind, GameState& g, const ResultInfo& info = {});
     // Shows the growth of own roster entry index.
-    void faculty(int index);
-    void ListBox1Click();
+    void showCommanderGrowth(int index);
+    void commanderListClicked();
     // Opens the high-score dialog on the current scenario and operation,
     // with the new entry marked.
-    void SpeedButton1Click();
+    void highScoreClicked();
 
     int kind() const { return kind_; }
     const std::vector<int>& resultCommanders() const { return resultCommanders_; }
 
     // Kind 1.
-    QFrame* Panel1 = nullptr;
-    QLabel *Label1 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QFrame* openingPage = nullptr;
+    QLabel *ownConditionTitle = nullptr, *ownConditionLabel = nullptr, *enemyConditionTitle = nullptr, *enemyConditionLabel = nullptr;
+    QPushButton* openingOkButton = nullptr;
     // Kind 2.
-    QFrame* Panel4 = nullptr;
+    QFrame* wonPage = nullptr;
     QGroupBox *pointsGroup = nullptr, *lossGroup1 = nullptr, *growthGroup = nullptr;
-    QLabel* Label35 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;  // " ハイスコア表示 "
-    QTableWidget* StringGrid1 = nullptr;
-    QLabel *Label33 = nullptr, *Label34 = nullptr;
-    std::array<QLabel*, 4> growthNames{};   // Label21, Label24, Label25, Label26
-    std::array<QLabel*, 4> growthBefore{};  // Label22, Label27, Label28, Label29
-    std::array<QLabel*, 4> growthGain{};    // Label23, Label30, Label31, Label32
-    platform::PaintBox* Image1 = nullptr;
+    QLabel* pointsLabel = nullptr;
+    QPushButton* highScoreButton = nullptr;  // " ハイスコア表示 "
+    QTableWidget* wonLossGrid = nullptr;
+    QLabel *growthCommanderTitle = nullptr, *growthCommanderName = nullptr;
+    std::array<QLabel*, 4> growthNames{};
+    std::array<QLabel*, 4> growthBefore{};
+    std::array<QLabel*, 4> growthGain{};
+    platform::PaintBox* growthIcon = nullptr;
     QImage icon;
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* BitBtn7 = nullptr;
+    QListWidget* commanderList = nullptr;
+    QPushButton* wonOkButton = nullptr;
     // Kind 3.
-    QFrame* Panel7 = nullptr;
+    QFrame* lostPage = nullptr;
     QGroupBox* lossGroup2 = nullptr;
-    QTableWidget* StringGrid2 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
+    QTableWidget* lostLossGrid = nullptr;
+    QPushButton* lostOkButton = nullptr;
     // Kind 4.
-    QFrame* Panel3 = nullptr;
-    QLabel* Label6 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
+    QFrame* resumePage = nullptr;
+    QLabel* resumeLabel = nullptr;
+    QPushButton* resumeOkButton = nullptr;
     // Kind 5.
-    QFrame* Panel2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton *BitBtn3 = nullptr, *BitBtn2 = nullptr;
+    QFrame* quitPage = nullptr;
+    QLabel* quitLabel = nullptr;
+    QPushButton *quitOkButton = nullptr, *quitCancelButton = nullptr;
 
 public slots:
     // Escape and the close box answer like the dialog's only button, and

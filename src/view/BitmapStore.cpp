@@ -12,84 +12,14 @@ constexpr QRgb rgb(int r, int g, int b) {
 }
 }  // namespace
 
-// ---- TList_ ----
-
-TList_::~TList_() {
-    Node* n = First;
-    while (n) {
-        Node* next = n->Next;
-        delete n;
-        n = next;
-    }
-}
-
-bool TList_::Add(void* item) {
-    Node* n = new (std::nothrow) Node;
-    if (!n) return false;
-    n->Data = item;
-    n->Prev = Last;
-    if (Last)
-        Last->Next = n;
-    else
-        First = n;
-    Last = Current = n;
-    return true;
-}
-
-void* TList_::Item(std::int32_t n) {
-    Reset();
-    for (std::int32_t i = 0; i < n; ++i) Advance();
-    return CurrentData();
-}
-
-// ---- TPal ----
-
-TPal::TPal(int count) {
-    if (count <= 0) count = 1;
-    bitmapCount = static_cast<std::int16_t>(count);
-    for (int i = 0; i < count; ++i) bitmaps.Add(new QImage());
-    for (int i = 0; i <= count; ++i) savedPalettes.Add(new std::uint16_t(0));
-}
-
-TPal::~TPal() {
-    ReleasePalette();
-    for (TList_::Node* n = bitmaps.First; n; n = n->Next) delete static_cast<QImage*>(n->Data);
-    for (TList_::Node* n = savedPalettes.First; n; n = n->Next) delete static_cast<std::uint16_t*>(n->Data);
-}
-
-QImage* TPal::Bitmap(int index) {
-    if (index < 1 || index > bitmapCount) return nullptr;
-    return static_cast<QImage*>(bitmaps.Item(index - 1));
-}
-
-void TPal::UsePalette(std::uintptr_t dc) {
-    targetDC = dc;
-    ReleasePalette();
-    palette_.assign(static_cast<size_t>(colorCount), 0);
-    for (int i = 0; i < colorCount; ++i) {
-        const auto& e = entries[static_cast<size_t>(i)];
-        palette_[static_cast<size_t>(i)] = rgb(e[0], e[1], e[2]);
-    }
-    ++livePalettes;
-    paletteActive = true;
-}
-
-void TPal::ReleasePalette() {
-    if (!paletteActive) return;
-    paletteActive = false;
-    palette_.clear();
-    --livePalettes;
-}
-
 // The colour slots: 20 fixed colours, seven background tones, three ramps of
 // 31 steps and, from slot 123 on, the distinct colours of the icon strip.
 // With "rc1.bmp" present its pixels are remapped onto those slots and written
 // as "rc1_.bmp" whose colour table is the game's; otherwise the colours come
 // from an earlier "rc1_.bmp" (slots 123 on) and nothing is written. A strip
 // that breaks the 8-bit layout counts as absent.
-std::string TPal::buildPalette(const std::filesystem::path& dir) {
+std::string BitmapStore::buildPalette(const std::filesystem::path& dir) {
     colors.fill(0);
-    for (auto& e : entries) e = {0, 0, 0, 0};
     static const int fixed[20][3] = {{92, 153, 91}, {4, 200, 10}, {222, 174, 7},   {6, 70, 29},
                                      {27, 62, 126}, {48, 63, 35}, {174, 243, 133}, {171, 73, 75},
                                      {242, 54, 28}, {134, 27, 0}, {87, 17, 0},     {255, 136, 106},
@@ -143,20 +73,15 @@ std::string TPal::buildPalette(const std::filesystem::path& dir) {
         }
     }
     if (n > 256) n = 256;
-    SetColorCount(std::min(n - 1, 235));
-    for (int i = 0; i < 256; ++i) {
-        const QRgb c = colors[static_cast<size_t>(i)];
-        entries[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(qRed(c)),
-                                           static_cast<std::uint8_t>(qGreen(c)),
-                                           static_cast<std::uint8_t>(qBlue(c)), 0};
-    }
+    colorCount = static_cast<std::int16_t>(std::min(n - 1, 235));
     if (!derive) return {};
 
     std::vector<std::uint8_t> out(strip.bytes.begin(), strip.bytes.begin() + bmp::kHeaderBytes);
     out.reserve(bmp::kPixelOffset8 + strip.pixelBytes);
     for (int i = 0; i < 256; ++i) {
-        const auto& e = entries[static_cast<size_t>(i)];
-        out.insert(out.end(), {e[2], e[1], e[0], 0});
+        const QRgb c = colors[static_cast<size_t>(i)];
+        out.insert(out.end(), {static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
+                               static_cast<std::uint8_t>(qRed(c)), 0});
     }
     for (std::uint32_t k = 0; k < strip.pixelBytes; ++k) {
         const std::uint8_t p = strip.bytes[bmp::kPixelOffset8 + k];

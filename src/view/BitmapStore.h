@@ -1,10 +1,9 @@
 #pragma once
-// The off-screen bitmaps of the game and its colour table. Ten images,
-// addressed 1..10, are drawn off screen and copied into the window's paint
-// boxes. The colour slots are fixed at start-up by buildPalette, which also
-// rewrites the icon strip "rc1.bmp" as "rc1_.bmp" with the game's colour
-// table. On a true-colour display the logical palette is bookkeeping only;
-// the colours drawn are the RGB values of the slots.
+// The off-screen images of the game and its colour table. The images are
+// drawn off screen and shown by the window's paint boxes. The colour slots
+// are fixed at start-up by buildPalette, which also rewrites the icon strip
+// "rc1.bmp" as "rc1_.bmp" with the game's colour table; the colours drawn
+// are the RGB values of the slots.
 #include <QImage>
 #include <QRgb>
 #include <array>
@@ -14,32 +13,6 @@
 #include <vector>
 
 namespace qel::view {
-
-// The program's own doubly linked list: nodes are owned, items are not.
-class TList_ {
-public:
-    struct Node {
-        void* Data = nullptr;
-        Node* Prev = nullptr;
-        Node* Next = nullptr;
-    };
-    TList_() = default;
-    ~TList_();
-    TList_(const TList_&) = delete;
-    TList_& operator=(const TList_&) = delete;
-
-    bool Add(void* item);
-    void Reset() { Current = First; }
-    void Advance() {
-        if (Current) Current = Current->Next;
-    }
-    void* CurrentData() const { return Current ? Current->Data : nullptr; }
-    void* Item(std::int32_t n);
-
-    Node* First = nullptr;
-    Node* Last = nullptr;
-    Node* Current = nullptr;
-};
 
 // Colour slots of the game.
 enum Slot : int {
@@ -59,18 +32,29 @@ enum Slot : int {
 };
 constexpr QRgb kWhite = 0xFFFFFFFFu, kSilver = 0xFFC0C0C0u, kGrey = 0xFF808080u, kBlack = 0xFF000000u;
 
-class TPal {
-public:
-    explicit TPal(int bitmapCount = 10);
-    ~TPal();
-    TPal(const TPal&) = delete;
-    TPal& operator=(const TPal&) = delete;
+// The off-screen images, by what they show.
+enum class Image : int {
+    Map,              // the tactical map, the map view's size
+    Radar,            // the radar as shown, 200 x 200
+    Compass,          // the compass, 79 x 63
+    Scene,            // the 3D star map, 220 x 220
+    RadarBackground,  // the radar's cached background, 200 x 200
+    AttackBar,        // the ability bars of the strength page, 71 x 7 each
+    DefenceBar,
+    MobilityBar,
+    TitleText,        // the title caption and its mask, 220 x 40 each
+    TitleMask,
+};
+constexpr int kImageCount = 10;
 
-    // Bitmap 1..bitmapCount, nullptr beyond.
-    QImage* Bitmap(int index);
-    void SetColorCount(int n) { colorCount = static_cast<std::int16_t>(n < 0 ? 0 : n > 236 ? 236 : n); }
-    void UsePalette(std::uintptr_t dc = 0);
-    void ReleasePalette();
+class BitmapStore {
+public:
+    BitmapStore() = default;
+    BitmapStore(const BitmapStore&) = delete;
+    BitmapStore& operator=(const BitmapStore&) = delete;
+
+    QImage& image(Image which) { return images_[static_cast<size_t>(which)]; }
+    const QImage& image(Image which) const { return images_[static_cast<size_t>(which)]; }
 
     // Fills the colour slots, the tones and the ramps, and derives
     // "rc1_.bmp" from "rc1.bmp" in dir (see the source comment). Returns an
@@ -80,21 +64,14 @@ public:
 
     QRgb colour(int slot) const { return colors[static_cast<size_t>(slot)] | 0xFF000000u; }
 
-    std::uintptr_t targetDC = 0;
-    bool paletteActive = false;
-    std::int16_t bitmapCount = 0;
-    TList_ bitmaps;
-    TList_ savedPalettes;
+    // The slots in use (123 fixed, then the icon strip's distinct colours; at most 235).
     std::int16_t colorCount = 0;
-    std::array<std::array<std::uint8_t, 4>, 256> entries{};
     std::array<QRgb, 256> colors{};
     std::array<QRgb, 7> spaceTones{};
     std::array<std::array<QRgb, 31>, 4> shadeRamps{};  // ramps 1..3
-    // Logical palettes alive (0 or 1): the platform object that Use/Release manage.
-    int livePalettes = 0;
 
 private:
-    std::vector<QRgb> palette_;  // the current logical palette's colours
+    std::array<QImage, kImageCount> images_;
 };
 
 }  // namespace qel::view

@@ -13,8 +13,8 @@ namespace qel::view {
 
 using platform::Canvas;
 
-void drawCompass(const GameState& g, TPal& pal, const AbilityValues& values) {
-    QImage& img = *pal.Bitmap(3);
+void drawCompass(const GameState& g, BitmapStore& pal, const AbilityValues& values) {
+    QImage& img = pal.image(view::Image::Compass);
     if (img.isNull()) return;
     const int W = img.width(), H = img.height();
     const int R = H / 2 - 3;

@@ -10,6 +10,6 @@ namespace qel::view {
 struct AbilityValues {
     double attack = 0, defence = 0, mobility = 0;
 };
-void drawCompass(const GameState& g, TPal& pal, const AbilityValues& values);
+void drawCompass(const GameState& g, BitmapStore& pal, const AbilityValues& values);
 
 }  // namespace qel::view

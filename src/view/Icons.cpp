@@ -66,7 +66,7 @@ bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& 
     return true;
 }
 
-void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QImage& bitmap) {
+void drawAbilityBar(BitmapStore& pal, int kind, int width, int height, int length, QImage& bitmap) {
     if (bitmap.isNull() || kind < 1 || kind > 3) return;
     platform::Canvas c(bitmap);
     c.fillRect(0, 0, width, height, kBlack);

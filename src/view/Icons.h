@@ -15,7 +15,7 @@ namespace qel::view {
 bool drawUnitIcon(int side, int kind, QImage& dst, const std::filesystem::path& dir, QRgb face);
 
 // One bar: black, then columns 0..length in the ramp's steps (rows 1..height-2).
-void drawAbilityBar(TPal& pal, int kind, int width, int height, int length, QImage& bitmap);
+void drawAbilityBar(BitmapStore& pal, int kind, int width, int height, int length, QImage& bitmap);
 
 // The value that fills an ability bar: the bars of the strength page and of
 // the heading compass show attack / 95, defence / 100 and mobility / 18 of

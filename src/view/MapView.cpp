@@ -38,7 +38,7 @@ struct Pixels {
     int stride, w, h;
 };
 
-QRgb sideUnitColour(const GameState& g, const TPal& pal, int side, int slot) {
+QRgb sideUnitColour(const GameState& g, const BitmapStore& pal, int side, int slot) {
     if (side == 1) return pal.colour(kEnemyUnit);
     if (slot == g.selectedSlot && g.blinkPhase >= 1) return pal.colour(kOwnSelected);
     return pal.colour(kOwnUnit);
@@ -52,8 +52,8 @@ QString unitLabel(int slot) {
 
 }  // namespace
 
-void drawTerrain(const GameState& g, TPal& pal) {
-    QImage& img = *pal.Bitmap(1);
+void drawTerrain(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
     Canvas c(img);
     c.setPen(pal.colour(kMapGrid));
@@ -76,8 +76,8 @@ void drawTerrain(const GameState& g, TPal& pal) {
     }
 }
 
-void drawShips(const GameState& g, TPal& pal) {
-    QImage& img = *pal.Bitmap(1);
+void drawShips(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
     Pixels px(img);
     for (int side = 0; side < kSides; ++side) {
@@ -95,8 +95,8 @@ void drawShips(const GameState& g, TPal& pal) {
     }
 }
 
-void drawShot(TPal& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
-    QImage* img = pal.Bitmap(1);
+void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
+    QImage* img = &pal.image(view::Image::Map);
     if (!img || img->isNull()) return;
     Pixels px(*img);
     // A line wholly beside the picture leaves no pixel in it.
@@ -112,9 +112,9 @@ void drawShot(TPal& pal, int fromX, int fromY, int toX, int toY, int side, int t
     }
 }
 
-void drawBatteries(const GameState& g, TPal& pal, const BatteryFlags& hit, const BatteryFlags& flash,
+void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
                    bool detailedMapInfo) {
-    QImage& img = *pal.Bitmap(1);
+    QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
     {
         Canvas c(img);
@@ -153,9 +153,9 @@ int unitBoxHalfSize(int slot, int shipCount) {
     return a < 20 ? 20 : a;
 }
 
-void drawUnitInfo(const GameState& g, TPal& pal, bool detailedMapInfo) {
+void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
     if (!detailedMapInfo) return;
-    QImage& img = *pal.Bitmap(1);
+    QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, true));
@@ -187,11 +187,11 @@ void drawUnitInfo(const GameState& g, TPal& pal, bool detailedMapInfo) {
     }
 }
 
-void drawCoordinates(const GameState& g, TPal& pal) {
+void drawCoordinates(const GameState& g, BitmapStore& pal) {
     if (g.tracking != 1 || g.selectedSlot >= kSlots) return;
     const UnitRecord& u = g.unit(0, g.selectedSlot);
     if (u.inUse() != 1) return;
-    QImage& img = *pal.Bitmap(1);
+    QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, false));

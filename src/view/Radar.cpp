@@ -50,7 +50,7 @@ RadarStamps::Stamp makeStamp(int w, int h, int ox, int oy, Draw draw) {
     return s;
 }
 
-void drawBackground(const GameState& g, const TPal& pal, QImage& img) {
+void drawBackground(const GameState& g, const BitmapStore& pal, QImage& img) {
     Canvas c(img);
     c.setPen(pal.colour(kRadarGrid));
     // The radar shows each non-empty cell one tone brighter than the map.
@@ -71,7 +71,7 @@ void drawBackground(const GameState& g, const TPal& pal, QImage& img) {
 
 // Bitmap 5 copied into img, then the range circles (with detailedMapInfo),
 // the view's rectangle and the units.
-void drawOverBackground(const GameState& g, const TPal& pal, QImage& img, const QImage* bg,
+void drawOverBackground(const GameState& g, const BitmapStore& pal, QImage& img, const QImage* bg,
                         bool detailedMapInfo, RadarStamps* stamps) {
     Canvas c(img);
     if (bg && !bg->isNull()) c.copyFrom(*bg, QRect(0, 0, 200, 200), QPoint(0, 0));
@@ -98,22 +98,22 @@ void drawOverBackground(const GameState& g, const TPal& pal, QImage& img, const 
 
 }  // namespace
 
-void drawRadarBackground(const GameState& g, TPal& pal) {
-    QImage& img = *pal.Bitmap(5);
+void drawRadarBackground(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::RadarBackground);
     if (img.isNull()) return;
     drawBackground(g, pal, img);
 }
 
-void drawRadar(const GameState& g, TPal& pal, bool detailedMapInfo) {
-    QImage& img = *pal.Bitmap(2);
+void drawRadar(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Radar);
     if (img.isNull()) return;
-    drawOverBackground(g, pal, img, pal.Bitmap(5), detailedMapInfo, nullptr);
+    drawOverBackground(g, pal, img, &pal.image(view::Image::RadarBackground), detailedMapInfo, nullptr);
 }
 
-void RadarPainter::draw(const GameState& g, TPal& pal, bool detailedMapInfo) {
-    QImage& img = *pal.Bitmap(2);
+void RadarPainter::draw(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Radar);
     if (img.isNull()) return;
-    QImage* bg = pal.Bitmap(5);
+    QImage* bg = &pal.image(view::Image::RadarBackground);
     if (bg && !bg->isNull()) {
         BackgroundInputs now;
         std::memcpy(now.cells.data(), g.stageMap.data(), now.cells.size());
@@ -192,7 +192,7 @@ void RadarStamps::clear() {
     discs_.clear();
 }
 
-void drawRadarUnits(Canvas& c, const GameState& g, const TPal& pal, const RadarUnitsStyle& style,
+void drawRadarUnits(Canvas& c, const GameState& g, const BitmapStore& pal, const RadarUnitsStyle& style,
                     RadarStamps* stamps) {
     const int ox = style.offset.x(), oy = style.offset.y();
     c.setTextColour(style.textColour);

@@ -28,10 +28,10 @@ inline int toRadar(int v) {
 
 // The terrain cells one tone brighter than the map, with the grid, into
 // bitmap 5. Depends only on the cells, the palette and the bitmap's size.
-void drawRadarBackground(const GameState& g, TPal& pal);
+void drawRadarBackground(const GameState& g, BitmapStore& pal);
 // Bitmap 5 copied into bitmap 2 and the moving parts drawn over it, every
 // call from scratch (the reference for RadarPainter).
-void drawRadar(const GameState& g, TPal& pal, bool detailedMapInfo);
+void drawRadar(const GameState& g, BitmapStore& pal, bool detailedMapInfo);
 
 struct Triangle {
     std::array<QPoint, 3> points;  // tip, right, left
@@ -75,7 +75,7 @@ struct RadarUnitsStyle {
     bool blinkSelected = true;
     QRgb textColour = kWhite;
 };
-void drawRadarUnits(platform::Canvas& c, const GameState& g, const TPal& pal, const RadarUnitsStyle& style,
+void drawRadarUnits(platform::Canvas& c, const GameState& g, const BitmapStore& pal, const RadarUnitsStyle& style,
                     RadarStamps* stamps = nullptr);
 
 // The radar as the window draws it each tick: the background is drawn into
@@ -85,7 +85,7 @@ void drawRadarUnits(platform::Canvas& c, const GameState& g, const TPal& pal, co
 // those of drawRadarBackground followed by drawRadar.
 class RadarPainter {
 public:
-    void draw(const GameState& g, TPal& pal, bool detailedMapInfo);
+    void draw(const GameState& g, BitmapStore& pal, bool detailedMapInfo);
     // How many times the background was drawn (for tests).
     int backgroundDraws() const { return backgroundDraws_; }
 

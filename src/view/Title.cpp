@@ -39,9 +39,9 @@ void drawTitleText(QImage& image, QRgb colour) {
               QString::fromLatin1(kGameName));
 }
 
-void drawTitleCaption(TPal& pal) {
-    QImage* text = pal.Bitmap(9);
-    QImage* mask = pal.Bitmap(10);
+void drawTitleCaption(BitmapStore& pal) {
+    QImage* text = &pal.image(view::Image::TitleText);
+    QImage* mask = &pal.image(view::Image::TitleMask);
     if (!text || !mask || text->isNull() || mask->isNull()) return;
     const int w = text->width();
     text->fill(kBlack);

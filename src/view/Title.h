@@ -19,7 +19,7 @@ inline constexpr const char* kGameName = "Qelvarin";
 void drawTitleText(QImage& image, QRgb colour);
 
 // Redraws bitmaps 9 and 10 (palette in use by the caller).
-void drawTitleCaption(TPal& pal);
+void drawTitleCaption(BitmapStore& pal);
 
 // The text's value as a decimal integer (blanks around it allowed), 0 when it
 // is not one.

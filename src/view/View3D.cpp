@@ -16,13 +16,6 @@ using platform::Canvas;
 
 namespace {
 
-// Takes the palette for the drawing and gives it back however it ends.
-struct PaletteHold {
-    explicit PaletteHold(TPal& p) : pal(p) { pal.UsePalette(); }
-    ~PaletteHold() { pal.ReleasePalette(); }
-    TPal& pal;
-};
-
 void drawStars(const GameState& g, QImage& img) {
     const Camera& cam = g.camera;
     const int w = img.width(), h = img.height();
@@ -39,7 +32,7 @@ void drawStars(const GameState& g, QImage& img) {
 
 // The battlefield's 20 x 20 cells, growing as the camera comes nearer and
 // sliding from the operation's point to the middle of the view.
-void drawGrid(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
+void drawGrid(const GameState& g, BitmapStore& pal, Canvas& c, int w, int h) {
     const double d = g.camera.distance;
     const double k = 50.0 / d;
     const GridCentre target = gridTarget(g, w, h);
@@ -58,14 +51,14 @@ void drawGrid(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
     }
 }
 
-void drawUnits(const GameState& g, const TPal& pal, Canvas& c, int w, int h) {
+void drawUnits(const GameState& g, const BitmapStore& pal, Canvas& c, int w, int h) {
     c.setFont(platform::gameFont(12, true));
     drawRadarUnits(c, g, pal, {QPoint(w / 2 - 100, h / 2 - 100), false, kSilver});
 }
 
 // The scenario's operations as small points; the current one blinks red in
 // the title state when the camera stands at the markers.
-void drawMarkers(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
+void drawMarkers(const GameState& g, BitmapStore& pal, Canvas& c, int w, int h) {
     const Camera& cam = g.camera;
     const int count = std::min<int>(g.operationCount, static_cast<int>(g.operationPoints.size()) - 1);
     for (int op = 1; op <= count; ++op) {
@@ -89,9 +82,8 @@ void drawMarkers(const GameState& g, TPal& pal, Canvas& c, int w, int h) {
 
 }  // namespace
 
-View3DMenu draw3DView(const GameState& g, TPal& pal) {
-    PaletteHold hold(pal);
-    QImage* bitmap = pal.Bitmap(4);
+View3DMenu draw3DView(const GameState& g, BitmapStore& pal) {
+    QImage* bitmap = &pal.image(view::Image::Scene);
     if (!bitmap || bitmap->isNull()) return View3DMenu::Unchanged;
     QImage& img = *bitmap;
     img.fill(kBlack);
@@ -109,8 +101,8 @@ View3DMenu draw3DView(const GameState& g, TPal& pal) {
         if (d >= 80 && d < 140) drawMarkers(g, pal, c, w, h);
         if (cam.viewMode == 0 && d == 160.0) {
             menu = View3DMenu::Title;
-            const QImage* text = pal.Bitmap(9);
-            const QImage* mask = pal.Bitmap(10);
+            const QImage* text = &pal.image(view::Image::TitleText);
+            const QImage* mask = &pal.image(view::Image::TitleMask);
             if (mask && !mask->isNull())
                 c.copyFrom(*mask, mask->rect(), QPoint(0, (h - mask->height()) / 2), platform::RasterOp::And);
             if (text && !text->isNull())

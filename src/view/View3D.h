@@ -19,6 +19,6 @@ enum class View3DMenu {
 // The current operation's point blinks with blinkPhase, which the view's
 // timer step advances (advanceStarMapBlink) before each drawing. The caption
 // bitmaps 9 and 10 must be ready (drawTitleCaption) for the title state.
-View3DMenu draw3DView(const GameState& g, TPal& pal);
+View3DMenu draw3DView(const GameState& g, BitmapStore& pal);
 
 }  // namespace qel::view

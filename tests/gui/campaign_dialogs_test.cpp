@@ -68,9 +68,9 @@ struct NewGame : Folder {
         scenario(5, "外伝", {"外伝の一行目", "外伝の二行目", "", "ここは出ない"});
     }
     // A dialog prepared on this folder.
-    std::unique_ptr<ui::TForm2> open() {
-        auto d = std::make_unique<ui::TForm2>();
-        d->init_game(g, dir());
+    std::unique_ptr<ui::NewGameDialog> open() {
+        auto d = std::make_unique<ui::NewGameDialog>();
+        d->prepare(g, dir());
         return d;
     }
     GameState g;
@@ -98,31 +98,31 @@ TEST(NewGameDialog, CaptionsScenarioListAndSeed) {
     EXPECT_NE(f.g.random.seed, 0xDEADBEEFu);
 
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" 新規ゲーム "));
-    EXPECT_EQ(d->GroupBox1->title(), QStringLiteral("司令官の能力値"));
-    EXPECT_EQ(d->GroupBox2->title(), QStringLiteral("シナリオ選択"));
-    EXPECT_EQ(d->BitBtn1->text(), QStringLiteral(" 開始 "));
-    EXPECT_EQ(d->BitBtn2->text(), QStringLiteral(" 撤回 "));
-    EXPECT_EQ(d->Label11->text(), QStringLiteral("120"));
-    EXPECT_EQ(d->Label14->text(), QStringLiteral("4"));
-    EXPECT_EQ(d->Label1->text(), QStringLiteral("0 "));
-    EXPECT_EQ(d->Label10->text(), QStringLiteral("4 "));
-    EXPECT_EQ(d->Edit1->maxLength(), 10);
-    EXPECT_FALSE(d->BitBtn1->isEnabled());
+    EXPECT_EQ(d->commanderGroup->title(), QStringLiteral("司令官の能力値"));
+    EXPECT_EQ(d->scenarioGroup->title(), QStringLiteral("シナリオ選択"));
+    EXPECT_EQ(d->startButton->text(), QStringLiteral(" 開始 "));
+    EXPECT_EQ(d->cancelButton->text(), QStringLiteral(" 撤回 "));
+    EXPECT_EQ(d->baseLeadershipLabel->text(), QStringLiteral("120"));
+    EXPECT_EQ(d->baseMobilityLabel->text(), QStringLiteral("4"));
+    EXPECT_EQ(d->bonusLeadershipLabel->text(), QStringLiteral("0 "));
+    EXPECT_EQ(d->poolLabel->text(), QStringLiteral("4 "));
+    EXPECT_EQ(d->nameEdit->maxLength(), 10);
+    EXPECT_FALSE(d->startButton->isEnabled());
     EXPECT_GT(darkRedPixels(d->pool), 0);  // four blocks
-    for (QToolButton* b : d->speedButtons) EXPECT_FALSE(b->icon().isNull());
+    for (QToolButton* b : d->pointButtons) EXPECT_FALSE(b->icon().isNull());
 
-    ASSERT_EQ(d->ListBox1->count(), 3);
-    EXPECT_EQ(d->ListBox1->item(2)->text(), QStringLiteral("外伝"));
+    ASSERT_EQ(d->scenarioList->count(), 3);
+    EXPECT_EQ(d->scenarioList->item(2)->text(), QStringLiteral("外伝"));
     EXPECT_EQ(f.g.scenarioNumbers[2], 5);
     // Selecting shows the description up to its empty line; no name yet, so
     // the start button stays disabled.
-    d->ListBox1->setCurrentRow(2);
-    EXPECT_EQ(d->Memo1->toPlainText(), QStringLiteral("外伝の一行目\n外伝の二行目\n"));
-    EXPECT_FALSE(d->BitBtn1->isEnabled());
+    d->scenarioList->setCurrentRow(2);
+    EXPECT_EQ(d->scenarioText->toPlainText(), QStringLiteral("外伝の一行目\n外伝の二行目\n"));
+    EXPECT_FALSE(d->startButton->isEnabled());
     EXPECT_TRUE(f.titles.isEmpty());
 
     // Cancel: result 2, nothing applied.
-    d->BitBtn2->click();
+    d->cancelButton->click();
     EXPECT_EQ(d->result(), 2);
     EXPECT_EQ(f.g.roster[0][1].name.length(), 0);
 }
@@ -132,30 +132,30 @@ TEST(NewGameDialog, PointButtonsMovePointsAndTheStartApplies) {
     auto d = f.open();
     const int fourBlocks = darkRedPixels(d->pool);
     EXPECT_GT(fourBlocks, 0);
-    d->speedButtons[5]->click();  // take from 攻撃力, which has none: nothing
-    EXPECT_EQ(d->Label10->text(), QStringLiteral("4 "));
-    for (int i = 0; i < 5; ++i) d->speedButtons[0]->click();  // the fifth finds the pool empty
-    EXPECT_EQ(d->Label1->text(), QStringLiteral("20 "));
-    EXPECT_EQ(d->Label10->text(), QStringLiteral("0 "));
+    d->pointButtons[5]->click();  // take from 攻撃力, which has none: nothing
+    EXPECT_EQ(d->poolLabel->text(), QStringLiteral("4 "));
+    for (int i = 0; i < 5; ++i) d->pointButtons[0]->click();  // the fifth finds the pool empty
+    EXPECT_EQ(d->bonusLeadershipLabel->text(), QStringLiteral("20 "));
+    EXPECT_EQ(d->poolLabel->text(), QStringLiteral("0 "));
     EXPECT_EQ(darkRedPixels(d->pool), 0);
-    d->speedButtons[4]->click();  // one back from 統率力
-    d->speedButtons[1]->click();  // and into 攻撃力
-    EXPECT_EQ(d->Label1->text(), QStringLiteral("15 "));
-    EXPECT_EQ(d->Label3->text(), QStringLiteral("2 "));
-    d->speedButtons[5]->click();
-    d->speedButtons[0]->click();
-    EXPECT_EQ(d->Label1->text(), QStringLiteral("20 "));
+    d->pointButtons[4]->click();  // one back from 統率力
+    d->pointButtons[1]->click();  // and into 攻撃力
+    EXPECT_EQ(d->bonusLeadershipLabel->text(), QStringLiteral("15 "));
+    EXPECT_EQ(d->bonusAttackLabel->text(), QStringLiteral("2 "));
+    d->pointButtons[5]->click();
+    d->pointButtons[0]->click();
+    EXPECT_EQ(d->bonusLeadershipLabel->text(), QStringLiteral("20 "));
 
-    d->Edit1->setText(QStringLiteral("山田"));
-    EXPECT_FALSE(d->BitBtn1->isEnabled());  // no scenario yet
-    d->ListBox1->setCurrentRow(1);
-    EXPECT_TRUE(d->BitBtn1->isEnabled());
-    d->Edit1->clear();
-    EXPECT_FALSE(d->BitBtn1->isEnabled());
-    d->Edit1->setText(QStringLiteral("山田"));
-    EXPECT_TRUE(d->BitBtn1->isEnabled());
+    d->nameEdit->setText(QStringLiteral("山田"));
+    EXPECT_FALSE(d->startButton->isEnabled());  // no scenario yet
+    d->scenarioList->setCurrentRow(1);
+    EXPECT_TRUE(d->startButton->isEnabled());
+    d->nameEdit->clear();
+    EXPECT_FALSE(d->startButton->isEnabled());
+    d->nameEdit->setText(QStringLiteral("山田"));
+    EXPECT_TRUE(d->startButton->isEnabled());
     f.g.unit(0, 3).inUse() = 1;
-    d->BitBtn1->click();
+    d->startButton->click();
     EXPECT_EQ(d->result(), 1);
     const CommanderRecord& c = f.g.roster[0][1];
     EXPECT_EQ(c.leadership(), 140);
@@ -172,11 +172,11 @@ TEST(NewGameDialog, PointButtonsMovePointsAndTheStartApplies) {
 TEST(NewGameDialog, DoubleClickStartsOnlyWithAName) {
     NewGame f;
     auto d = f.open();
-    d->ListBox1->setCurrentRow(2);
-    emit d->ListBox1->itemDoubleClicked(d->ListBox1->item(2));
+    d->scenarioList->setCurrentRow(2);
+    emit d->scenarioList->itemDoubleClicked(d->scenarioList->item(2));
     EXPECT_EQ(d->result(), 0);  // selected only
-    d->Edit1->setText(QStringLiteral("佐藤"));
-    emit d->ListBox1->itemDoubleClicked(d->ListBox1->item(2));
+    d->nameEdit->setText(QStringLiteral("佐藤"));
+    emit d->scenarioList->itemDoubleClicked(d->scenarioList->item(2));
     EXPECT_EQ(d->result(), 1);
     EXPECT_EQ(f.g.scenario, 5);
 }
@@ -185,37 +185,37 @@ TEST(NewGameDialog, LastEntriesAreRememberedByTheNextDialog) {
     NewGame f;
     {
         auto d = f.open();
-        d->Edit1->setText(QStringLiteral("髙橋"));  // CP932 holds 髙
-        d->speedButtons[1]->click();
-        d->speedButtons[1]->click();
-        d->speedButtons[3]->click();
-        d->ListBox1->setCurrentRow(0);
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("髙橋"));  // CP932 holds 髙
+        d->pointButtons[1]->click();
+        d->pointButtons[1]->click();
+        d->pointButtons[3]->click();
+        d->scenarioList->setCurrentRow(0);
+        d->startButton->click();
         ASSERT_EQ(d->result(), 1);
     }
     auto d = f.open();
-    EXPECT_EQ(d->Edit1->text(), QStringLiteral("髙橋"));
-    EXPECT_EQ(d->Label3->text(), QStringLiteral("4 "));
-    EXPECT_EQ(d->Label5->text(), QStringLiteral("1 "));
-    EXPECT_EQ(d->Label10->text(), QStringLiteral("1 "));
-    EXPECT_FALSE(d->BitBtn1->isEnabled());  // a scenario must still be chosen
-    d->ListBox1->setCurrentRow(0);
-    EXPECT_TRUE(d->BitBtn1->isEnabled());
+    EXPECT_EQ(d->nameEdit->text(), QStringLiteral("髙橋"));
+    EXPECT_EQ(d->bonusAttackLabel->text(), QStringLiteral("4 "));
+    EXPECT_EQ(d->bonusMobilityLabel->text(), QStringLiteral("1 "));
+    EXPECT_EQ(d->poolLabel->text(), QStringLiteral("1 "));
+    EXPECT_FALSE(d->startButton->isEnabled());  // a scenario must still be chosen
+    d->scenarioList->setCurrentRow(0);
+    EXPECT_TRUE(d->startButton->isEnabled());
 }
 
 TEST(NewGameDialog, NameShiftJisCannotHoldIsRefused) {
     NewGame f;
     auto d = f.open();
-    d->Edit1->setText(QStringLiteral("山田한"));
-    d->ListBox1->setCurrentRow(0);
-    d->BitBtn1->click();
+    d->nameEdit->setText(QStringLiteral("山田한"));
+    d->scenarioList->setCurrentRow(0);
+    d->startButton->click();
     EXPECT_EQ(d->result(), 0);  // still open
     ASSERT_EQ(f.texts.size(), 1);
     EXPECT_TRUE(f.texts[0].contains(QStringLiteral("「한」"))) << f.texts[0].toStdString();
     EXPECT_EQ(f.g.roster[0][1].name.length(), 0);
     EXPECT_FALSE(fs::exists(f.dir() / kLastEntriesFileName));
-    d->Edit1->setText(QStringLiteral("山田"));
-    d->BitBtn1->click();
+    d->nameEdit->setText(QStringLiteral("山田"));
+    d->startButton->click();
     EXPECT_EQ(d->result(), 1);
 }
 
@@ -223,10 +223,10 @@ TEST(NewGameDialog, LastEntriesWriteFailureIsReportedAndTheGameStarts) {
     NewGame f;
     fs::create_directory(f.dir() / kLastEntriesFileName);  // cannot be replaced by a file
     auto d = f.open();
-    EXPECT_EQ(d->Label10->text(), QStringLiteral("4 "));  // unreadable: the fresh entries
-    d->Edit1->setText(QStringLiteral("山田"));
-    d->ListBox1->setCurrentRow(0);
-    d->BitBtn1->click();
+    EXPECT_EQ(d->poolLabel->text(), QStringLiteral("4 "));  // unreadable: the fresh entries
+    d->nameEdit->setText(QStringLiteral("山田"));
+    d->scenarioList->setCurrentRow(0);
+    d->startButton->click();
     EXPECT_EQ(d->result(), 1);
     EXPECT_EQ(f.texts.size(), 1);
     EXPECT_EQ(f.g.roster[0][1].name.toUtf8(), "山田");
@@ -235,12 +235,12 @@ TEST(NewGameDialog, LastEntriesWriteFailureIsReportedAndTheGameStarts) {
 TEST(NewGameDialog, EmptyFolderNeverEnablesTheStart) {
     Folder f;
     GameState g;
-    ui::TForm2 d;
-    d.init_game(g, f.dir());
-    d.Edit1->setText(QStringLiteral("山田"));
-    EXPECT_EQ(d.ListBox1->count(), 0);
-    EXPECT_FALSE(d.BitBtn1->isEnabled());
-    d.BitBtn1Click();  // even when called directly
+    ui::NewGameDialog d;
+    d.prepare(g, f.dir());
+    d.nameEdit->setText(QStringLiteral("山田"));
+    EXPECT_EQ(d.scenarioList->count(), 0);
+    EXPECT_FALSE(d.startButton->isEnabled());
+    d.startClicked();  // even when called directly
     EXPECT_EQ(d.result(), 0);
 }
 
@@ -293,34 +293,34 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
         const char* caption;
     };
     for (Case c : {Case{1, "作戦開始"}, Case{3, "作戦失敗"}, Case{4, "確認"}, Case{5, "確認"}}) {
-        ui::TForm4 d;
-        d.infom(c.kind, g);
+        ui::ResultDialog d;
+        d.prepare(c.kind, g);
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.caption)) << c.kind;
         int visible = 0;
-        for (QFrame* p : {d.Panel1, d.Panel4, d.Panel7, d.Panel3, d.Panel2}) visible += !p->isHidden();
+        for (QFrame* p : {d.openingPage, d.wonPage, d.lostPage, d.resumePage, d.quitPage}) visible += !p->isHidden();
         EXPECT_EQ(visible, 1) << c.kind;
     }
-    ui::TForm4 opening;
-    opening.infom(1, g);
-    EXPECT_EQ(opening.Label3->text(), view::toQString(ui::victoryText(g, 0)));
-    EXPECT_EQ(opening.Label5->text(), view::toQString(ui::victoryText(g, 1)));
+    ui::ResultDialog opening;
+    opening.prepare(1, g);
+    EXPECT_EQ(opening.ownConditionLabel->text(), view::toQString(ui::victoryText(g, 0)));
+    EXPECT_EQ(opening.enemyConditionLabel->text(), view::toQString(ui::victoryText(g, 1)));
     EXPECT_EQ(opening.size(), QSize(249, 169));
-    opening.BitBtn1->click();
+    opening.openingOkButton->click();
     EXPECT_EQ(opening.result(), 1);
 
-    ui::TForm4 resume;
-    resume.infom(4, g);
-    EXPECT_EQ(resume.Label6->text(), QStringLiteral("作戦を再開します。"));
-    EXPECT_EQ(resume.BitBtn6->text(), QStringLiteral(" 了解 "));
+    ui::ResultDialog resume;
+    resume.prepare(4, g);
+    EXPECT_EQ(resume.resumeLabel->text(), QStringLiteral("作戦を再開します。"));
+    EXPECT_EQ(resume.resumeOkButton->text(), QStringLiteral(" 了解 "));
 
-    ui::TForm4 quit;
-    quit.infom(5, g);
-    EXPECT_EQ(quit.Label2->text(), QStringLiteral("終了しますか？"));
-    EXPECT_EQ(quit.BitBtn3->text(), QStringLiteral(" 了解 "));
-    EXPECT_EQ(quit.BitBtn2->text(), QStringLiteral(" 撤回 "));
-    quit.BitBtn2->click();
+    ui::ResultDialog quit;
+    quit.prepare(5, g);
+    EXPECT_EQ(quit.quitLabel->text(), QStringLiteral("終了しますか？"));
+    EXPECT_EQ(quit.quitOkButton->text(), QStringLiteral(" 了解 "));
+    EXPECT_EQ(quit.quitCancelButton->text(), QStringLiteral(" 撤回 "));
+    quit.quitCancelButton->click();
     EXPECT_EQ(quit.result(), 2);
-    quit.BitBtn3->click();
+    quit.quitOkButton->click();
     EXPECT_EQ(quit.result(), 1);
     quit.reject();  // Escape does not quit
     EXPECT_EQ(quit.result(), 2);
@@ -328,9 +328,9 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
 
 TEST(ResultDialog, LossGridTexts) {
     GameState g = wonOperation();
-    ui::TForm4 d;
-    d.infom(3, g);
-    const QTableWidget* grid = d.StringGrid2;
+    ui::ResultDialog d;
+    d.prepare(3, g);
+    const QTableWidget* grid = d.lostLossGrid;
     EXPECT_EQ(cell(grid, 0, 1), QStringLiteral("艦艇"));
     EXPECT_EQ(cell(grid, 0, 4), QStringLiteral("敵砲台"));
     EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("動員数"));
@@ -352,39 +352,39 @@ TEST(ResultDialog, WonOperationShowsPointsAndGrowthWithoutScoringAgain) {
     const int points = scoreOperation(g);  // as the tick does before the dialog
     ASSERT_GE(points, 30);
     const GameState scored = g;
-    ui::TForm4 d;
-    d.infom(2, g, ResultInfo{points, -1, f.dir()});
+    ui::ResultDialog d;
+    d.prepare(2, g, ResultInfo{points, -1, f.dir()});
     EXPECT_EQ(g.random.seed, scored.random.seed);  // no draws, no second growth
     EXPECT_EQ(g.roster[0][1].leadership(), scored.roster[0][1].leadership());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("作戦成功"));
-    EXPECT_EQ(d.Label35->text(), QString::number(points) + QStringLiteral(" points "));
-    EXPECT_EQ(cell(d.StringGrid1, 3, 1), QStringLiteral("42"));
+    EXPECT_EQ(d.pointsLabel->text(), QString::number(points) + QStringLiteral(" points "));
+    EXPECT_EQ(cell(d.wonLossGrid, 3, 1), QStringLiteral("42"));
     EXPECT_FALSE(d.growthGroup->isHidden());
-    ASSERT_EQ(d.ListBox1->count(), 2);
-    EXPECT_EQ(d.ListBox1->item(1)->text(), QStringLiteral("佐藤"));
-    EXPECT_EQ(d.ListBox1->currentRow(), 0);
+    ASSERT_EQ(d.commanderList->count(), 2);
+    EXPECT_EQ(d.commanderList->item(1)->text(), QStringLiteral("佐藤"));
+    EXPECT_EQ(d.commanderList->currentRow(), 0);
     const CommanderRecord& a = g.roster[0][1];
-    EXPECT_EQ(d.Label34->text(), QStringLiteral("山田"));
+    EXPECT_EQ(d.growthCommanderName->text(), QStringLiteral("山田"));
     EXPECT_EQ(d.growthBefore[0]->text(), QString::number(150));
     EXPECT_EQ(d.growthGain[0]->text(), QString::number(a.leadershipGain()));
     EXPECT_EQ(d.growthBefore[1]->text(), QStringLiteral("8"));
     EXPECT_EQ(d.growthGain[1]->text(), QString::number(a.attackGain()));
     // The commander lost in the operation: listed with no gains.
-    d.ListBox1->setCurrentRow(1);
-    EXPECT_EQ(d.Label34->text(), QStringLiteral("佐藤"));
+    d.commanderList->setCurrentRow(1);
+    EXPECT_EQ(d.growthCommanderName->text(), QStringLiteral("佐藤"));
     EXPECT_EQ(d.growthBefore[0]->text(), QStringLiteral("130"));
     for (QLabel* gain : d.growthGain) EXPECT_EQ(gain->text(), QStringLiteral("0"));
-    EXPECT_EQ(d.BitBtn7->y(), d.growthGroup->geometry().bottom() + 1 + 7);
-    EXPECT_EQ(d.height(), d.BitBtn7->geometry().bottom() + 1 + 8);
-    d.BitBtn7->click();
+    EXPECT_EQ(d.wonOkButton->y(), d.growthGroup->geometry().bottom() + 1 + 7);
+    EXPECT_EQ(d.height(), d.wonOkButton->geometry().bottom() + 1 + 8);
+    d.wonOkButton->click();
     EXPECT_EQ(d.result(), 1);
 }
 
 TEST(ResultDialog, GrowthGroupHiddenForOneOperationOrNoCommander) {
     Folder f;
-    ui::TForm4 full;
+    ui::ResultDialog full;
     GameState many = wonOperation();
-    full.infom(2, many, ResultInfo{40, -1, f.dir()});
+    full.prepare(2, many, ResultInfo{40, -1, f.dir()});
 
     struct Case {
         const char* what;
@@ -397,12 +397,12 @@ TEST(ResultDialog, GrowthGroupHiddenForOneOperationOrNoCommander) {
                                }}}) {
         GameState g = wonOperation();
         c.change(g);
-        ui::TForm4 d;
-        d.infom(2, g, ResultInfo{40, -1, f.dir()});
+        ui::ResultDialog d;
+        d.prepare(2, g, ResultInfo{40, -1, f.dir()});
         EXPECT_TRUE(d.growthGroup->isHidden()) << c.what;
-        EXPECT_EQ(d.BitBtn7->y(), d.lossGroup1->geometry().bottom() + 1 + 7) << c.what;
+        EXPECT_EQ(d.wonOkButton->y(), d.lossGroup1->geometry().bottom() + 1 + 7) << c.what;
         EXPECT_LT(d.height(), full.height()) << c.what;
-        d.ListBox1Click();  // no row: nothing happens
+        d.commanderListClicked();  // no row: nothing happens
     }
 }
 
@@ -415,19 +415,19 @@ TEST(ResultDialog, HighScoreButtonShowsTheNewRow) {
     const int row = insertHighScore(f.dir(), 4, 3, sj("山田"), 50, sj("d"), &error);
     ASSERT_EQ(row, 2);
     GameState g = wonOperation();
-    ui::TForm4 d;
-    d.infom(2, g, ResultInfo{50, row, f.dir()});
+    ui::ResultDialog d;
+    d.prepare(2, g, ResultInfo{50, row, f.dir()});
     QList<int> selectedRows;
     QString current;
     f.answer = [&](QDialog& shown) {
-        if (auto* scores = qobject_cast<ui::TForm6*>(&shown)) {
-            for (const QTableWidgetItem* item : scores->StringGrid1->selectedItems())
+        if (auto* scores = qobject_cast<ui::HighScoreDialog*>(&shown)) {
+            for (const QTableWidgetItem* item : scores->scoreTable->selectedItems())
                 selectedRows << item->row();
-            current = scores->Outline1->currentItem() ? scores->Outline1->currentItem()->text(0) : QString();
+            current = scores->scoreTreeView->currentItem() ? scores->scoreTreeView->currentItem()->text(0) : QString();
         }
         return 1;
     };
-    d.SpeedButton1->click();
+    d.highScoreButton->click();
     EXPECT_EQ(f.titles, QStringList{QStringLiteral("ハイスコア")});
     EXPECT_EQ(current, QStringLiteral("作戦３"));
     EXPECT_EQ(selectedRows, (QList<int>{2, 2, 2, 2}));
@@ -446,49 +446,49 @@ TEST(HighScoreDialog, TreeTableAndTheNewRow) {
     ASSERT_EQ(insertHighScore(f.dir(), 4, 3, sj("佐藤"), 90, sj("d"), &error), 1);
     ASSERT_EQ(insertHighScore(f.dir(), 4, 3, sj("山田"), 90, sj("d"), &error), 2);
 
-    ui::TForm6 d(f.dir());
+    ui::HighScoreDialog d(f.dir());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("ハイスコア"));
-    EXPECT_EQ(cell(d.StringGrid1, 0, 0), QStringLiteral("順位"));
-    EXPECT_EQ(cell(d.StringGrid1, 0, 2), QStringLiteral("勝利得点"));
+    EXPECT_EQ(cell(d.scoreTable, 0, 0), QStringLiteral("順位"));
+    EXPECT_EQ(cell(d.scoreTable, 0, 2), QStringLiteral("勝利得点"));
     d.fillHighScoreTree(-1, -1);  // from the menu: the first node
-    ASSERT_EQ(d.Outline1->topLevelItemCount(), 2);
-    EXPECT_EQ(d.Outline1->topLevelItem(0)->text(0), QStringLiteral("シナリオ３"));
-    EXPECT_EQ(d.Outline1->topLevelItem(1)->childCount(), 2);
-    EXPECT_EQ(d.Outline1->currentItem(), d.Outline1->topLevelItem(0));
-    EXPECT_EQ(cell(d.StringGrid1, 1, 1), QStringLiteral("山田"));
-    EXPECT_EQ(cell(d.StringGrid1, 1, 2), QStringLiteral("70"));
-    EXPECT_EQ(cell(d.StringGrid1, 1, 3), QStringLiteral("2024/05/01"));
-    EXPECT_EQ(cell(d.StringGrid1, 5, 0), QStringLiteral("5"));
-    EXPECT_EQ(cell(d.StringGrid1, 5, 1), QString());
-    EXPECT_TRUE(d.StringGrid1->selectedItems().isEmpty());
+    ASSERT_EQ(d.scoreTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(d.scoreTreeView->topLevelItem(0)->text(0), QStringLiteral("シナリオ３"));
+    EXPECT_EQ(d.scoreTreeView->topLevelItem(1)->childCount(), 2);
+    EXPECT_EQ(d.scoreTreeView->currentItem(), d.scoreTreeView->topLevelItem(0));
+    EXPECT_EQ(cell(d.scoreTable, 1, 1), QStringLiteral("山田"));
+    EXPECT_EQ(cell(d.scoreTable, 1, 2), QStringLiteral("70"));
+    EXPECT_EQ(cell(d.scoreTable, 1, 3), QStringLiteral("2024/05/01"));
+    EXPECT_EQ(cell(d.scoreTable, 5, 0), QStringLiteral("5"));
+    EXPECT_EQ(cell(d.scoreTable, 5, 1), QString());
+    EXPECT_TRUE(d.scoreTable->selectedItems().isEmpty());
 
     // The parent of several operations: five empty numbered rows.
-    d.Outline1->setCurrentItem(d.Outline1->topLevelItem(1));
-    EXPECT_EQ(cell(d.StringGrid1, 1, 0), QStringLiteral("1"));
-    EXPECT_EQ(cell(d.StringGrid1, 1, 1), QString());
+    d.scoreTreeView->setCurrentItem(d.scoreTreeView->topLevelItem(1));
+    EXPECT_EQ(cell(d.scoreTable, 1, 0), QStringLiteral("1"));
+    EXPECT_EQ(cell(d.scoreTable, 1, 1), QString());
 
     d.setNewEntry(2, 4, 3);
     d.fillHighScoreTree(4, 3);
-    const QTreeWidgetItem* current = d.Outline1->currentItem();
+    const QTreeWidgetItem* current = d.scoreTreeView->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->text(0), QStringLiteral("作戦３"));
     EXPECT_TRUE(current->parent()->isExpanded());
-    EXPECT_EQ(cell(d.StringGrid1, 2, 1), QStringLiteral("山田"));
-    const auto selected = d.StringGrid1->selectedItems();
+    EXPECT_EQ(cell(d.scoreTable, 2, 1), QStringLiteral("山田"));
+    const auto selected = d.scoreTable->selectedItems();
     ASSERT_EQ(selected.size(), 4);
     for (const QTableWidgetItem* item : selected) EXPECT_EQ(item->row(), 2);
     // Another table: the mark belongs to operation 3 only.
-    d.Outline1->setCurrentItem(current->parent()->child(0));
-    EXPECT_TRUE(d.StringGrid1->selectedItems().isEmpty());
-    d.BitBtn1->click();
+    d.scoreTreeView->setCurrentItem(current->parent()->child(0));
+    EXPECT_TRUE(d.scoreTable->selectedItems().isEmpty());
+    d.okButton->click();
     EXPECT_EQ(d.result(), 1);
 }
 
 TEST(HighScoreDialog, EmptyFolderAndDateText) {
     Folder f;
-    ui::TForm6 d(f.dir());
+    ui::HighScoreDialog d(f.dir());
     d.fillHighScoreTree(-1, -1);
-    EXPECT_EQ(d.Outline1->topLevelItemCount(), 0);
+    EXPECT_EQ(d.scoreTreeView->topLevelItemCount(), 0);
     EXPECT_TRUE(f.titles.isEmpty());
 
     const QLocale locale;

@@ -38,16 +38,16 @@ struct Game {
         writeScript(dir() / "e1_1_2.dat", {"&04", "&02完", "&06", "&01", "&99"});
         old = platform::setModalHook([this](QDialog& d) {
             dialogs.push_back(d.windowTitle());
-            if (auto* newGame = dynamic_cast<ui::TForm2*>(&d)) {
-                newGame->Edit1->setText(QStringLiteral("テスト"));
-                newGame->ListBox1->setCurrentRow(0);
-                newGame->sci(false);
-                newGame->BitBtn1Click();
+            if (auto* newGame = dynamic_cast<ui::NewGameDialog*>(&d)) {
+                newGame->nameEdit->setText(QStringLiteral("テスト"));
+                newGame->scenarioList->setCurrentRow(0);
+                newGame->showScenario(false);
+                newGame->startClicked();
                 return newGame->result();
             }
             return answer;
         });
-        form = std::make_unique<TForm1>(dir());
+        form = std::make_unique<MainWindow>(dir());
     }
     ~Game() {
         form.reset();
@@ -60,61 +60,61 @@ struct Game {
     platform::ModalHook old;
     QStringList dialogs;
     int answer = 1;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace
 
 TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     Game w;
-    w.form->K1Click();
+    w.form->newGame();
     ASSERT_TRUE(w.form->campaign().waiting());
     EXPECT_EQ(w.g().gameMode, 1);
-    EXPECT_FALSE(w.form->KF1->menuAction()->isEnabled());
+    EXPECT_FALSE(w.form->fileMenu->menuAction()->isEnabled());
     EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
-    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("一"));
+    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("一"));
     EXPECT_TRUE(w.form->sceneClickable);
     // The title labels do nothing while a script runs.
-    w.form->Label20Click();
+    w.form->newGameItemClicked();
     EXPECT_EQ(w.dialogs.count(QStringLiteral(" 新規ゲーム ")), 1);
-    w.form->PaintBox4Click();
-    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("二"));
-    w.form->PaintBox4Click();
+    w.form->sceneClicked();
+    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("二"));
+    w.form->sceneClicked();
     EXPECT_EQ(w.g().gameMode, 2);
     EXPECT_EQ(w.form->screenShown[1], 1);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦開始")));
     EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
 }
 
 TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     Game w;
-    w.form->K1Click();
-    w.form->PaintBox4Click();
-    w.form->PaintBox4Click();
+    w.form->newGame();
+    w.form->sceneClicked();
+    w.form->sceneClicked();
     ASSERT_EQ(w.g().gameMode, 2);
     // The tick that decides the operation only records it; the result and
     // the epilogue come after the tick has returned.
     w.form->showOperationResult(w.g(), true);
     w.form->operationClosed(w.g(), true);
     EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦成功")));
-    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_FALSE(w.form->battleTimer.running());
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦成功")));
     EXPECT_TRUE(fs::exists(w.dir() / "sc1_1.dat"));
     ASSERT_TRUE(w.form->campaign().waiting());
-    EXPECT_EQ(w.form->Memo1->toPlainText(), QStringLiteral("完"));
-    w.form->PaintBox4Click();
+    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("完"));
+    w.form->sceneClicked();
     EXPECT_EQ(w.form->campaign().end(), Campaign::End::Complete);
     EXPECT_EQ(w.g().gameMode, 0);
     EXPECT_EQ(w.form->screenShown[2], 1);
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
-    EXPECT_TRUE(w.form->KF1->menuAction()->isEnabled());
+    EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
 }
 
 TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {
     Game w;
-    w.form->K1Click();
+    w.form->newGame();
     ASSERT_TRUE(w.form->campaign().waiting());
     w.answer = 2;  // 撤回: the window stays
     w.form->close();
@@ -122,7 +122,7 @@ TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {
     w.answer = 1;
     w.form->close();
     EXPECT_EQ(w.form->campaign().end(), Campaign::End::Aborted);
-    w.form->PaintBox4Click();
+    w.form->sceneClicked();
     EXPECT_NE(w.g().gameMode, 2);
     EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦開始")));
 }

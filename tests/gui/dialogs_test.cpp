@@ -18,10 +18,10 @@
 #include "sim/StateHash.h"
 #include "state/FilesIo.h"
 #include "state/FilesSave.h"
-#include "ui/Form_10.h"
-#include "ui/Form_3.h"
-#include "ui/Form_5.h"
-#include "ui/Form_8.h"
+#include "ui/SettingsDialog.h"
+#include "ui/SaveSlotDialog.h"
+#include "ui/VersionDialog.h"
+#include "ui/FleetOrganizeDialog.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -35,11 +35,11 @@ struct Window {
         fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
         old = platform::setModalHook([this](QDialog& d) {
             dialogs.push_back(d.windowTitle());
-            if (script && (qobject_cast<QDialog*>(&d)) && d.objectName().startsWith("TForm"))
+            if (script && (qobject_cast<QDialog*>(&d)) && d.objectName().endsWith("Dialog"))
                 return script(d);
             return int(QDialog::Accepted);
         });
-        form = std::make_unique<TForm1>(dir());
+        form = std::make_unique<MainWindow>(dir());
     }
     ~Window() {
         form.reset();
@@ -49,14 +49,14 @@ struct Window {
     GameState& g() { return form->game(); }
     bool start() { return form->startOperation(1, 1); }
     void run(int ticks) {
-        for (int i = 0; i < ticks; ++i) form->Timer1Timer();
+        for (int i = 0; i < ticks; ++i) form->battleTick();
     }
 
     QTemporaryDir tmp;
     platform::ModalHook old;
     QStringList dialogs;
     std::function<int(QDialog&)> script;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 std::vector<std::uint8_t> fileBytes(const fs::path& p) {
@@ -73,10 +73,10 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     w.run(30);
     bool stoppedInside = false;
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm3&>(d);
-        stoppedInside = !w.form->Timer1.enabled();
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
+        stoppedInside = !w.form->battleTimer.enabled();
         EXPECT_EQ(f.windowTitle(), QStringLiteral("データセーブ"));
-        EXPECT_EQ(f.BitBtn6->text(), QStringLiteral(" セーブ終了 "));
+        EXPECT_EQ(f.closeButton->text(), QStringLiteral(" セーブ終了 "));
         for (int i = 0; i < 5; ++i) {
             EXPECT_TRUE(f.slotButtons[i]->isEnabled());
             EXPECT_EQ(f.slotButtons[i]->text(), QStringLiteral(" データ%1 ").arg(QChar(u'１' + i)));
@@ -85,35 +85,35 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
         EXPECT_EQ(f.result(), 0) << "the save dialog stays open";
         EXPECT_TRUE(f.slotButtons[2]->text().startsWith(QStringLiteral(" データ３  ")));
         EXPECT_GT(f.slotButtons[2]->text().size(), 15);
-        f.BitBtn6->click();
+        f.closeButton->click();
         return f.result();
     };
-    w.form->KS1Click();
+    w.form->saveGame();
     EXPECT_TRUE(stoppedInside);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
     EXPECT_EQ(fs::file_size(w.dir() / "s3.dat"), kSaveFileSize);
     EXPECT_EQ(fileBytes(w.dir() / "s3.dat"), encodeSaveFile(w.g()));
 
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm3&>(d);
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("データロード"));
-        EXPECT_EQ(f.BitBtn6->text(), QStringLiteral(" ロード中止 "));
+        EXPECT_EQ(f.closeButton->text(), QStringLiteral(" ロード中止 "));
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(f.slotButtons[i]->isEnabled(), i == 2) << i;
             EXPECT_EQ(f.slotButtons[i]->text().size() > 8, i == 2) << i;
         }
-        f.BitBtn6->click();
+        f.closeButton->click();
         return f.result();
     };
     const std::uint64_t before = stateHash(w.g());
-    w.form->K2Click();
+    w.form->loadGame();
     EXPECT_EQ(stateHash(w.g()), before);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
 
     // Once the operation is decided, saving opens nothing.
     w.g().outcome = 1;
     w.dialogs.clear();
-    w.form->KS1Click();
+    w.form->saveGame();
     EXPECT_TRUE(w.dialogs.isEmpty());
 }
 
@@ -128,21 +128,21 @@ TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
     ASSERT_NE(encodeSaveFile(w.g()), saved);
     w.g().paused = 1;
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm3&>(d);
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
         f.slotButtons[1]->click();
         return f.result();
     };
     w.dialogs.clear();
-    w.form->K2Click();
+    w.form->loadGame();
     EXPECT_EQ(encodeSaveFile(w.g()), saved);
     EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("データロード"), QStringLiteral("確認")}));
     EXPECT_EQ(w.g().gameMode, 2);
     EXPECT_EQ(w.g().paused, 0);
     EXPECT_EQ(w.g().outcome, -1);
     EXPECT_EQ(w.form->screenShown[1], 1);
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_EQ(w.form->Timer1.interval(), w.g().gameSpeed + 1);
-    EXPECT_TRUE(w.form->KS1->isEnabled());
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_EQ(w.form->battleTimer.interval(), w.g().gameSpeed + 1);
+    EXPECT_TRUE(w.form->saveAction->isEnabled());
     EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
     w.run(9);
 }
@@ -169,18 +169,18 @@ TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
     for (int slot = 0; slot < 4; ++slot) {
         w.dialogs.clear();
         w.script = [&](QDialog& d) {
-            auto& f = dynamic_cast<ui::TForm3&>(d);
+            auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
             EXPECT_FALSE(f.slotButtons[4]->isEnabled());
             f.slotButtons[slot]->click();
             EXPECT_EQ(f.result(), 0) << "a failed load keeps the dialog open";
-            f.BitBtn6->click();
+            f.closeButton->click();
             return f.result();
         };
-        w.form->K2Click();
+        w.form->loadGame();
         ASSERT_EQ(w.dialogs.size(), 2) << slot;
         EXPECT_EQ(w.dialogs[1], QStringLiteral("ロード")) << slot;
         EXPECT_EQ(stateHash(w.g()), before) << slot;
-        EXPECT_TRUE(w.form->Timer1.running()) << slot;
+        EXPECT_TRUE(w.form->battleTimer.running()) << slot;
         EXPECT_EQ(w.form->screenShown[1], 1);
     }
 }
@@ -198,17 +198,17 @@ TEST(Dialogs, AFailingSaveKeepsTheOldFile) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm3&>(d);
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
         struct rlimit small = saved;
         small.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &small);
         f.slotButtons[0]->click();
         setrlimit(RLIMIT_FSIZE, &saved);
-        f.BitBtn6->click();
+        f.closeButton->click();
         return f.result();
     };
     w.dialogs.clear();
-    w.form->KS1Click();
+    w.form->saveGame();
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("データセーブ"), QStringLiteral("セーブ")}));
     EXPECT_EQ(fileBytes(w.dir() / "s1.dat"), old);
@@ -217,59 +217,59 @@ TEST(Dialogs, AFailingSaveKeepsTheOldFile) {
 TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     Window w;
     ASSERT_TRUE(w.start());
-    ASSERT_EQ(w.form->Timer1.interval(), 101);
+    ASSERT_EQ(w.form->battleTimer.interval(), 101);
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm10&>(d);
+        auto& f = dynamic_cast<ui::SettingsDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定"));
-        EXPECT_EQ(f.ScrollBar1->value(), 100);
-        EXPECT_TRUE(f.CheckBox1->isChecked());
-        f.ScrollBar1->setValue(0);
-        f.CheckBox1->setChecked(false);
-        f.BitBtn1->click();
+        EXPECT_EQ(f.speedSlider->value(), 100);
+        EXPECT_TRUE(f.musicCheck->isChecked());
+        f.speedSlider->setValue(0);
+        f.musicCheck->setChecked(false);
+        f.applyButton->click();
         return f.result();
     };
-    w.form->K3Click();
+    w.form->openSettings();
     EXPECT_EQ(w.g().gameSpeed, 0);
     EXPECT_EQ(w.g().bgmEnabled, 0);
-    EXPECT_EQ(w.form->Timer1.interval(), 1);
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    EXPECT_EQ(w.form->battleTimer.interval(), 1);
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_FALSE(w.form->musicPlayer.isOpen());
     std::ifstream in(w.dir() / "s91.dat", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0\r\n0\r\n");
 
     // " 撤回 " changes nothing; while paused the interval waits for the resume.
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm10&>(d);
-        f.ScrollBar1->setValue(1000);
-        f.BitBtn2->click();
+        auto& f = dynamic_cast<ui::SettingsDialog&>(d);
+        f.speedSlider->setValue(1000);
+        f.cancelButton->click();
         return f.result();
     };
-    w.form->K3Click();
+    w.form->openSettings();
     EXPECT_EQ(w.g().gameSpeed, 0);
-    w.form->SpeedButton18Click();  // pause
+    w.form->pauseClicked();  // pause
     w.run(1);
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm10&>(d);
-        f.ScrollBar1->setValue(1000);
-        f.BitBtn1->click();
+        auto& f = dynamic_cast<ui::SettingsDialog&>(d);
+        f.speedSlider->setValue(1000);
+        f.applyButton->click();
         return f.result();
     };
-    w.form->K3Click();
-    EXPECT_FALSE(w.form->Timer1.running());
-    w.form->SpeedButton18Click();  // resume
-    EXPECT_EQ(w.form->Timer1.interval(), 1001);
+    w.form->openSettings();
+    EXPECT_FALSE(w.form->battleTimer.running());
+    w.form->pauseClicked();  // resume
+    EXPECT_EQ(w.form->battleTimer.interval(), 1001);
 }
 
 TEST(Dialogs, VersionDialog) {
     Window w;
     QString label;
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm5&>(d);
-        label = f.Label1->text();
-        f.BitBtn7->click();
+        auto& f = dynamic_cast<ui::VersionDialog&>(d);
+        label = f.versionLabel->text();
+        f.okButton->click();
         return f.result();
     };
-    w.form->K4Click();
+    w.form->showVersion();
     EXPECT_EQ(w.dialogs, QStringList({QStringLiteral("バージョン情報")}));
     EXPECT_EQ(label, QStringLiteral("Ver. 2.2"));
 }
@@ -278,54 +278,54 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    EXPECT_TRUE(w.form->panel->SpeedButton17->isEnabled());
+    EXPECT_TRUE(w.form->commandPanel->organizeButton->isEnabled());
     const int ships = g.unit(0, 0).shipCount();
     int newSlot = -1;
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm8&>(d);
+        auto& f = dynamic_cast<ui::FleetOrganizeDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("旗艦艦隊 編成"));
-        EXPECT_FALSE(f.BitBtn1->isEnabled());
-        EXPECT_EQ(f.Label8->text(), QStringLiteral("未決定 "));
+        EXPECT_FALSE(f.executeButton->isEnabled());
+        EXPECT_EQ(f.splitCommanderLabel->text(), QStringLiteral("未決定 "));
         newSlot = f.splitSlot;
-        if (f.ListBox2->count() == 0) return f.result();
-        f.ListBox2->setCurrentRow(0);
-        EXPECT_TRUE(f.BitBtn1->isEnabled());
-        EXPECT_TRUE(f.ScrollBar1->isEnabled());
-        EXPECT_EQ(f.ScrollBar1->minimum(), 1);
-        EXPECT_GE(f.ScrollBar1->maximum(), 1);
-        f.ScrollBar1->setValue(std::min(10, f.ScrollBar1->maximum()));
-        f.BitBtn1->click();
+        if (f.candidateList->count() == 0) return f.result();
+        f.candidateList->setCurrentRow(0);
+        EXPECT_TRUE(f.executeButton->isEnabled());
+        EXPECT_TRUE(f.splitShipsBar->isEnabled());
+        EXPECT_EQ(f.splitShipsBar->minimum(), 1);
+        EXPECT_GE(f.splitShipsBar->maximum(), 1);
+        f.splitShipsBar->setValue(std::min(10, f.splitShipsBar->maximum()));
+        f.executeButton->click();
         return f.result();
     };
-    w.form->panel->SpeedButton17->click();
+    w.form->commandPanel->organizeButton->click();
     ASSERT_GE(newSlot, 1) << "the sample's flagship fleet can split";
     ASSERT_EQ(g.unit(0, newSlot).inUse(), 1) << "no commander offered in the sample";
     const int moved = g.unit(0, newSlot).shipCount();
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships - moved);
-    EXPECT_TRUE(w.form->panel->fleetButtons[newSlot]->isEnabled());
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->commandPanel->fleetButtons[newSlot]->isEnabled());
+    EXPECT_TRUE(w.form->battleTimer.running());
 
     // The merge page: the new fleet is next to the flagship fleet; send it back whole.
-    w.form->panel->fleetButtons[newSlot]->click();
+    w.form->commandPanel->fleetButtons[newSlot]->click();
     ASSERT_EQ(g.selectedSlot, newSlot);
     w.script = [&](QDialog& d) {
-        auto& f = dynamic_cast<ui::TForm8&>(d);
-        f.TabSet1->setCurrentIndex(1);
-        EXPECT_EQ(f.Notebook1->currentIndex(), 1);
-        EXPECT_FALSE(f.BitBtn1->isEnabled());
-        EXPECT_EQ(f.ListBox1->count(), 1);
-        f.ListBox1->setCurrentRow(0);
-        EXPECT_EQ(f.ScrollBar2->maximum(), moved);
-        f.ScrollBar2->setValue(moved);
-        EXPECT_EQ(f.Label14->text(), QString::number(moved));
-        f.BitBtn1->click();
+        auto& f = dynamic_cast<ui::FleetOrganizeDialog&>(d);
+        f.pageTabs->setCurrentIndex(1);
+        EXPECT_EQ(f.pages->currentIndex(), 1);
+        EXPECT_FALSE(f.executeButton->isEnabled());
+        EXPECT_EQ(f.fleetList->count(), 1);
+        f.fleetList->setCurrentRow(0);
+        EXPECT_EQ(f.mergeShipsBar->maximum(), moved);
+        f.mergeShipsBar->setValue(moved);
+        EXPECT_EQ(f.mergeShipsLabel->text(), QString::number(moved));
+        f.executeButton->click();
         return f.result();
     };
-    w.form->panel->SpeedButton17->click();
+    w.form->commandPanel->organizeButton->click();
     EXPECT_EQ(g.unit(0, newSlot).inUse(), 0);
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships);
     EXPECT_EQ(g.selectedSlot, 0);
-    EXPECT_FALSE(w.form->panel->fleetButtons[newSlot]->isEnabled());
+    EXPECT_FALSE(w.form->commandPanel->fleetButtons[newSlot]->isEnabled());
 }
 
 // While the manual window has the focus the game is held as deactivation
@@ -335,27 +335,27 @@ TEST(Dialogs, TheManualHoldsTheGameWhileItHasTheFocus) {
     ASSERT_TRUE(w.start());
     w.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    ASSERT_TRUE(w.form->Timer1.running());
-    w.form->KH2Click();
+    ASSERT_TRUE(w.form->battleTimer.running());
+    w.form->showManual();
     QTextBrowser* manual = w.form->manualWindow();
     ASSERT_NE(manual, nullptr) << "the manual is copied beside the test program";
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
     w.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Timer1.running(); }, 2000));
-    EXPECT_EQ(w.form->Timer1.interval(), w.g().gameSpeed + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battleTimer.running(); }, 2000));
+    EXPECT_EQ(w.form->battleTimer.interval(), w.g().gameSpeed + 1);
     // Back to the manual, then it is closed.
     manual->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
     manual->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Timer1.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battleTimer.running(); }, 2000));
     // Closing the main window with the manual in front resumes nothing.
-    w.form->KH2Click();
+    w.form->showManual();
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->Timer1.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
     w.form->close();
     QTest::qWait(100);
-    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_FALSE(w.form->battleTimer.running());
 }

@@ -83,7 +83,7 @@ TEST(AbilityBars, LengthsRoundHalfToEven) {
 
 TEST(AbilityBars, ColumnsAndRampSteps) {
     QTemporaryDir dir;
-    view::TPal pal;
+    view::BitmapStore pal;
     pal.buildPalette(fs::path(dir.path().toStdString()));
     QImage bar(71, 7, QImage::Format_RGB32);
     view::drawAbilityBar(pal, 1, 71, 7, 71, bar);
@@ -125,7 +125,7 @@ struct Started {
         fs::copy(QEL_TEST_DATA_DIR "/sample", fs::path(tmp.path().toStdString()),
                  fs::copy_options::recursive);
         old = platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
-        form = std::make_unique<TForm1>(fs::path(tmp.path().toStdString()));
+        form = std::make_unique<MainWindow>(fs::path(tmp.path().toStdString()));
         ok = form->startOperation(1, 1);
     }
     ~Started() {
@@ -134,7 +134,7 @@ struct Started {
     }
     QTemporaryDir tmp;
     platform::ModalHook old;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     bool ok = false;
 };
 }  // namespace
@@ -143,13 +143,13 @@ TEST(InfoPanel, StrengthPageListsOwnThenEnemyUnitsAndFollowsLosses) {
     Started s;
     ASSERT_TRUE(s.ok);
     GameState& g = s.form->game();
-    s.form->panel->SpeedButton11->click();
+    s.form->commandPanel->strengthPageButton->click();
     EXPECT_EQ(g.infoPage, 2);
-    QListWidget* list = s.form->info->ListBox1;
+    QListWidget* list = s.form->infoPanel->unitList;
     std::vector<int> want;
     for (int c = 0; c < 20; ++c)
         if (g.unit(c / 10, c % 10).inUse() == 1) want.push_back(c);
-    ASSERT_EQ(s.form->info->infoUnits, want);
+    ASSERT_EQ(s.form->infoPanel->listedUnits, want);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("旗艦艦隊"));
     bool sawEnemy = false;
     for (int r = 0; r < list->count(); ++r)
@@ -158,27 +158,27 @@ TEST(InfoPanel, StrengthPageListsOwnThenEnemyUnitsAndFollowsLosses) {
             sawEnemy = true;
         }
     EXPECT_TRUE(sawEnemy);
-    EXPECT_EQ(s.form->info->Label21->text(), QStringLiteral("旗艦艦隊"));
-    EXPECT_EQ(s.form->info->Label22->text(), QStringLiteral("艦艇数"));
-    EXPECT_EQ(s.form->info->PaintBox8->tag, 1);
-    EXPECT_EQ(s.form->info->Label30->text(), QStringLiteral("司令官 "));
-    EXPECT_EQ(s.form->info->Label32->text(), QStringLiteral("司令官"));
-    EXPECT_EQ(s.form->info->Label33->text(), QString::number(g.roster[0][1].leadership()));
+    EXPECT_EQ(s.form->infoPanel->unitNameLabel->text(), QStringLiteral("旗艦艦隊"));
+    EXPECT_EQ(s.form->infoPanel->unitSizeTitle->text(), QStringLiteral("艦艇数"));
+    EXPECT_EQ(s.form->infoPanel->attackBarView->tag, 1);
+    EXPECT_EQ(s.form->infoPanel->commanderTitle->text(), QStringLiteral("司令官 "));
+    EXPECT_EQ(s.form->infoPanel->commanderNameLabel->text(), QStringLiteral("司令官"));
+    EXPECT_EQ(s.form->infoPanel->leadershipLabel->text(), QString::number(g.roster[0][1].leadership()));
 
     // Choose a battery if there is one: its count reads the guns' durability.
     for (int r = 0; r < list->count(); ++r) {
         const int c = want[static_cast<size_t>(r)];
         if (c % 10 < 5) continue;
         list->setCurrentRow(r);
-        s.form->ListBox1Click();
+        s.form->unitListClicked();
         EXPECT_EQ(g.infoUnit, c);
-        EXPECT_EQ(s.form->info->Label22->text(), QStringLiteral("耐久度"));
+        EXPECT_EQ(s.form->infoPanel->unitSizeTitle->text(), QStringLiteral("耐久度"));
         const UnitRecord& u = g.unit(c / 10, c % 10);
         long d = 0;
         for (int k = 1; k <= u.shipCount(); ++k) d += u.shipAt(k).durability();
-        EXPECT_EQ(s.form->info->Label26->text(), QString::number(std::max(d, 0L)));
-        EXPECT_EQ(s.form->info->PaintBox8->tag, c >= 10 ? -(c % 10 + 1) : c % 10 + 1);
-        EXPECT_EQ(s.form->info->Label33->text(), QStringLiteral("0 "));
+        EXPECT_EQ(s.form->infoPanel->unitSizeLabel->text(), QString::number(std::max(d, 0L)));
+        EXPECT_EQ(s.form->infoPanel->attackBarView->tag, c >= 10 ? -(c % 10 + 1) : c % 10 + 1);
+        EXPECT_EQ(s.form->infoPanel->leadershipLabel->text(), QStringLiteral("0 "));
         break;
     }
     // A stale list is rebuilt and returns to the first row.
@@ -192,18 +192,18 @@ TEST(InfoPanel, PagesOpenAndCloseAndShowTheVictoryTexts) {
     Started s;
     ASSERT_TRUE(s.ok);
     GameState& g = s.form->game();
-    s.form->panel->SpeedButton12->click();
+    s.form->commandPanel->victoryPageButton->click();
     EXPECT_EQ(g.infoPage, 3);
-    EXPECT_TRUE(s.form->info->Panel10->isVisibleTo(s.form->Panel4));
-    EXPECT_FALSE(s.form->info->Panel8->isVisibleTo(s.form->Panel4));
-    EXPECT_EQ(s.form->info->Label41->text(), view::toQString(ui::victoryText(g, 0)));
-    EXPECT_EQ(s.form->info->Label43->text(), view::toQString(ui::victoryText(g, 1)));
-    EXPECT_TRUE(s.form->info->Label41->text().endsWith(QStringLiteral("する。")));
-    s.form->panel->SpeedButton1->click();
+    EXPECT_TRUE(s.form->infoPanel->victoryPage->isVisibleTo(s.form->infoFrame));
+    EXPECT_FALSE(s.form->infoPanel->durabilityPage->isVisibleTo(s.form->infoFrame));
+    EXPECT_EQ(s.form->infoPanel->ownConditionLabel->text(), view::toQString(ui::victoryText(g, 0)));
+    EXPECT_EQ(s.form->infoPanel->enemyConditionLabel->text(), view::toQString(ui::victoryText(g, 1)));
+    EXPECT_TRUE(s.form->infoPanel->ownConditionLabel->text().endsWith(QStringLiteral("する。")));
+    s.form->commandPanel->durabilityPageButton->click();
     EXPECT_EQ(g.infoPage, 1);
-    EXPECT_TRUE(s.form->info->Panel8->isVisibleTo(s.form->Panel4));
-    EXPECT_FALSE(s.form->info->Panel10->isVisibleTo(s.form->Panel4));
-    s.form->panel->SpeedButton13->click();
+    EXPECT_TRUE(s.form->infoPanel->durabilityPage->isVisibleTo(s.form->infoFrame));
+    EXPECT_FALSE(s.form->infoPanel->victoryPage->isVisibleTo(s.form->infoFrame));
+    s.form->commandPanel->closeInfoButton->click();
     EXPECT_EQ(g.infoPage, 0);
-    EXPECT_FALSE(s.form->Panel4->isVisibleTo(s.form->Panel1));
+    EXPECT_FALSE(s.form->infoFrame->isVisibleTo(s.form->battleScreen));
 }

@@ -13,9 +13,9 @@
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 #include "sim/StateHash.h"
-#include "ui/Form_10.h"
-#include "ui/Form_3.h"
-#include "ui/Form_8.h"
+#include "ui/SettingsDialog.h"
+#include "ui/SaveSlotDialog.h"
+#include "ui/FleetOrganizeDialog.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ struct Window {
     Window() {
         fs::copy(QEL_TEST_DATA_DIR "/sample", dir(), fs::copy_options::recursive);
         old = platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
-        form = std::make_unique<TForm1>(dir());
+        form = std::make_unique<MainWindow>(dir());
         form->show();
         activate();
     }
@@ -43,21 +43,21 @@ struct Window {
     }
     void start() {
         ASSERT_TRUE(form->startOperation(1, 1));
-        form->Timer1.setEnabled(false);
+        form->battleTimer.setEnabled(false);
         // Two fleets in play, the second under a heading and a formation
         // that every key changes.
         GameState& g = form->game();
         g.unit(0, 1) = g.unit(0, 0);
         g.unit(0, 1).formation() = 0;
-        form->com_win(0);
+        form->refreshCommandPanel(0);
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->panel; }
+    ui::CommandPanel& p() { return *form->commandPanel; }
 
     QTemporaryDir tmp;
     platform::ModalHook old;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 struct KeyCase {
@@ -72,21 +72,21 @@ struct KeyCase {
 // as a mouse click on its control; and the key is named in the control's hint.
 TEST(Keyboard, EveryKeyDoesWhatTheMouseDoesOnItsControl) {
     const KeyCase cases[] = {
-        {Qt::Key_Space, &ui::CommandPanel::SpeedButton18, -1},
+        {Qt::Key_Space, &ui::CommandPanel::pauseButton, -1},
         {Qt::Key_F, nullptr, 0},
         {Qt::Key_1, nullptr, 1},
         {Qt::Key_2, nullptr, 2},
         {Qt::Key_4, nullptr, 4},
-        {Qt::Key_Q, &ui::CommandPanel::SpeedButton10, -1},
-        {Qt::Key_W, &ui::CommandPanel::SpeedButton20, -1},
-        {Qt::Key_E, &ui::CommandPanel::SpeedButton21, -1},
-        {Qt::Key_A, &ui::CommandPanel::SpeedButton14, -1},
-        {Qt::Key_S, &ui::CommandPanel::SpeedButton15, -1},
-        {Qt::Key_D, &ui::CommandPanel::SpeedButton16, -1},
-        {Qt::Key_Z, &ui::CommandPanel::SpeedButton24, -1},
-        {Qt::Key_X, &ui::CommandPanel::SpeedButton8, -1},
-        {Qt::Key_C, &ui::CommandPanel::SpeedButton23, -1},
-        {Qt::Key_V, &ui::CommandPanel::SpeedButton7, -1},
+        {Qt::Key_Q, &ui::CommandPanel::closeFormationButton, -1},
+        {Qt::Key_W, &ui::CommandPanel::normalFormationButton, -1},
+        {Qt::Key_E, &ui::CommandPanel::openFormationButton, -1},
+        {Qt::Key_A, &ui::CommandPanel::headingFixedButton, -1},
+        {Qt::Key_S, &ui::CommandPanel::headingNormalButton, -1},
+        {Qt::Key_D, &ui::CommandPanel::headingAutoButton, -1},
+        {Qt::Key_Z, &ui::CommandPanel::holdFireButton, -1},
+        {Qt::Key_X, &ui::CommandPanel::openFireButton, -1},
+        {Qt::Key_C, &ui::CommandPanel::directCommandButton, -1},
+        {Qt::Key_V, &ui::CommandPanel::delegateCommandButton, -1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
@@ -97,7 +97,7 @@ TEST(Keyboard, EveryKeyDoesWhatTheMouseDoesOnItsControl) {
         for (Window* w : {&byKey, &byMouse}) w->p().fleetButtons[1]->click();
         const std::uint64_t before = stateHash(byKey.g());
         ASSERT_EQ(before, stateHash(byMouse.g()));
-        const QString statusBefore = byKey.form->Panel13->text();
+        const QString statusBefore = byKey.form->statusLine->text();
 
         auto button = [&c](Window& w) { return c.button ? w.p().*c.button : w.p().fleetButtons[c.fleet]; };
         byKey.activate();
@@ -105,21 +105,21 @@ TEST(Keyboard, EveryKeyDoesWhatTheMouseDoesOnItsControl) {
         QTest::mouseClick(button(byMouse), Qt::LeftButton);
 
         EXPECT_EQ(stateHash(byKey.g()), stateHash(byMouse.g()));
-        EXPECT_EQ(byKey.form->Panel13->text(), byMouse.form->Panel13->text());
-        EXPECT_EQ(byKey.form->Timer1.running(), byMouse.form->Timer1.running());
+        EXPECT_EQ(byKey.form->statusLine->text(), byMouse.form->statusLine->text());
+        EXPECT_EQ(byKey.form->battleTimer.running(), byMouse.form->battleTimer.running());
         EXPECT_EQ(button(byKey)->isChecked(), button(byMouse)->isChecked());
-        EXPECT_EQ(byKey.p().SpeedButton18->text(), byMouse.p().SpeedButton18->text());
+        EXPECT_EQ(byKey.p().pauseButton->text(), byMouse.p().pauseButton->text());
         // The handler ran (its status message is up), except on a disabled
         // fleet button (no fleet in that slot) and on the fleet already selected.
         if (!button(byMouse)->isEnabled() || c.key == Qt::Key_1) {
             EXPECT_EQ(stateHash(byKey.g()), before);
-            EXPECT_EQ(byKey.form->Panel13->text(), statusBefore);
+            EXPECT_EQ(byKey.form->statusLine->text(), statusBefore);
         } else {
-            EXPECT_TRUE(byKey.form->Panel13->text() != statusBefore || stateHash(byKey.g()) != before);
+            EXPECT_TRUE(byKey.form->statusLine->text() != statusBefore || stateHash(byKey.g()) != before);
         }
 
-        byKey.form->SpeedButton18Click();  // hints show while paused
-        if (byKey.g().paused == 0) byKey.form->SpeedButton18Click();
+        byKey.form->pauseClicked();  // hints show while paused
+        if (byKey.g().paused == 0) byKey.form->pauseClicked();
         EXPECT_TRUE(button(byKey)->toolTip().endsWith(keyHintSuffix(QKeySequence(c.key))))
             << button(byKey)->toolTip().toStdString();
     }
@@ -131,7 +131,7 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     Window w;
     w.start();
     GameState& g = w.g();
-    w.form->Timer1.setEnabled(true);  // no events run between the key and the checks
+    w.form->battleTimer.setEnabled(true);  // no events run between the key and the checks
     g.tracking = 1;
     g.viewX = 600;
     g.viewY = 700;
@@ -140,7 +140,7 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     EXPECT_EQ(g.viewY, 700);
     EXPECT_EQ(g.tracking, 0);
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
     QTest::keyClick(w.form.get(), Qt::Key_Up);
     EXPECT_EQ(g.viewY, 600);
 
@@ -151,19 +151,19 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     m.g().viewY = 700;
     const int rw = m.g().viewWidth * 200 / 2000, rh = m.g().viewHeight * 200 / 2000;
     const QPoint at(70 + rw / 2, 60 + rh / 2);
-    QTest::mousePress(m.p().PaintBox6, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(m.p().PaintBox6, Qt::LeftButton, {}, at);
+    QTest::mousePress(m.p().radarView, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m.p().radarView, Qt::LeftButton, {}, at);
     EXPECT_EQ(m.g().viewX, g.viewX);
     EXPECT_EQ(m.g().viewY, g.viewY);
 
-    w.form->Timer1.setEnabled(false);
+    w.form->battleTimer.setEnabled(false);
     w.activate();
     for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Left);
     for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Down);
     EXPECT_EQ(g.viewX, 0);
     EXPECT_EQ(g.viewY, 2000 - g.viewHeight);
     // Paused, the view moves and the game stays paused.
-    w.form->SpeedButton18Click();
+    w.form->pauseClicked();
     QTest::keyClick(w.form.get(), Qt::Key_Right);
     EXPECT_EQ(g.viewX, 100);
     EXPECT_EQ(g.paused, 1);
@@ -191,18 +191,18 @@ TEST(Keyboard, EscCancelsAndReturnTakesTheDefaultButton) {
     GameState& g = w.g();
     const fs::path settings = w.dir() / "s91.dat";
     {
-        ui::TForm10 d(g, settings, w.form.get());
-        d.option_ini();
-        d.ScrollBar1->setValue(500);
+        ui::SettingsDialog d(g, settings, w.form.get());
+        d.prepare();
+        d.speedSlider->setValue(500);
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), 2);
         EXPECT_NE(g.gameSpeed, 500);
     }
     {
-        ui::TForm10 d(g, settings, w.form.get());
-        d.option_ini();
-        d.ScrollBar1->setValue(500);
+        ui::SettingsDialog d(g, settings, w.form.get());
+        d.prepare();
+        d.speedSlider->setValue(500);
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
         EXPECT_EQ(d.result(), 1);
@@ -210,14 +210,14 @@ TEST(Keyboard, EscCancelsAndReturnTakesTheDefaultButton) {
     }
     const std::uint64_t before = stateHash(g);
     {
-        ui::TForm8 d(g, w.dir(), w.form.get());
-        d.initVal();
+        ui::FleetOrganizeDialog d(g, w.dir(), w.form.get());
+        d.prepare();
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), 2);
     }
     {
-        ui::TForm3 d(g, w.dir(), w.form.get());
+        ui::SaveSlotDialog d(g, w.dir(), w.form.get());
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), 2);

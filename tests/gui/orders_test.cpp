@@ -20,7 +20,7 @@
 #include "sim/Organize.h"
 #include "sim/StateHash.h"
 #include "sim/Values.h"
-#include "ui/Form_8.h"
+#include "ui/FleetOrganizeDialog.h"
 #include "view/Radar.h"
 
 using namespace qel;
@@ -36,7 +36,7 @@ struct Window {
             if (onDialog) return onDialog(d);
             return int(QDialog::Accepted);
         });
-        form = std::make_unique<TForm1>(dir());
+        form = std::make_unique<MainWindow>(dir());
     }
     ~Window() {
         form.reset();
@@ -44,7 +44,7 @@ struct Window {
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->panel; }
+    ui::CommandPanel& p() { return *form->commandPanel; }
     std::vector<fs::path> replays() {
         std::vector<fs::path> out;
         std::error_code ec;
@@ -56,16 +56,16 @@ struct Window {
     platform::ModalHook old;
     QStringList dialogs;
     std::function<int(QDialog&)> onDialog;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // A split in the fleet organisation dialog: the first commander, one ship.
 int splitOneShip(QDialog& d) {
-    auto* f = dynamic_cast<ui::TForm8*>(&d);
-    if (!f || f->ListBox2->count() == 0) return int(QDialog::Rejected);
-    f->ListBox2->setCurrentRow(0);
-    f->ListBox2Click();
-    f->BitBtn1Click();
+    auto* f = dynamic_cast<ui::FleetOrganizeDialog*>(&d);
+    if (!f || f->candidateList->count() == 0) return int(QDialog::Rejected);
+    f->candidateList->setCurrentRow(0);
+    f->candidateClicked();
+    f->executeClicked();
     return f->result();
 }
 
@@ -74,7 +74,7 @@ int splitOneShip(QDialog& d) {
 TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->Timer1.setEnabled(false);
+    w.form->battleTimer.setEnabled(false);
     GameState& g = w.g();
     ui::CommandPanel& p = w.p();
     struct Control {
@@ -84,25 +84,25 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
     };
     const std::vector<Control> controls = {
         {"fleet 1", [&] { p.fleetButtons[1]->click(); }, [] { return Order::select(1); }},
-        {"close formation", [&] { p.SpeedButton10->click(); }, [] { return Order::formation(1); }},
-        {"spread formation", [&] { p.SpeedButton21->click(); }, [] { return Order::formation(2); }},
-        {"fixed heading", [&] { p.SpeedButton14->click(); },
+        {"close formation", [&] { p.closeFormationButton->click(); }, [] { return Order::formation(1); }},
+        {"spread formation", [&] { p.openFormationButton->click(); }, [] { return Order::formation(2); }},
+        {"fixed heading", [&] { p.headingFixedButton->click(); },
          [] { return Order::headingMode(kHeadingFixed); }},
-        {"automatic heading", [&] { p.SpeedButton16->click(); },
+        {"automatic heading", [&] { p.headingAutoButton->click(); },
          [] { return Order::headingMode(kHeadingAuto); }},
-        {"hold fire", [&] { p.SpeedButton24->click(); }, [] { return Order::attack(false); }},
-        {"fire", [&] { p.SpeedButton8->click(); }, [] { return Order::attack(true); }},
-        {"delegate", [&] { p.SpeedButton7->click(); }, [] { return Order::command(false); }},
-        {"direct", [&] { p.SpeedButton23->click(); }, [] { return Order::command(true); }},
-        {"tracking", [&] { p.SpeedButton9->click(); }, [&] { return Order::tracking(g.tracking != 1); }},
-        {"compass above the centre", [&] { w.form->PaintBox7Click(QPoint(39, 5)); },
+        {"hold fire", [&] { p.holdFireButton->click(); }, [] { return Order::attack(false); }},
+        {"fire", [&] { p.openFireButton->click(); }, [] { return Order::attack(true); }},
+        {"delegate", [&] { p.delegateCommandButton->click(); }, [] { return Order::command(false); }},
+        {"direct", [&] { p.directCommandButton->click(); }, [] { return Order::command(true); }},
+        {"tracking", [&] { p.trackingButton->click(); }, [&] { return Order::tracking(g.tracking != 1); }},
+        {"compass above the centre", [&] { w.form->compassClicked(QPoint(39, 5)); },
          [] { return Order::heading(180); }},
-        {"map click", [&] { w.form->PaintBox1Click(QPoint(120, 33)); },
+        {"map click", [&] { w.form->mapClicked(QPoint(120, 33)); },
          [&] { return Order::course(120 + g.viewX, 33 + g.viewY); }},
         {"radar drag",
          [&] {
-             QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(100, 60));
-             QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(100, 60));
+             QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(100, 60));
+             QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(100, 60));
          },
          [&] {
              const QPoint o = view::radarDragOrigin(g, 100, 60);
@@ -112,14 +112,14 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
         {"split",
          [&] {
              w.onDialog = splitOneShip;
-             p.SpeedButton17->click();
+             p.organizeButton->click();
              w.onDialog = nullptr;
          },
          [&] {
              const auto c = splitCandidates(g, g.selectedSlot);
              return c.empty() ? Order{} : Order::split(c.front(), 1);
          }},
-        {"pause", [&] { p.SpeedButton18->click(); }, [] { return Order::pause(true); }},
+        {"pause", [&] { p.pauseButton->click(); }, [] { return Order::pause(true); }},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.what);
@@ -135,38 +135,38 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
 TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->Timer1.setEnabled(false);
+    w.form->battleTimer.setEnabled(false);
     GameState& g = w.g();
     ui::CommandPanel& p = w.p();
     // The player's orders at fixed ticks, given with the controls.
     const std::vector<std::pair<int, std::function<void()>>> script = {
-        {0, [&] { w.form->PaintBox1Click(QPoint(300, 200)); }},
-        {0, [&] { p.SpeedButton21->click(); }},
+        {0, [&] { w.form->mapClicked(QPoint(300, 200)); }},
+        {0, [&] { p.openFormationButton->click(); }},
         {9, [&] { p.fleetButtons[1]->click(); }},
-        {9, [&] { p.SpeedButton23->click(); }},
-        {12, [&] { w.form->PaintBox7Click(QPoint(70, 31)); }},
-        {30, [&] { p.SpeedButton18->click(); }},  // pause: a few redraw ticks run
-        {34, [&] { p.SpeedButton18->click(); }},
+        {9, [&] { p.directCommandButton->click(); }},
+        {12, [&] { w.form->compassClicked(QPoint(70, 31)); }},
+        {30, [&] { p.pauseButton->click(); }},  // pause: a few redraw ticks run
+        {34, [&] { p.pauseButton->click(); }},
         {61,
          [&] {
-             QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(120, 90));
-             QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(120, 90));
+             QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(120, 90));
+             QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(120, 90));
          }},
         {90,
          [&] {
              p.fleetButtons[0]->click();
              w.onDialog = splitOneShip;
-             p.SpeedButton17->click();
+             p.organizeButton->click();
              w.onDialog = nullptr;
          }},
         {400, [&] { p.fleetButtons[0]->click(); }},
-        {400, [&] { p.SpeedButton16->click(); }},
+        {400, [&] { p.headingAutoButton->click(); }},
     };
     std::size_t next = 0;
     int ticks = 0;
     for (; ticks < 20000 && g.gameMode == 2; ++ticks) {
         for (; next < script.size() && script[next].first <= ticks; ++next) script[next].second();
-        w.form->Timer1Timer();
+        w.form->battleTick();
     }
     ASSERT_EQ(g.gameMode, 0) << "the operation was not decided";
     const std::uint64_t finalHash = replayHash(g);
@@ -200,19 +200,19 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     // holds the playback, and it ends verified.
     ASSERT_TRUE(w.form->playReplay(file));
     EXPECT_TRUE(w.form->playingReplay());
-    EXPECT_FALSE(w.form->KS1->isEnabled());
+    EXPECT_FALSE(w.form->saveAction->isEnabled());
     const std::uint64_t before = stateHash(g);
-    p.SpeedButton24->click();
-    w.form->PaintBox1Click(QPoint(10, 10));
-    QTest::mousePress(p.PaintBox6, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(p.PaintBox6, Qt::LeftButton, {}, QPoint(10, 10));
+    p.holdFireButton->click();
+    w.form->mapClicked(QPoint(10, 10));
+    QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(stateHash(g), before);
-    p.SpeedButton18->click();
-    EXPECT_FALSE(w.form->Timer1.enabled());
-    EXPECT_EQ(p.SpeedButton18->text(), QStringLiteral(" 停止解除 "));
-    p.SpeedButton18->click();
-    EXPECT_TRUE(w.form->Timer1.enabled());
-    for (int t = 0; t <= ticks + 1 && w.form->playbackResult().isEmpty(); ++t) w.form->Timer1Timer();
+    p.pauseButton->click();
+    EXPECT_FALSE(w.form->battleTimer.enabled());
+    EXPECT_EQ(p.pauseButton->text(), QStringLiteral(" 停止解除 "));
+    p.pauseButton->click();
+    EXPECT_TRUE(w.form->battleTimer.enabled());
+    for (int t = 0; t <= ticks + 1 && w.form->playbackResult().isEmpty(); ++t) w.form->battleTick();
     EXPECT_EQ(w.form->playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
     EXPECT_EQ(replayHash(g), finalHash);
 }
@@ -228,8 +228,8 @@ TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
     }
     std::ofstream(w.form->replayFolder() / "mine.qrp") << "keep";
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->Timer1.setEnabled(false);
-    for (int t = 0; t < 10; ++t) w.form->Timer1Timer();
+    w.form->battleTimer.setEnabled(false);
+    for (int t = 0; t < 10; ++t) w.form->battleTick();
     w.form->endRecording(false);
     const auto files = w.replays();
     EXPECT_EQ(files.size(), 51u);  // the newest 50 and mine.qrp

@@ -37,7 +37,7 @@ struct Folder {
 
 TEST(Palette, FixedSlotsTonesAndRampsWithoutIconStrip) {
     Folder f;
-    TPal pal;
+    BitmapStore pal;
     pal.buildPalette(f.path());
     EXPECT_EQ(pal.colorCount, 123);
     EXPECT_EQ(pal.colour(1), rgb(4, 200, 10));
@@ -69,7 +69,7 @@ TEST(Palette, ColourCountFollowsTheStripsDistinctColours) {
     for (const Case& c : cases) {
         Folder f;
         writeFile(f.path() / "rc1.bmp", makeStrip(distinctColours(c.colours), {0, 1, 2}));
-        TPal pal;
+        BitmapStore pal;
         pal.buildPalette(f.path());
         // The zero entries after the listed colours add black once, if it is new.
         int extra = c.colours < 256 ? 1 : 0;
@@ -85,7 +85,7 @@ TEST(Palette, DerivedStripRemapsPixelsAndCarriesTheGameColours) {
     std::vector<std::uint8_t> pixels = {0, 1, 2, 3, 4};
     const auto source = makeStrip(colours, pixels);
     writeFile(f.path() / "rc1.bmp", source);
-    TPal pal;
+    BitmapStore pal;
     pal.buildPalette(f.path());
     const auto out = readFile(f.path() / "rc1_.bmp");
     ASSERT_EQ(out.size(), source.size());
@@ -120,7 +120,7 @@ TEST(Palette, DerivedStripAloneIsTheSourceAndIsNotRewritten) {
     writeFile(f.path() / "rc1_.bmp", makeStrip(table, {123, 124}));
     const auto before = readFile(f.path() / "rc1_.bmp");
     const auto stamp = fs::last_write_time(f.path() / "rc1_.bmp");
-    TPal pal;
+    BitmapStore pal;
     pal.buildPalette(f.path());
     EXPECT_EQ(pal.colour(123), rgb(1, 2, 3));
     EXPECT_EQ(pal.colour(124), rgb(4, 5, 6));
@@ -147,47 +147,9 @@ TEST(Palette, MalformedStripsCountAsAbsent) {
     for (size_t i = 0; i < bad.size(); ++i) {
         Folder f;
         writeFile(f.path() / "rc1.bmp", bad[i]);
-        TPal pal;
+        BitmapStore pal;
         pal.buildPalette(f.path());
         EXPECT_EQ(pal.colorCount, 123) << i;
         EXPECT_FALSE(fs::exists(f.path() / "rc1_.bmp")) << i;
     }
-}
-
-TEST(BitmapStore, BitmapsPaletteBracketAndList) {
-    TPal pal(10);
-    EXPECT_NE(pal.Bitmap(1), nullptr);
-    EXPECT_NE(pal.Bitmap(10), nullptr);
-    EXPECT_NE(pal.Bitmap(1), pal.Bitmap(2));
-    EXPECT_EQ(pal.Bitmap(11), nullptr);
-    EXPECT_EQ(pal.Bitmap(0), nullptr);
-    TPal one(0);
-    EXPECT_EQ(one.bitmapCount, 1);
-
-    pal.UsePalette();
-    pal.UsePalette();
-    EXPECT_EQ(pal.livePalettes, 1);
-    EXPECT_TRUE(pal.paletteActive);
-    pal.ReleasePalette();
-    pal.ReleasePalette();
-    EXPECT_EQ(pal.livePalettes, 0);
-    EXPECT_FALSE(pal.paletteActive);
-
-    pal.SetColorCount(300);
-    EXPECT_EQ(pal.colorCount, 236);
-    pal.SetColorCount(-4);
-    EXPECT_EQ(pal.colorCount, 0);
-
-    TList_ empty;
-    EXPECT_EQ(empty.Item(0), nullptr);
-    int a = 1, b = 2, c = 3;
-    TList_ three;
-    three.Add(&a);
-    three.Add(&b);
-    three.Add(&c);
-    EXPECT_EQ(three.Item(0), &a);
-    EXPECT_EQ(three.Item(-3), &a);
-    EXPECT_EQ(three.Item(2), &c);
-    EXPECT_EQ(three.Item(5), nullptr);
-    EXPECT_EQ(three.Last->Prev->Data, &b);
 }

@@ -93,10 +93,10 @@ TEST(Scale, WindowIsScaledCrispAndPlaysTheSameBattle) {
     QTemporaryDir tmp;
     fs::copy(QEL_TEST_DATA_DIR "/sample", tmp.path().toStdString(), fs::copy_options::recursive);
     auto old = platform::setModalHook([](QDialog&) { return 1; });
-    TForm1 form(tmp.path().toStdString());
+    MainWindow form(tmp.path().toStdString());
     form.show();
     ASSERT_TRUE(form.startOperation(1, 1));
-    form.Timer1.setEnabled(false);
+    form.battleTimer.setEnabled(false);
     EXPECT_EQ(form.devicePixelRatio(), s);
     EXPECT_EQ(form.client->size(), QSize(640, 480));
     const QPixmap shot = form.client->grab();
@@ -107,13 +107,13 @@ TEST(Scale, WindowIsScaledCrispAndPlaysTheSameBattle) {
     host.clock = 0;
     auto headless = std::make_unique<GameState>(g);
     for (int t = 0; t < 600; ++t) {
-        form.Timer1Timer();
+        form.battleTick();
         SimulationTick(*headless, host);
     }
     EXPECT_EQ(stateHash(g), stateHash(*headless));
 
-    const QImage map = form.PaintBox1->grab().toImage();
-    ASSERT_EQ(map.size(), form.PaintBox1->size() * s);
+    const QImage map = form.mapView->grab().toImage();
+    ASSERT_EQ(map.size(), form.mapView->size() * s);
     int blocks = 0, uniform = 0;
     for (int y = 0; y + s <= map.height(); y += s)
         for (int x = 0; x + s <= map.width(); x += s) {

@@ -58,7 +58,7 @@ std::string openWindowOn(const fs::path& dir, Disk disk) {
         return std::string("SKIP: read-only remount: ") + std::strerror(errno);
 
     platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
-    auto form = std::make_unique<TForm1>(dir);
+    auto form = std::make_unique<MainWindow>(dir);
     const std::string notice = form->pendingStripNotice();
     const bool kept = readFile(dir / "rc1_.bmp") == old;
     if (disk == Disk::Writable) {
@@ -75,7 +75,7 @@ std::string openWindowOn(const fs::path& dir, Disk disk) {
     }
     // Told on the status line when the battle screen opens, and only then.
     if (!form->startOperation(1, 1)) return "the operation did not start";
-    const std::string status = form->Panel13->text().toStdString();
+    const std::string status = form->statusLine->text().toStdString();
     if (status.find("rc1_.bmp") == std::string::npos) return "the status line does not tell: '" + status + "'";
     if (!form->pendingStripNotice().empty()) return "the notice is still pending after it was shown";
     return {};

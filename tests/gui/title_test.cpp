@@ -22,13 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Title {
-    Title() : form(std::make_unique<TForm1>(fs::path(tmp.path().toStdString()))) {}
+    Title() : form(std::make_unique<MainWindow>(fs::path(tmp.path().toStdString()))) {}
     GameState& g() { return form->game(); }
-    QImage& bitmap(int i) { return *form->store().Bitmap(i); }
-    // Steps Timer2 until the camera stands still.
+    QImage& bitmap(view::Image i) { return form->store().image(i); }
+    // Steps sceneTimer until the camera stands still.
     void arrive() {
-        for (int i = 0; i < 40 && !cameraStill(g().camera); ++i) form->Timer2Timer();
-        form->Timer2Timer();
+        for (int i = 0; i < 40 && !cameraStill(g().camera); ++i) form->sceneStep();
+        form->sceneStep();
     }
     void showActive() {
         form->show();
@@ -43,7 +43,7 @@ struct Title {
         return n;
     }
     QTemporaryDir tmp;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 constexpr QRgb kAqua = 0xFF00FFFFu, kBlue = 0xFF0000FFu;
@@ -53,25 +53,25 @@ constexpr QRgb kAqua = 0xFF00FFFFu, kBlue = 0xFF0000FFu;
 TEST(TitleScene, LayoutCentresTheViewWithTextAndMenuBelow) {
     Title t;
     ASSERT_EQ(t.form->client->size(), QSize(640, 480));
-    EXPECT_EQ(t.form->PaintBox4->geometry(), QRect(210, 97, 220, 220));
-    EXPECT_EQ(t.form->Memo1->y(), 333);
-    EXPECT_EQ(t.form->Panel22->y(), 333);
-    EXPECT_EQ(t.form->Memo1->x(), (640 - t.form->Memo1->width()) / 2);
-    EXPECT_EQ(t.form->Panel22->x(), (640 - t.form->Panel22->width()) / 2);
-    EXPECT_EQ(t.form->Panel6->geometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(t.form->sceneView->geometry(), QRect(210, 97, 220, 220));
+    EXPECT_EQ(t.form->scriptText->y(), 333);
+    EXPECT_EQ(t.form->titleMenu->y(), 333);
+    EXPECT_EQ(t.form->scriptText->x(), (640 - t.form->scriptText->width()) / 2);
+    EXPECT_EQ(t.form->titleMenu->x(), (640 - t.form->titleMenu->width()) / 2);
+    EXPECT_EQ(t.form->sceneScreen->geometry(), QRect(0, 0, 640, 480));
     // A resize lays it out again; the client never gets smaller than 364 x 480.
     t.form->client->resize(800, 600);
-    t.form->FormResize();
-    EXPECT_EQ(t.form->PaintBox4->pos(), QPoint(290, 157));
-    EXPECT_EQ(t.form->Panel22->pos(), QPoint((800 - 97) / 2, 157 + 236));
+    t.form->layoutScreens();
+    EXPECT_EQ(t.form->sceneView->pos(), QPoint(290, 157));
+    EXPECT_EQ(t.form->titleMenu->pos(), QPoint((800 - 97) / 2, 157 + 236));
     EXPECT_EQ(t.form->client->minimumSize(), QSize(364, 480));
 }
 
 TEST(TitleScene, CaptionBitmapsHoldTheRampLettersAndTheirMask) {
     Title t;
     t.form->drawTitleCaption();
-    const QImage& text = t.bitmap(9);
-    const QImage& mask = t.bitmap(10);
+    const QImage& text = t.bitmap(view::Image::TitleText);
+    const QImage& mask = t.bitmap(view::Image::TitleMask);
     const auto& ramp = t.form->store().shadeRamps[3];
     EXPECT_EQ(ramp[18] | 0xFF000000u, qRgb(0, 191, 255));
     EXPECT_EQ(ramp[0] | 0xFF000000u, qRgb(0, 53, 108));
@@ -104,18 +104,18 @@ TEST(TitleScene, TitleStateLaysTheCaptionOverTheStars) {
     g.camera.turn = 0.7;
     g.camera.viewMode = 1;
     EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Hidden);
-    const QImage stars = t.bitmap(4).copy();
+    const QImage stars = t.bitmap(view::Image::Scene).copy();
     int starPixels = 0;
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 220; ++x) starPixels += stars.pixel(x, y) != view::kBlack;
     EXPECT_GT(starPixels, 200);
     g.camera.viewMode = 0;
     EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Title);
-    const QImage& over = t.bitmap(4);
+    const QImage& over = t.bitmap(view::Image::Scene);
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 220; ++x) {
-            const bool letter = y >= 90 && y < 130 && t.bitmap(10).pixel(x, y - 90) == view::kBlack;
-            ASSERT_EQ(over.pixel(x, y), letter ? t.bitmap(9).pixel(x, y - 90) : stars.pixel(x, y))
+            const bool letter = y >= 90 && y < 130 && t.bitmap(view::Image::TitleMask).pixel(x, y - 90) == view::kBlack;
+            ASSERT_EQ(over.pixel(x, y), letter ? t.bitmap(view::Image::TitleText).pixel(x, y - 90) : stars.pixel(x, y))
                 << x << "," << y;
         }
     // Not exactly at 160: no caption.
@@ -124,7 +124,7 @@ TEST(TitleScene, TitleStateLaysTheCaptionOverTheStars) {
     // The blank view stays black and leaves the menu as it is.
     g.camera.viewMode = 255;
     EXPECT_EQ(view::draw3DView(g, t.form->store()), view::View3DMenu::Unchanged);
-    EXPECT_EQ(t.bitmap(4).pixel(110, 110), view::kBlack);
+    EXPECT_EQ(t.bitmap(view::Image::Scene).pixel(110, 110), view::kBlack);
 }
 
 TEST(TitleScene, HoveredMenuItemTurnsAquaAndBackToBlue) {
@@ -133,56 +133,56 @@ TEST(TitleScene, HoveredMenuItemTurnsAquaAndBackToBlue) {
     QPoint mouse(-100, -100);
     t.form->cursorPosition = [&mouse] { return mouse; };
     t.arrive();
-    ASSERT_TRUE(t.form->Panel22->isVisible());
-    EXPECT_EQ(t.countColour(t.form->Panel22, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->Panel22, kBlue), 100);
-    mouse = t.form->Label20->mapToGlobal(t.form->Label20->rect().center());
-    t.form->Timer2Timer();
-    const int aqua = t.countColour(t.form->Panel22, kAqua);
+    ASSERT_TRUE(t.form->titleMenu->isVisible());
+    EXPECT_EQ(t.countColour(t.form->titleMenu, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->titleMenu, kBlue), 100);
+    mouse = t.form->newGameItem->mapToGlobal(t.form->newGameItem->rect().center());
+    t.form->sceneStep();
+    const int aqua = t.countColour(t.form->titleMenu, kAqua);
     EXPECT_GT(aqua, 100);  // the frame and the letters of "新規ゲーム"
     // Only the first item: "ロード" stays blue.
-    EXPECT_EQ(t.countColour(t.form->Shape2, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->Shape2, kBlue), 200);
+    EXPECT_EQ(t.countColour(t.form->loadFrame, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->loadFrame, kBlue), 200);
     // On the label's edge is not inside it.
-    mouse = t.form->Label20->mapToGlobal(QPoint(0, 5));
-    t.form->Timer2Timer();
-    EXPECT_EQ(t.countColour(t.form->Panel22, kAqua), 0);
-    mouse = t.form->Label44->mapToGlobal(t.form->Label44->rect().center());
-    t.form->Timer2Timer();
-    EXPECT_GT(t.countColour(t.form->Shape2, kAqua), 200);
-    EXPECT_EQ(t.countColour(t.form->Shape1, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->Shape1, kBlue), 200);
+    mouse = t.form->newGameItem->mapToGlobal(QPoint(0, 5));
+    t.form->sceneStep();
+    EXPECT_EQ(t.countColour(t.form->titleMenu, kAqua), 0);
+    mouse = t.form->loadItem->mapToGlobal(t.form->loadItem->rect().center());
+    t.form->sceneStep();
+    EXPECT_GT(t.countColour(t.form->loadFrame, kAqua), 200);
+    EXPECT_EQ(t.countColour(t.form->newGameFrame, kAqua), 0);
+    EXPECT_GT(t.countColour(t.form->newGameFrame, kBlue), 200);
     // Leaving the title clears the highlight.
     t.form->clear3DView();
-    EXPECT_FALSE(t.form->Panel22->isVisible());
-    EXPECT_EQ(t.countColour(t.form->Shape2, kAqua), 0);
+    EXPECT_FALSE(t.form->titleMenu->isVisible());
+    EXPECT_EQ(t.countColour(t.form->loadFrame, kAqua), 0);
 }
 
 TEST(TitleScene, MenuAppearsOnlyOnTheTitleOfNoGame) {
     Title t;
     t.showActive();
     t.arrive();
-    EXPECT_TRUE(t.form->Panel22->isVisible());
-    EXPECT_TRUE(t.form->Memo1->isVisible());
+    EXPECT_TRUE(t.form->titleMenu->isVisible());
+    EXPECT_TRUE(t.form->scriptText->isVisible());
     // During a campaign the title state shows the caption but never the menu.
     t.g().gameMode = 1;
     t.form->setScene(3);
     t.g().camera.distance = 100;
-    t.form->Timer2Timer();
-    EXPECT_FALSE(t.form->Panel22->isVisible());
+    t.form->sceneStep();
+    EXPECT_FALSE(t.form->titleMenu->isVisible());
     t.form->setScene(255);
     t.arrive();
     EXPECT_EQ(t.g().camera.distance, 160.0);
-    EXPECT_FALSE(t.form->Panel22->isVisible());
+    EXPECT_FALSE(t.form->titleMenu->isVisible());
     // The blank view keeps the menu as it was.
     t.g().gameMode = 0;
     t.form->setScene(255);
     t.arrive();
-    ASSERT_TRUE(t.form->Panel22->isVisible());
+    ASSERT_TRUE(t.form->titleMenu->isVisible());
     t.form->setScene(254);
-    t.form->Timer2Timer();
-    EXPECT_TRUE(t.form->Panel22->isVisible());
-    EXPECT_EQ(t.bitmap(4).pixel(110, 110), view::kBlack);
+    t.form->sceneStep();
+    EXPECT_TRUE(t.form->titleMenu->isVisible());
+    EXPECT_EQ(t.bitmap(view::Image::Scene).pixel(110, 110), view::kBlack);
 }
 
 TEST(TitleScene, MovingScenesRunTheTimerAndTheTextReturnsOnArrival) {
@@ -192,17 +192,17 @@ TEST(TitleScene, MovingScenesRunTheTimerAndTheTextReturnsOnArrival) {
     for (int scene : {1, 2, 3}) {
         t.form->stopViewTimer();
         t.form->setScene(scene);
-        EXPECT_TRUE(t.form->Timer2.running()) << scene;
-        EXPECT_EQ(t.form->Timer2.interval(), 40);
-        t.form->Timer2Timer();
-        t.form->Timer2Timer();
-        EXPECT_FALSE(t.form->Memo1->isVisible()) << scene;  // hidden while moving
+        EXPECT_TRUE(t.form->sceneTimer.running()) << scene;
+        EXPECT_EQ(t.form->sceneTimer.interval(), 40);
+        t.form->sceneStep();
+        t.form->sceneStep();
+        EXPECT_FALSE(t.form->scriptText->isVisible()) << scene;  // hidden while moving
         t.arrive();
-        EXPECT_TRUE(t.form->Memo1->isVisible()) << scene;
+        EXPECT_TRUE(t.form->scriptText->isVisible()) << scene;
     }
     t.form->stopViewTimer();
-    EXPECT_FALSE(t.form->Timer2.running());
-    EXPECT_EQ(t.form->Timer2.interval(), 0);
+    EXPECT_FALSE(t.form->sceneTimer.running());
+    EXPECT_EQ(t.form->sceneTimer.interval(), 0);
 }
 
 TEST(TitleScene, KeypadEventsTurnTheCamera) {
@@ -212,7 +212,7 @@ TEST(TitleScene, KeypadEventsTurnTheCamera) {
     c.turn = c.tilt = 1.0;
     QTest::keyPress(t.form.get(), Qt::Key_7, Qt::KeypadModifier);
     EXPECT_TRUE(t.form->keys.keypad(7));
-    t.form->Timer2Timer();
+    t.form->sceneStep();
     EXPECT_NEAR(c.turn, 1.0 + kTurnStep, 1e-12);
     EXPECT_NEAR(c.tilt, 1.0 - kTurnStep, 1e-12);
     // With Num Lock off the keypad sends Home; Shift doubles the step.
@@ -222,7 +222,7 @@ TEST(TitleScene, KeypadEventsTurnTheCamera) {
     EXPECT_FALSE(t.form->keys.keypad(7));
     EXPECT_TRUE(t.form->keys.keypad(3));
     c.turn = c.tilt = 1.0;
-    t.form->Timer2Timer();
+    t.form->sceneStep();
     EXPECT_NEAR(c.turn, 1.0 - kFastTurnStep, 1e-12);
     EXPECT_NEAR(c.tilt, 1.0 + kFastTurnStep, 1e-12);
     QTest::keyRelease(t.form.get(), Qt::Key_PageDown, Qt::KeypadModifier | Qt::ShiftModifier);
@@ -234,79 +234,79 @@ TEST(TitleScene, KeypadEventsTurnTheCamera) {
     QTest::keyRelease(t.form.get(), Qt::Key_7);
     // Held keys are let go when the application loses the keyboard.
     QTest::keyPress(t.form.get(), Qt::Key_8, Qt::KeypadModifier);
-    t.form->AppOnDeactivate();
+    t.form->applicationDeactivated();
     EXPECT_FALSE(t.form->keys.keypad(8));
 }
 
 TEST(TitleScene, DeactivationHoldsTheViewTimerAndActivationGivesItBack) {
     Title t;
-    ASSERT_TRUE(t.form->Timer2.running());
-    t.form->AppOnDeactivate();
-    EXPECT_FALSE(t.form->Timer2.running());
-    t.form->AppOnActivate();
-    EXPECT_TRUE(t.form->Timer2.running());
-    EXPECT_EQ(t.form->Timer2.interval(), 40);
+    ASSERT_TRUE(t.form->sceneTimer.running());
+    t.form->applicationDeactivated();
+    EXPECT_FALSE(t.form->sceneTimer.running());
+    t.form->applicationActivated();
+    EXPECT_TRUE(t.form->sceneTimer.running());
+    EXPECT_EQ(t.form->sceneTimer.interval(), 40);
     // A stopped view stays stopped; an activation without a hold changes nothing.
     t.form->stopViewTimer();
-    t.form->AppOnDeactivate();
-    t.form->AppOnActivate();
-    EXPECT_FALSE(t.form->Timer2.running());
+    t.form->applicationDeactivated();
+    t.form->applicationActivated();
+    EXPECT_FALSE(t.form->sceneTimer.running());
     t.form->startViewTimer();
-    t.form->AppOnActivate();
-    EXPECT_TRUE(t.form->Timer2.running());
+    t.form->applicationActivated();
+    EXPECT_TRUE(t.form->sceneTimer.running());
 }
 
 TEST(TitleScene, ClickCursorOnlyWhileClickableAndStill) {
     Title t;
     t.arrive();
-    t.form->Timer2Timer();
-    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::ArrowCursor);
+    t.form->sceneStep();
+    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::ArrowCursor);
     t.form->sceneClickable = true;
-    t.form->Timer2Timer();
-    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::BitmapCursor);
-    EXPECT_FALSE(t.form->Panel6->cursor().pixmap().isNull());
+    t.form->sceneStep();
+    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(t.form->sceneScreen->cursor().pixmap().isNull());
     t.form->setScene(3);
     t.g().camera.distance = 100;
-    t.form->Timer2Timer();
-    EXPECT_EQ(t.form->Panel6->cursor().shape(), Qt::ArrowCursor);
+    t.form->sceneStep();
+    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(view::gameCursor(255).pixmap().isNull());
     EXPECT_EQ(view::gameCursor(255).hotSpot(), QPoint(8, 8));
 }
 
 TEST(TitleScene, DrawingErrorStopsOnlyTheViewAndIsReportedOnce) {
     Title t;
-    t.form->Timer1.setInterval(101);
-    t.form->Timer1.setEnabled(true);
+    t.form->battleTimer.setInterval(101);
+    t.form->battleTimer.setEnabled(true);
     int calls = 0;
-    t.form->view3DDrawer = [&calls](GameState&, view::TPal&) -> view::View3DMenu {
+    t.form->view3DDrawer = [&calls](GameState&, view::BitmapStore&) -> view::View3DMenu {
         ++calls;
         throw std::runtime_error("broken picture");
     };
-    t.form->Timer2Timer();
+    t.form->sceneStep();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(t.form->Timer2.running());
-    EXPECT_TRUE(t.form->Timer1.running());
-    EXPECT_EQ(t.form->Timer1.interval(), 101);
+    EXPECT_FALSE(t.form->sceneTimer.running());
+    EXPECT_TRUE(t.form->battleTimer.running());
+    EXPECT_EQ(t.form->battleTimer.interval(), 101);
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Error"));
     // A scene starts the view again; a second failure is not reported again.
-    t.form->title_of_game(QString());
+    t.form->setWindowCaption(QString());
     t.form->setScene(255);
-    t.form->Timer2Timer();
+    t.form->sceneStep();
     EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(t.form->Timer2.running());
+    EXPECT_FALSE(t.form->sceneTimer.running());
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
-    t.form->Timer1.setEnabled(false);
+    t.form->battleTimer.setEnabled(false);
 }
 
 TEST(TitleScene, TimerStepAdvancesTheBlinkBeforeEachDrawing) {
     Title t;
     std::vector<int> seen;
-    t.form->view3DDrawer = [&seen](GameState& g, view::TPal&) -> view::View3DMenu {
+    t.form->view3DDrawer = [&seen](GameState& g, view::BitmapStore&) -> view::View3DMenu {
         seen.push_back(g.blinkPhase);
         return view::View3DMenu::Unchanged;
     };
     t.g().blinkPhase = 11;
-    for (int i = 0; i < 5; ++i) t.form->Timer2Timer();
+    for (int i = 0; i < 5; ++i) t.form->sceneStep();
     EXPECT_EQ(seen, (std::vector<int>{12, 13, 0, 1, 2}));
 }
 
@@ -316,27 +316,27 @@ TEST(TitleScene, LeavingTheTitleClearsTheView) {
     auto lit = [&t] {
         int n = 0;
         for (int y = 0; y < 220; ++y)
-            for (int x = 0; x < 220; ++x) n += t.bitmap(4).pixel(x, y) != view::kBlack;
+            for (int x = 0; x < 220; ++x) n += t.bitmap(view::Image::Scene).pixel(x, y) != view::kBlack;
         return n;
     };
     ASSERT_GT(lit(), 500);  // stars and the caption
-    t.form->free_panel(2);
+    t.form->hideScreen(2);
     EXPECT_EQ(lit(), 0);
-    EXPECT_FALSE(t.form->Panel22->isVisibleTo(t.form->Panel6));
-    t.form->create_panel(2);
-    EXPECT_FALSE(t.form->Panel22->isVisibleTo(t.form->Panel6));  // until the view shows the title state
-    t.form->Timer2Timer();
-    EXPECT_TRUE(t.form->Panel22->isVisibleTo(t.form->Panel6));
+    EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));
+    t.form->showScreen(2);
+    EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));  // until the view shows the title state
+    t.form->sceneStep();
+    EXPECT_TRUE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));
 }
 
 TEST(TitleScene, WindowCaptionAndNumbers) {
     Title t;
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
-    t.form->title_of_game(QStringLiteral("X"));
+    t.form->setWindowCaption(QStringLiteral("X"));
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin   X"));
-    t.form->title_of_game(QStringLiteral("［銀河の戦い］"));
+    t.form->setWindowCaption(QStringLiteral("［銀河の戦い］"));
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin   ［銀河の戦い］"));
-    t.form->title_of_game(QString());
+    t.form->setWindowCaption(QString());
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
     struct Case {
         const char* text;
@@ -351,8 +351,8 @@ TEST(TitleScene, WindowCaptionAndNumbers) {
 TEST(TitleScene, StarMapShowsGridUnitsAndBlinkingOperation) {
     Title t;
     GameState& g = t.g();
-    view::TPal& pal = t.form->store();
-    const QImage& img = t.bitmap(4);
+    view::BitmapStore& pal = t.form->store();
+    const QImage& img = t.bitmap(view::Image::Scene);
     auto count = [&img](QRgb colour, QRect area = QRect(0, 0, 220, 220)) {
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)

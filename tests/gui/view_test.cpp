@@ -20,16 +20,16 @@ namespace {
 struct Scene {
     Scene() {
         pal.buildPalette(std::filesystem::path(tmp.path().toStdString()));
-        resize(1, 640, 480);
-        resize(2, 200, 200);
-        resize(5, 200, 200);
-        resize(3, 79, 63);
+        resize(view::Image::Map, 640, 480);
+        resize(view::Image::Radar, 200, 200);
+        resize(view::Image::RadarBackground, 200, 200);
+        resize(view::Image::Compass, 79, 63);
         g.viewWidth = 640;
         g.viewHeight = 480;
     }
-    void resize(int i, int w, int h) {
-        *pal.Bitmap(i) = QImage(w, h, QImage::Format_RGB32);
-        pal.Bitmap(i)->fill(0xFF123456u);
+    void resize(view::Image i, int w, int h) {
+        pal.image(i) = QImage(w, h, QImage::Format_RGB32);
+        pal.image(i).fill(0xFF123456u);
     }
     // A fleet of n ships in a tight square around (x, y).
     UnitRecord& fleet(int side, int slot, int x, int y, int n) {
@@ -45,9 +45,9 @@ struct Scene {
         }
         return u;
     }
-    QRgb at(int bitmap, int x, int y) { return pal.Bitmap(bitmap)->pixel(x, y) | 0xFF000000u; }
+    QRgb at(view::Image image, int x, int y) { return pal.image(image).pixel(x, y) | 0xFF000000u; }
     QTemporaryDir tmp;
-    TPal pal;
+    BitmapStore pal;
     GameState g;
 };
 
@@ -66,13 +66,13 @@ TEST(MapView, ShipDotsSitAtMapMinusViewWithJitterAndBlink) {
     drawShips(s.g, s.pal);
     // Own dot: screen point (51, 59): pixels 50..51 x 58..59.
     for (auto [x, y] : {std::pair{50, 58}, {51, 58}, {50, 59}, {51, 59}})
-        EXPECT_EQ(s.at(1, x, y), s.pal.colour(kOwnUnit));
-    EXPECT_NE(s.at(1, 52, 59), s.pal.colour(kOwnUnit));
-    EXPECT_NE(s.at(1, 51, 60), s.pal.colour(kOwnUnit));
-    EXPECT_EQ(s.at(1, 199, 99), s.pal.colour(kEnemyUnit));
+        EXPECT_EQ(s.at(view::Image::Map, x, y), s.pal.colour(kOwnUnit));
+    EXPECT_NE(s.at(view::Image::Map, 52, 59), s.pal.colour(kOwnUnit));
+    EXPECT_NE(s.at(view::Image::Map, 51, 60), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(view::Image::Map, 199, 99), s.pal.colour(kEnemyUnit));
     s.g.blinkPhase = 1;
     drawShips(s.g, s.pal);
-    EXPECT_EQ(s.at(1, 50, 58), s.pal.colour(kOwnSelected));
+    EXPECT_EQ(s.at(view::Image::Map, 50, 58), s.pal.colour(kOwnSelected));
 }
 
 TEST(MapView, DotsAtTheImageEdgeAreClipped) {
@@ -80,8 +80,8 @@ TEST(MapView, DotsAtTheImageEdgeAreClipped) {
     s.fleet(0, 0, 0, 0, 1);      // dot at (-1..0, -1..0)
     s.fleet(0, 1, 640, 480, 1);  // dot at (639, 479) only
     drawShips(s.g, s.pal);
-    EXPECT_EQ(s.at(1, 0, 0), s.pal.colour(kOwnUnit));
-    EXPECT_EQ(s.at(1, 639, 479), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(view::Image::Map, 0, 0), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(view::Image::Map, 639, 479), s.pal.colour(kOwnUnit));
 }
 
 TEST(MapView, TerrainCellsAndTheRightEdge) {
@@ -92,15 +92,15 @@ TEST(MapView, TerrainCellsAndTheRightEdge) {
     s.g.viewY = 0;
     drawTerrain(s.g, s.pal);
     // Column 19 starts at map x 1900 -> screen 540; the last column reaches the edge.
-    EXPECT_EQ(s.at(1, 600, 50), s.pal.spaceTones[4]);
-    EXPECT_EQ(s.at(1, 639, 50), s.pal.spaceTones[4]);  // up to the bitmap's edge
-    EXPECT_EQ(s.at(1, 500, 50), s.pal.spaceTones[2]);
-    EXPECT_EQ(s.at(1, 540, 50), s.pal.colour(kMapGrid));  // shared grid line
-    EXPECT_EQ(s.at(1, 600, 100), s.pal.colour(kMapGrid));
+    EXPECT_EQ(s.at(view::Image::Map, 600, 50), s.pal.spaceTones[4]);
+    EXPECT_EQ(s.at(view::Image::Map, 639, 50), s.pal.spaceTones[4]);  // up to the bitmap's edge
+    EXPECT_EQ(s.at(view::Image::Map, 500, 50), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(view::Image::Map, 540, 50), s.pal.colour(kMapGrid));  // shared grid line
+    EXPECT_EQ(s.at(view::Image::Map, 600, 100), s.pal.colour(kMapGrid));
     // A value above 4 keeps the colour of the cell drawn before it.
     s.g.stageMap[19 * kMapCells + 1] = 7;
     drawTerrain(s.g, s.pal);
-    EXPECT_EQ(s.at(1, 600, 150), s.pal.spaceTones[4]);
+    EXPECT_EQ(s.at(view::Image::Map, 600, 150), s.pal.spaceTones[4]);
 }
 
 TEST(MapView, BoxHalfSizes) {
@@ -117,14 +117,14 @@ TEST(MapView, InformationToggleDrawsBoxesRangesAndDurability) {
     drawShips(s.g, s.pal);
     BatteryFlags none{};
     drawBatteries(s.g, s.pal, none, none, false);
-    EXPECT_EQ(s.at(1, 300, 260), 0xFF123456u);  // nothing drawn without the toggle
+    EXPECT_EQ(s.at(view::Image::Map, 300, 260), 0xFF123456u);  // nothing drawn without the toggle
     drawBatteries(s.g, s.pal, none, none, true);
     const QRgb range = s.pal.colour(kOwnRange);
-    EXPECT_EQ(s.at(1, 300, 250), range);  // left edge of the box (320 - 20)
-    EXPECT_EQ(s.at(1, 340, 250), range);  // right edge (320 + 20, exclusive end 341)
-    EXPECT_EQ(s.at(1, 320, 260), range);  // bottom edge
-    EXPECT_NE(s.at(1, 341, 250), range);
-    EXPECT_EQ(s.at(1, 320 - 280, 240), range);  // range circle's left point
+    EXPECT_EQ(s.at(view::Image::Map, 300, 250), range);  // left edge of the box (320 - 20)
+    EXPECT_EQ(s.at(view::Image::Map, 340, 250), range);  // right edge (320 + 20, exclusive end 341)
+    EXPECT_EQ(s.at(view::Image::Map, 320, 260), range);  // bottom edge
+    EXPECT_NE(s.at(view::Image::Map, 341, 250), range);
+    EXPECT_EQ(s.at(view::Image::Map, 320 - 280, 240), range);  // range circle's left point
 }
 
 TEST(MapView, BatteryOutlineFlashAndDurabilityText) {
@@ -136,30 +136,30 @@ TEST(MapView, BatteryOutlineFlashAndDurabilityText) {
     hit[1][1] = true;
     flash[1][1] = true;
     drawBatteries(s.g, s.pal, hit, flash, true);
-    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyFlash));  // outline at the box's left (100 - 8)
-    EXPECT_EQ(s.at(1, 99, 99), s.pal.colour(kEnemyRange));  // fill
+    EXPECT_EQ(s.at(view::Image::Map, 92, 99), s.pal.colour(kEnemyFlash));  // outline at the box's left (100 - 8)
+    EXPECT_EQ(s.at(view::Image::Map, 99, 99), s.pal.colour(kEnemyRange));  // fill
     // The durability text is white (hit) somewhere right of (103, 79).
     int white = 0;
     for (int y = 79; y < 95; ++y)
-        for (int x = 103; x < 115; ++x) white += s.at(1, x, y) == kWhite;
+        for (int x = 103; x < 115; ++x) white += s.at(view::Image::Map, x, y) == kWhite;
     EXPECT_GT(white, 3);
     flash[1][1] = false;
     drawBatteries(s.g, s.pal, hit, flash, false);
-    EXPECT_EQ(s.at(1, 92, 99), s.pal.colour(kEnemyUnit));
+    EXPECT_EQ(s.at(view::Image::Map, 92, 99), s.pal.colour(kEnemyUnit));
 }
 
 TEST(MapView, ShotLineAndImpactMark) {
     Scene s;
     drawShot(s.pal, 10, 10, 20, 10, 0, 2, 1);
-    EXPECT_EQ(s.at(1, 10, 10), s.pal.colour(kOwnShotLine));
-    EXPECT_EQ(s.at(1, 15, 10), s.pal.colour(kOwnShotLine));
+    EXPECT_EQ(s.at(view::Image::Map, 10, 10), s.pal.colour(kOwnShotLine));
+    EXPECT_EQ(s.at(view::Image::Map, 15, 10), s.pal.colour(kOwnShotLine));
     // Impact mark (19, 9)..(22, 12) in the hit colour of the firing side.
-    EXPECT_EQ(s.at(1, 19, 9), s.pal.colour(kEnemyFlash));
-    EXPECT_EQ(s.at(1, 22, 12), s.pal.colour(kEnemyFlash));
-    EXPECT_NE(s.at(1, 23, 12), s.pal.colour(kEnemyFlash));
+    EXPECT_EQ(s.at(view::Image::Map, 19, 9), s.pal.colour(kEnemyFlash));
+    EXPECT_EQ(s.at(view::Image::Map, 22, 12), s.pal.colour(kEnemyFlash));
+    EXPECT_NE(s.at(view::Image::Map, 23, 12), s.pal.colour(kEnemyFlash));
     drawShot(s.pal, 50, 50, 60, 60, 1, 6, 1);  // at a battery: no mark
-    EXPECT_EQ(s.at(1, 60, 60), 0xFF123456u);
-    EXPECT_EQ(s.at(1, 55, 55), s.pal.colour(kEnemyShotLine));
+    EXPECT_EQ(s.at(view::Image::Map, 60, 60), 0xFF123456u);
+    EXPECT_EQ(s.at(view::Image::Map, 55, 55), s.pal.colour(kEnemyShotLine));
     drawShot(s.pal, -5000, -5000, 5000, 5000, 1, 0, 0);  // far outside: clipped, no crash
 }
 
@@ -169,7 +169,7 @@ TEST(MapView, CoordinatesOnlyWhileTracking) {
     auto blueText = [&] {
         int n = 0;
         for (int y = 480 - 18; y < 480; ++y)
-            for (int x = 640 - 81; x < 640; ++x) n += s.at(1, x, y) == s.pal.shadeRamps[3][15];
+            for (int x = 640 - 81; x < 640; ++x) n += s.at(view::Image::Map, x, y) == s.pal.shadeRamps[3][15];
         return n;
     };
     drawCoordinates(s.g, s.pal);
@@ -187,11 +187,11 @@ TEST(Radar, RangeCirclesViewRectangleAndBatteries) {
     s.g.viewHeight = 300;
     drawRadarBackground(s.g, s.pal);
     drawRadar(s.g, s.pal, false);
-    EXPECT_EQ(s.at(2, 150, 170), kSilver);
-    EXPECT_EQ(s.at(2, 199, 170), kSilver);  // runs to 201: clipped at the edge
-    EXPECT_EQ(s.at(2, 150, 199), kSilver);
-    EXPECT_NE(s.at(2, 149, 170), kSilver);
-    EXPECT_NE(s.at(2, 151, 171), kSilver);
+    EXPECT_EQ(s.at(view::Image::Radar, 150, 170), kSilver);
+    EXPECT_EQ(s.at(view::Image::Radar, 199, 170), kSilver);  // runs to 201: clipped at the edge
+    EXPECT_EQ(s.at(view::Image::Radar, 150, 199), kSilver);
+    EXPECT_NE(s.at(view::Image::Radar, 149, 170), kSilver);
+    EXPECT_NE(s.at(view::Image::Radar, 151, 171), kSilver);
 
     Scene t;
     t.fleet(0, 1, 0, 0, 1);
@@ -204,11 +204,11 @@ TEST(Radar, RangeCirclesViewRectangleAndBatteries) {
     drawRadarBackground(t.g, t.pal);
     drawRadar(t.g, t.pal, true);
     // Fleet at (0,0): circle (-28,-28)..(28,28): its right point on row 0 is x 27.
-    EXPECT_EQ(t.at(2, 27, 0), t.pal.colour(kOwnRange));
+    EXPECT_EQ(t.at(view::Image::Radar, 27, 0), t.pal.colour(kOwnRange));
     // Battery at (1995,5) -> (199,0): circle (139,-59)..(259,60): left point x 139 at row 0.
-    EXPECT_EQ(t.at(2, 139, 0), t.pal.colour(kEnemyRange));
+    EXPECT_EQ(t.at(view::Image::Radar, 139, 0), t.pal.colour(kEnemyRange));
     // Battery disc (195,-4)..(204,5): fill at (199, 1).
-    EXPECT_EQ(t.at(2, 199, 1), t.pal.colour(kEnemyRange));
+    EXPECT_EQ(t.at(view::Image::Radar, 199, 1), t.pal.colour(kEnemyRange));
 }
 
 TEST(Radar, TriangleTipsGrowWithShipsAndTurnWithHeading) {
@@ -241,7 +241,7 @@ TEST(Radar, SelectedFleetBlinksAndStaysAmberWhilePaused) {
     for (int i = 0; i < 3; ++i) {
         advanceRadarBlink(s.g);
         drawRadar(s.g, s.pal, false);
-        seen.push_back(s.at(2, 100, 102));  // inside the triangle, below the centre
+        seen.push_back(s.at(view::Image::Radar, 100, 102));  // inside the triangle, below the centre
     }
     EXPECT_EQ(seen[0], s.pal.colour(kOwnUnit));
     EXPECT_EQ(seen[1], s.pal.colour(kOwnSelected));
@@ -250,7 +250,7 @@ TEST(Radar, SelectedFleetBlinksAndStaysAmberWhilePaused) {
     for (int i = 0; i < 2; ++i) {
         advanceRadarBlink(s.g);
         drawRadar(s.g, s.pal, false);
-        EXPECT_EQ(s.at(2, 100, 102), s.pal.colour(kOwnSelected));
+        EXPECT_EQ(s.at(view::Image::Radar, 100, 102), s.pal.colour(kOwnSelected));
     }
 }
 
@@ -259,10 +259,10 @@ TEST(Radar, BackgroundCellsOneToneBrighterAndUnknownValuesKeepTheLast) {
     s.g.stageMap[3 * kMapCells + 4] = 1;
     s.g.stageMap[3 * kMapCells + 5] = 9;  // keeps the previous cell's colour
     drawRadarBackground(s.g, s.pal);
-    EXPECT_EQ(s.at(5, 35, 45), s.pal.spaceTones[2]);
-    EXPECT_EQ(s.at(5, 35, 55), s.pal.spaceTones[2]);
-    EXPECT_EQ(s.at(5, 35, 65), s.pal.spaceTones[0]);
-    EXPECT_EQ(s.at(5, 30, 45), s.pal.colour(kRadarGrid));
+    EXPECT_EQ(s.at(view::Image::RadarBackground, 35, 45), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(view::Image::RadarBackground, 35, 55), s.pal.spaceTones[2]);
+    EXPECT_EQ(s.at(view::Image::RadarBackground, 35, 65), s.pal.spaceTones[0]);
+    EXPECT_EQ(s.at(view::Image::RadarBackground, 30, 45), s.pal.colour(kRadarGrid));
 }
 
 TEST(Radar, DragPlacesTheViewCentredAndClamped) {
@@ -279,11 +279,11 @@ TEST(Radar, DragPlacesTheViewCentredAndClamped) {
 TEST(Compass, DialOnlyWhenTheSelectedFleetIsGone) {
     Scene s;
     drawCompass(s.g, s.pal, {});
-    EXPECT_EQ(s.at(3, 2, 2), kBlack);
-    EXPECT_EQ(s.at(3, 39, 10), s.pal.colour(kCompassLine));  // cross-hair
-    EXPECT_EQ(s.at(3, 30, 20), s.pal.colour(kCompassFill));  // dial
-    EXPECT_EQ(s.at(3, 39, 31), s.pal.colour(kCompassLine));
-    EXPECT_EQ(s.at(3, 3, 44), kBlack);  // no ability box
+    EXPECT_EQ(s.at(view::Image::Compass, 2, 2), kBlack);
+    EXPECT_EQ(s.at(view::Image::Compass, 39, 10), s.pal.colour(kCompassLine));  // cross-hair
+    EXPECT_EQ(s.at(view::Image::Compass, 30, 20), s.pal.colour(kCompassFill));  // dial
+    EXPECT_EQ(s.at(view::Image::Compass, 39, 31), s.pal.colour(kCompassLine));
+    EXPECT_EQ(s.at(view::Image::Compass, 3, 44), kBlack);  // no ability box
 }
 
 TEST(Compass, OrderedHeadingTriangleAndBars) {
@@ -293,20 +293,20 @@ TEST(Compass, OrderedHeadingTriangleAndBars) {
     u.heading() = 180;         // triangle points up
     s.g.blinkPhase = 0;
     drawCompass(s.g, s.pal, {95.0, 0.0, 7.4});
-    EXPECT_EQ(s.at(3, 49, 41), s.pal.colour(kCompassLine));
+    EXPECT_EQ(s.at(view::Image::Compass, 49, 41), s.pal.colour(kCompassLine));
     // Size 10: tip (0, 6.26) turned by 180 -> (39, 25); the triangle is green.
-    EXPECT_EQ(s.at(3, 39, 27), s.pal.colour(kOwnUnit));
-    EXPECT_EQ(s.at(3, 3, 44), kGrey);  // ability box (3, H-19)
+    EXPECT_EQ(s.at(view::Image::Compass, 39, 27), s.pal.colour(kOwnUnit));
+    EXPECT_EQ(s.at(view::Image::Compass, 3, 44), kGrey);  // ability box (3, H-19)
     // Attack 95: columns 4..21, steps 0..17 of ramp 1 on rows H-16, H-15.
-    EXPECT_EQ(s.at(3, 4, 47), s.pal.shadeRamps[1][0]);
-    EXPECT_EQ(s.at(3, 21, 48), s.pal.shadeRamps[1][17]);
-    EXPECT_NE(s.at(3, 22, 47), s.pal.shadeRamps[1][18]);  // the bar stops at 18 columns
+    EXPECT_EQ(s.at(view::Image::Compass, 4, 47), s.pal.shadeRamps[1][0]);
+    EXPECT_EQ(s.at(view::Image::Compass, 21, 48), s.pal.shadeRamps[1][17]);
+    EXPECT_NE(s.at(view::Image::Compass, 22, 47), s.pal.shadeRamps[1][18]);  // the bar stops at 18 columns
     // Defence 0: column 4 only, step 0.
-    EXPECT_EQ(s.at(3, 4, 51), s.pal.shadeRamps[2][0]);
-    EXPECT_NE(s.at(3, 5, 51), s.pal.shadeRamps[2][1]);
+    EXPECT_EQ(s.at(view::Image::Compass, 4, 51), s.pal.shadeRamps[2][0]);
+    EXPECT_NE(s.at(view::Image::Compass, 5, 51), s.pal.shadeRamps[2][1]);
     // Mobility 7.4: L = 7, columns 4..11.
-    EXPECT_EQ(s.at(3, 11, 55), s.pal.shadeRamps[3][7]);
-    EXPECT_NE(s.at(3, 12, 55), s.pal.shadeRamps[3][8]);
+    EXPECT_EQ(s.at(view::Image::Compass, 11, 55), s.pal.shadeRamps[3][7]);
+    EXPECT_NE(s.at(view::Image::Compass, 12, 55), s.pal.shadeRamps[3][8]);
 }
 
 TEST(Compass, TriangleSizeFollowsShipCount) {
@@ -316,11 +316,11 @@ TEST(Compass, TriangleSizeFollowsShipCount) {
     u.orderedHeading() = 90;
     s.g.blinkPhase = 1;
     drawCompass(s.g, s.pal, {});
-    EXPECT_EQ(s.at(3, 39, 37), s.pal.colour(kOwnSelected));  // tip about 6 below the centre
-    EXPECT_NE(s.at(3, 39, 40), s.pal.colour(kOwnSelected));
+    EXPECT_EQ(s.at(view::Image::Compass, 39, 37), s.pal.colour(kOwnSelected));  // tip about 6 below the centre
+    EXPECT_NE(s.at(view::Image::Compass, 39, 40), s.pal.colour(kOwnSelected));
     u.shipCount() = 300;  // size 30: tip about 19 out
     drawCompass(s.g, s.pal, {});
-    EXPECT_EQ(s.at(3, 39, 49), s.pal.colour(kOwnSelected));
+    EXPECT_EQ(s.at(view::Image::Compass, 39, 49), s.pal.colour(kOwnSelected));
 }
 
 // The window's cached radar against a full redraw (background and moving
@@ -351,8 +351,8 @@ TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
         painter.draw(cached.g, cached.pal, detailed);
         drawRadarBackground(fresh.g, fresh.pal);
         drawRadar(fresh.g, fresh.pal, detailed);
-        const QImage& a = *cached.pal.Bitmap(2);
-        const QImage& b = *fresh.pal.Bitmap(2);
+        const QImage& a = cached.pal.image(view::Image::Radar);
+        const QImage& b = fresh.pal.image(view::Image::Radar);
         ASSERT_EQ(a.size(), b.size()) << what;
         int differ = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -411,17 +411,17 @@ TEST(Radar, CachedRadarIsTheFreshlyDrawnOne) {
          true, false},
         {"radar bitmaps resized",
          [](Scene& s) {
-             s.resize(2, 150, 120);
-             s.resize(5, 150, 120);
+             s.resize(view::Image::Radar, 150, 120);
+             s.resize(view::Image::RadarBackground, 150, 120);
          },
          false, true},
         {"radar bitmaps back to full size",
          [](Scene& s) {
-             s.resize(2, 200, 200);
-             s.resize(5, 200, 200);
+             s.resize(view::Image::Radar, 200, 200);
+             s.resize(view::Image::RadarBackground, 200, 200);
          },
          false, true},
-        {"background drawn over by another drawing", [](Scene& s) { s.pal.Bitmap(5)->fill(0xFF00FFFFu); },
+        {"background drawn over by another drawing", [](Scene& s) { s.pal.image(view::Image::RadarBackground).fill(0xFF00FFFFu); },
          false, true},
         {"nothing changed", [](Scene&) {}, false, false},
     };

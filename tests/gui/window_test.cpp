@@ -31,7 +31,7 @@ struct Window {
             dialogs.push_back(d.windowTitle());
             return int(QDialog::Accepted);
         });
-        form = std::make_unique<TForm1>(dir());
+        form = std::make_unique<MainWindow>(dir());
     }
     ~Window() {
         form.reset();
@@ -39,15 +39,15 @@ struct Window {
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->panel; }
+    ui::CommandPanel& p() { return *form->commandPanel; }
     UnitRecord& selected() { return g().unit(0, g().selectedSlot); }
-    QString status() { return form->Panel13->text(); }
+    QString status() { return form->statusLine->text(); }
     bool start() { return form->startOperation(1, 1); }
 
     QTemporaryDir tmp;
     platform::ModalHook old;
     QStringList dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace
@@ -56,8 +56,8 @@ TEST(Window, StartsOnTheTitlePanelWithTheFileMenu) {
     Window w;
     EXPECT_EQ(w.form->screenShown[2], 1);
     EXPECT_EQ(w.form->screenShown[1], 0);
-    EXPECT_TRUE(w.form->KF1->menuAction()->isEnabled());
-    EXPECT_FALSE(w.form->KS1->isEnabled());
+    EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(w.form->saveAction->isEnabled());
     EXPECT_EQ(w.form->client->size(), QSize(640, 480));
 }
 
@@ -69,8 +69,8 @@ TEST(Window, BriefingStartShowsTheScriptOnTheStarMapThenTheOperation) {
     EXPECT_EQ(w.form->screenShown[2], 1);
     EXPECT_EQ(w.form->screenShown[1], 0);
     ASSERT_TRUE(w.form->campaign().waiting());
-    EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
-        << w.form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(w.form->scriptText->toPlainText().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
+        << w.form->scriptText->toPlainText().toStdString();
     for (int i = 0; i < 20 && w.form->campaign().waiting(); ++i) w.form->campaign().click();
     EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
     EXPECT_EQ(g.gameMode, 2);
@@ -85,28 +85,28 @@ TEST(Window, OperationStartShowsTheBattleScreenRunning) {
     EXPECT_EQ(g.gameMode, 2);
     EXPECT_EQ(w.form->screenShown[1], 1);
     EXPECT_EQ(w.form->screenShown[2], 0);
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_EQ(w.form->Timer1.interval(), g.gameSpeed + 1);
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_EQ(w.form->battleTimer.interval(), g.gameSpeed + 1);
     EXPECT_EQ(g.paused, 0);
     EXPECT_EQ(g.selectedSlot, 0);
     EXPECT_EQ(w.dialogs.size(), 1);  // the opening dialog
-    EXPECT_TRUE(w.form->KS1->isEnabled());
+    EXPECT_TRUE(w.form->saveAction->isEnabled());
     // The map view fills the space left of the command panel above the bottom bar.
     EXPECT_EQ(g.viewWidth, 640 - 208 - 5);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
-    EXPECT_EQ(w.form->PaintBox1->size(), QSize(g.viewWidth, g.viewHeight));
-    EXPECT_EQ(w.form->store().Bitmap(1)->size(), QSize(g.viewWidth, g.viewHeight));
-    EXPECT_EQ(w.form->panel->Panel2->geometry(), QRect(432, 0, 208, 460));
+    EXPECT_EQ(w.form->mapView->size(), QSize(g.viewWidth, g.viewHeight));
+    EXPECT_EQ(w.form->store().image(view::Image::Map).size(), QSize(g.viewWidth, g.viewHeight));
+    EXPECT_EQ(w.form->commandPanel->frame->geometry(), QRect(432, 0, 208, 460));
     // The status line: 201 pixels on the right of the bottom bar.
-    EXPECT_EQ(w.form->Panel13->mapTo(w.form->client, QPoint(0, 0)).x(), 640 - 2 - 201);
-    EXPECT_EQ(w.form->Panel13->width(), 201);
+    EXPECT_EQ(w.form->statusLine->mapTo(w.form->client, QPoint(0, 0)).x(), 640 - 2 - 201);
+    EXPECT_EQ(w.form->statusLine->width(), 201);
     // The player's commander leads the flagship fleet.
     EXPECT_EQ(g.roster[0][1].leadership(), 120);
     EXPECT_EQ(g.roster[0][1].name.toUtf8(), "司令官");
-    EXPECT_EQ(w.p().Label1->text(), QStringLiteral("旗艦艦隊 "));
+    EXPECT_EQ(w.p().fleetNameLabel->text(), QStringLiteral("旗艦艦隊 "));
     EXPECT_TRUE(w.p().fleetButtons[0]->isChecked());
     // A few ticks run the simulation.
-    for (int i = 0; i < 9; ++i) w.form->Timer1Timer();
+    for (int i = 0; i < 9; ++i) w.form->battleTick();
     EXPECT_EQ(g.operationTime, 3);
 }
 
@@ -115,7 +115,7 @@ TEST(Window, MissingStageReturnsToTheTitleWithAMessage) {
     fs::remove(w.dir() / "d1_1.dat");
     EXPECT_FALSE(w.start());
     EXPECT_EQ(w.form->screenShown[2], 1);
-    EXPECT_FALSE(w.form->Timer1.running());
+    EXPECT_FALSE(w.form->battleTimer.running());
     ASSERT_EQ(w.dialogs.size(), 1);
 }
 
@@ -128,7 +128,7 @@ TEST(Window, MapClickSetsCourseHeadingAndStatus) {
     u.autoHeading() = 0;
     // Click right of the fleet on the map: heading 270.
     const QPoint px(u.x() - g.viewX + 50, u.y() - g.viewY);
-    QTest::mouseClick(w.form->PaintBox1, Qt::LeftButton, {}, px);
+    QTest::mouseClick(w.form->mapView, Qt::LeftButton, {}, px);
     EXPECT_EQ(u.destX(), px.x() + g.viewX);
     EXPECT_EQ(u.destY(), px.y() + g.viewY);
     EXPECT_EQ(u.orderedHeading(), 270);
@@ -139,22 +139,22 @@ TEST(Window, MapClickSetsCourseHeadingAndStatus) {
         int dx, dy, heading;
     } cases[] = {{0, 0, 0}, {0, -40, 180}, {-40, 0, 90}, {0, 40, 0}, {40, 40, 315}};
     for (const Case& c : cases) {
-        w.form->PaintBox1Click(QPoint(u.x() - g.viewX + c.dx, u.y() - g.viewY + c.dy));
+        w.form->mapClicked(QPoint(u.x() - g.viewX + c.dx, u.y() - g.viewY + c.dy));
         EXPECT_EQ(u.orderedHeading(), c.heading) << c.dx << "," << c.dy;
     }
     // A fixed heading, or an automatic one with a target, keeps its value.
     u.headingFixed() = 1;
     u.orderedHeading() = 123;
-    w.form->PaintBox1Click(QPoint(5, 5));
+    w.form->mapClicked(QPoint(5, 5));
     EXPECT_EQ(u.orderedHeading(), 123);
     EXPECT_EQ(u.destX(), 5 + g.viewX);
     u.headingFixed() = 0;
     u.autoHeading() = 1;
     u.target() = 2;
-    w.form->PaintBox1Click(QPoint(7, 9));
+    w.form->mapClicked(QPoint(7, 9));
     EXPECT_EQ(u.orderedHeading(), 123);
     u.target() = -1;
-    w.form->PaintBox1Click(QPoint(u.x() - g.viewX, u.y() - g.viewY - 10));
+    w.form->mapClicked(QPoint(u.x() - g.viewX, u.y() - g.viewY - 10));
     EXPECT_EQ(u.orderedHeading(), 180);
 }
 
@@ -164,7 +164,7 @@ TEST(Window, CourseMessageIsZeroPadded) {
     GameState& g = w.g();
     g.viewX = 0;
     g.viewY = static_cast<std::int16_t>(2000 - g.viewHeight);
-    w.form->PaintBox1Click(QPoint(7, 1999 - g.viewY));
+    w.form->mapClicked(QPoint(7, 1999 - g.viewY));
     EXPECT_TRUE(w.status().endsWith(QStringLiteral("X0007 Y1999"))) << w.status().toStdString();
 }
 
@@ -173,14 +173,14 @@ TEST(Window, CompassClickOrdersAHeadingInNormalMode) {
     ASSERT_TRUE(w.start());
     UnitRecord& u = w.selected();
     u.headingFixed() = 1;
-    QTest::mouseClick(w.form->panel->PaintBox7, Qt::LeftButton, {}, QPoint(39, 5));
+    QTest::mouseClick(w.form->commandPanel->compassView, Qt::LeftButton, {}, QPoint(39, 5));
     EXPECT_EQ(u.orderedHeading(), 180);
     EXPECT_EQ(u.headingFixed(), 0);
     EXPECT_EQ(u.autoHeading(), 0);
     EXPECT_EQ(w.g().panelRefreshRequest, 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊回頭"));
-    EXPECT_TRUE(w.p().SpeedButton15->isChecked());
-    w.form->PaintBox7Click(QPoint(70, 31));
+    EXPECT_TRUE(w.p().headingNormalButton->isChecked());
+    w.form->compassClicked(QPoint(70, 31));
     EXPECT_EQ(u.orderedHeading(), 270);
 }
 
@@ -199,8 +199,8 @@ TEST(Window, OperationTimeTexts) {
     for (const Case& c : cases) {
         g.winByTime = {static_cast<std::uint8_t>(c.own), static_cast<std::uint8_t>(c.enemy)};
         g.timeLimit = {c.ownLimit, c.enemyLimit};
-        w.form->com_win(255);
-        EXPECT_EQ(w.p().Label12->text(), QString::fromUtf8(c.want));
+        w.form->refreshCommandPanel(255);
+        EXPECT_EQ(w.p().operationTimeLabel->text(), QString::fromUtf8(c.want));
     }
 }
 
@@ -216,24 +216,24 @@ TEST(Window, PanelTextsFollowTheSelectedFleet) {
     u.formation() = 2;
     u.target() = 1;
     g.tracking = 1;
-    w.form->com_win(0);
-    EXPECT_EQ(w.p().Label6->text(), QStringLiteral("指揮委任 "));
-    EXPECT_TRUE(w.p().SpeedButton7->isChecked());
-    EXPECT_EQ(w.p().Label4->text(), QStringLiteral("攻撃可能 "));
-    EXPECT_TRUE(w.p().SpeedButton8->isChecked());
-    EXPECT_EQ(w.p().Label17->text(), QStringLiteral("自動回頭 "));
-    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("散開陣形"));
-    EXPECT_TRUE(w.p().SpeedButton21->isChecked());
-    EXPECT_EQ(w.p().Label13->text(), QStringLiteral("敵第１艦隊 "));
-    EXPECT_EQ(w.p().Label7->text(), QStringLiteral("追跡表示 "));
-    EXPECT_EQ(w.p().Label42->text(), QStringLiteral("通常情報"));
-    EXPECT_EQ(w.p().Label11->text(), QString::number(u.shipCount()));
+    w.form->refreshCommandPanel(0);
+    EXPECT_EQ(w.p().commandModeLabel->text(), QStringLiteral("指揮委任 "));
+    EXPECT_TRUE(w.p().delegateCommandButton->isChecked());
+    EXPECT_EQ(w.p().attackModeLabel->text(), QStringLiteral("攻撃可能 "));
+    EXPECT_TRUE(w.p().openFireButton->isChecked());
+    EXPECT_EQ(w.p().headingModeLabel->text(), QStringLiteral("自動回頭 "));
+    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("散開陣形"));
+    EXPECT_TRUE(w.p().openFormationButton->isChecked());
+    EXPECT_EQ(w.p().targetLabel->text(), QStringLiteral("敵第１艦隊 "));
+    EXPECT_EQ(w.p().viewModeLabel->text(), QStringLiteral("追跡表示 "));
+    EXPECT_EQ(w.p().mapInfoLabel->text(), QStringLiteral("通常情報"));
+    EXPECT_EQ(w.p().shipCountLabel->text(), QString::number(u.shipCount()));
     // Formation is refreshed only for parts 0 and 2.
     u.formation() = 1;
-    w.form->com_win(255);
-    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("散開陣形"));
-    w.form->com_win(2);
-    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("密集陣形"));
+    w.form->refreshCommandPanel(255);
+    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("散開陣形"));
+    w.form->refreshCommandPanel(2);
+    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("密集陣形"));
     // Fleet buttons of empty slots are disabled.
     for (int i = 0; i < kFleetSlots; ++i)
         EXPECT_EQ(w.p().fleetButtons[i]->isEnabled(), g.unit(0, i).inUse() == 1);
@@ -268,18 +268,18 @@ TEST(Window, FormationButtons) {
     UnitRecord& u = w.selected();
     u.formation() = 0;
     u.disorder() = 10;
-    w.p().SpeedButton20->click();  // the formation in use: message and re-lay, no disorder
+    w.p().normalFormationButton->click();  // the formation in use: message and re-lay, no disorder
     EXPECT_EQ(u.disorder(), 10);
     EXPECT_EQ(g.rebuildFormation[0][0], 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊通常陣形"));
     g.rebuildFormation[0][0] = 0;
-    w.p().SpeedButton10->click();
+    w.p().closeFormationButton->click();
     EXPECT_EQ(u.formation(), 1);
     EXPECT_EQ(u.disorder(), 40);
     EXPECT_EQ(g.rebuildFormation[0][0], 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊密集陣形"));
-    EXPECT_EQ(w.p().Label16->text(), QStringLiteral("密集陣形"));
-    w.p().SpeedButton21->click();
+    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("密集陣形"));
+    w.p().openFormationButton->click();
     EXPECT_EQ(u.formation(), 2);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊散開陣形"));
 }
@@ -294,11 +294,11 @@ TEST(Window, ModeButtonsWriteTheFleetAndTheStatus) {
         const char* status;
     };
     ui::CommandPanel& p = w.p();
-    const Case cases[] = {{p.SpeedButton14, " 旗艦艦隊方位固定"}, {p.SpeedButton16, " 旗艦艦隊方位自動設定"},
-                          {p.SpeedButton15, " 旗艦艦隊通常回頭"}, {p.SpeedButton24, " 旗艦艦隊戦闘停止"},
-                          {p.SpeedButton8, " 旗艦艦隊戦闘態勢"},  {p.SpeedButton7, " 旗艦艦隊指揮委任"},
-                          {p.SpeedButton23, " 旗艦艦隊直接指揮"}};
-    w.p().SpeedButton14->click();
+    const Case cases[] = {{p.headingFixedButton, " 旗艦艦隊方位固定"}, {p.headingAutoButton, " 旗艦艦隊方位自動設定"},
+                          {p.headingNormalButton, " 旗艦艦隊通常回頭"}, {p.holdFireButton, " 旗艦艦隊戦闘停止"},
+                          {p.openFireButton, " 旗艦艦隊戦闘態勢"},  {p.delegateCommandButton, " 旗艦艦隊指揮委任"},
+                          {p.directCommandButton, " 旗艦艦隊直接指揮"}};
+    w.p().headingFixedButton->click();
     EXPECT_EQ(u.headingFixed(), 1);
     EXPECT_EQ(u.orderedHeading(), 77);
     for (const Case& c : cases) {
@@ -310,11 +310,11 @@ TEST(Window, ModeButtonsWriteTheFleetAndTheStatus) {
     EXPECT_EQ(u.autoHeading(), 0);
     EXPECT_EQ(u.attackAllowed(), 1);
     EXPECT_EQ(u.direct(), 1);
-    w.p().SpeedButton16->click();
+    w.p().headingAutoButton->click();
     EXPECT_EQ(u.autoHeading(), 1);
-    w.p().SpeedButton24->click();
+    w.p().holdFireButton->click();
     EXPECT_EQ(u.attackAllowed(), 0);
-    w.p().SpeedButton7->click();
+    w.p().delegateCommandButton->click();
     EXPECT_EQ(u.direct(), 0);
 }
 
@@ -322,16 +322,16 @@ TEST(Window, InformationAndTrackingToggles) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    w.p().SpeedButton22->click();
+    w.p().mapInfoButton->click();
     EXPECT_EQ(w.p().detailedMapInfo, 1);
-    EXPECT_EQ(w.p().Label42->text(), QStringLiteral("詳細情報"));
-    w.p().SpeedButton22->click();
+    EXPECT_EQ(w.p().mapInfoLabel->text(), QStringLiteral("詳細情報"));
+    w.p().mapInfoButton->click();
     EXPECT_EQ(w.p().detailedMapInfo, 0);
-    w.p().SpeedButton9->click();
+    w.p().trackingButton->click();
     EXPECT_EQ(g.tracking, 1);
     EXPECT_EQ(g.mapRedrawRequest, 1);
-    EXPECT_EQ(w.p().Label7->text(), QStringLiteral("追跡表示 "));
-    w.p().SpeedButton9->click();
+    EXPECT_EQ(w.p().viewModeLabel->text(), QStringLiteral("追跡表示 "));
+    w.p().trackingButton->click();
     EXPECT_EQ(g.tracking, 0);
 }
 
@@ -339,30 +339,30 @@ TEST(Window, PauseAndResume) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    EXPECT_TRUE(w.p().SpeedButton18->toolTip().isEmpty());
-    w.p().SpeedButton18->click();
+    EXPECT_TRUE(w.p().pauseButton->toolTip().isEmpty());
+    w.p().pauseButton->click();
     EXPECT_EQ(g.paused, 1);
     EXPECT_EQ(g.blinkPhase, 1);
-    EXPECT_EQ(w.p().SpeedButton18->text(), QStringLiteral(" 停止解除 "));
+    EXPECT_EQ(w.p().pauseButton->text(), QStringLiteral(" 停止解除 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 一時停止"));
     for (QWidget* c : w.p().hintControls()) EXPECT_FALSE(c->toolTip().isEmpty());
     EXPECT_EQ(w.p().fleetButtons[1]->toolTip(), QStringLiteral("第１艦隊に作戦指示 [1]"));  // with its key
     // The next tick stops the timer; a redraw request while paused gives one more tick.
-    w.form->Timer1Timer();
-    EXPECT_FALSE(w.form->Timer1.running());
+    w.form->battleTick();
+    EXPECT_FALSE(w.form->battleTimer.running());
     const auto time = g.operationTime;
-    w.p().SpeedButton22->click();
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_EQ(w.form->Timer1.interval(), 1);
-    w.form->Timer1Timer();
-    EXPECT_FALSE(w.form->Timer1.running());
+    w.p().mapInfoButton->click();
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_EQ(w.form->battleTimer.interval(), 1);
+    w.form->battleTick();
+    EXPECT_FALSE(w.form->battleTimer.running());
     EXPECT_EQ(g.operationTime, time);
 
-    w.p().SpeedButton18->click();
+    w.p().pauseButton->click();
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_EQ(w.form->Timer1.interval(), g.gameSpeed + 1);
-    EXPECT_EQ(w.p().SpeedButton18->text(), QStringLiteral(" 一時停止 "));
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_EQ(w.form->battleTimer.interval(), g.gameSpeed + 1);
+    EXPECT_EQ(w.p().pauseButton->text(), QStringLiteral(" 一時停止 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 作戦再開"));
     for (QWidget* c : w.p().hintControls()) EXPECT_TRUE(c->toolTip().isEmpty());
 }
@@ -372,10 +372,10 @@ TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
     g.tracking = 1;
-    auto* radar = w.form->panel->PaintBox6;
+    auto* radar = w.form->commandPanel->radarView;
     QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_EQ(g.paused, 1);
-    EXPECT_FALSE(w.form->Timer1.enabled());
+    EXPECT_FALSE(w.form->battleTimer.enabled());
     EXPECT_EQ(g.tracking, 0);
     EXPECT_EQ(g.radarMouseUp, 0);
     const int vw = g.viewWidth * 200 / 2000, vh = g.viewHeight * 200 / 2000;
@@ -389,58 +389,58 @@ TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
     QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(195, 195));
     EXPECT_EQ(g.radarMouseUp, 1);
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
 
     // Started while paused: stays paused and draws once more.
-    w.p().SpeedButton18->click();
-    w.form->Timer1Timer();
-    ASSERT_FALSE(w.form->Timer1.running());
+    w.p().pauseButton->click();
+    w.form->battleTick();
+    ASSERT_FALSE(w.form->battleTimer.running());
     QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(g.paused, 1);
-    EXPECT_TRUE(w.form->Timer1.running());
-    EXPECT_EQ(w.form->Timer1.interval(), 1);
+    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_EQ(w.form->battleTimer.interval(), 1);
 }
 
 TEST(Window, DeactivationKeepsAndActivationRestoresTheTimer) {
     Window w;
     ASSERT_TRUE(w.start());
-    w.form->Timer1.setInterval(37);
-    w.form->AppOnActivate();  // no deactivation before: the timer is left alone
-    EXPECT_EQ(w.form->Timer1.interval(), 37);
-    EXPECT_TRUE(w.form->Timer1.enabled());
-    w.form->AppOnDeactivate();
-    EXPECT_FALSE(w.form->Timer1.running());
+    w.form->battleTimer.setInterval(37);
+    w.form->applicationActivated();  // no deactivation before: the timer is left alone
+    EXPECT_EQ(w.form->battleTimer.interval(), 37);
+    EXPECT_TRUE(w.form->battleTimer.enabled());
+    w.form->applicationDeactivated();
+    EXPECT_FALSE(w.form->battleTimer.running());
     EXPECT_EQ(w.status(), QStringLiteral(" "));
-    w.form->AppOnActivate();
-    EXPECT_EQ(w.form->Timer1.interval(), 37);
-    EXPECT_TRUE(w.form->Timer1.enabled());
+    w.form->applicationActivated();
+    EXPECT_EQ(w.form->battleTimer.interval(), 37);
+    EXPECT_TRUE(w.form->battleTimer.enabled());
 }
 
 TEST(Window, ScreensAndMenus) {
     Window w;
     ASSERT_TRUE(w.start());
     // Showing the battle screen again changes nothing.
-    w.p().SpeedButton18->click();
-    w.form->create_panel(1);
-    EXPECT_FALSE(w.p().SpeedButton18->toolTip().isEmpty());
-    w.form->free_panel(1);
+    w.p().pauseButton->click();
+    w.form->showScreen(1);
+    EXPECT_FALSE(w.p().pauseButton->toolTip().isEmpty());
+    w.form->hideScreen(1);
     EXPECT_EQ(w.form->screenShown[1], 0);
-    w.form->free_panel(1);
+    w.form->hideScreen(1);
     struct Case {
         int mode;
         bool file, save;
     } cases[] = {{0, true, false}, {1, false, false}, {2, true, true}};
     for (const Case& c : cases) {
         w.g().gameMode = static_cast<std::uint8_t>(c.mode);
-        w.form->menu_reset();
-        EXPECT_EQ(w.form->KF1->menuAction()->isEnabled(), c.file) << c.mode;
-        EXPECT_EQ(w.form->K1->isEnabled(), c.file);
-        EXPECT_EQ(w.form->KS1->isEnabled(), c.save);
+        w.form->refreshMenus();
+        EXPECT_EQ(w.form->fileMenu->menuAction()->isEnabled(), c.file) << c.mode;
+        EXPECT_EQ(w.form->newGameAction->isEnabled(), c.file);
+        EXPECT_EQ(w.form->saveAction->isEnabled(), c.save);
     }
     w.g().gameMode = 7;
-    w.form->menu_reset();
-    EXPECT_TRUE(w.form->KS1->isEnabled());
+    w.form->refreshMenus();
+    EXPECT_TRUE(w.form->saveAction->isEnabled());
 }
 
 TEST(Window, LayoutClampsTheMapView) {
@@ -449,7 +449,7 @@ TEST(Window, LayoutClampsTheMapView) {
     GameState& g = w.g();
     auto resize = [&](int cw, int ch) {
         w.form->client->resize(cw, ch);
-        w.form->FormResize();
+        w.form->layoutScreens();
     };
     w.form->client->setMinimumSize(0, 0);  // below the window's own minimum, to reach the clamp
     resize(208 + 15, 480);
@@ -457,10 +457,10 @@ TEST(Window, LayoutClampsTheMapView) {
     resize(208 + 16, 18 + 20);
     EXPECT_EQ(g.viewWidth, 11);
     EXPECT_EQ(g.viewHeight, 10);
-    EXPECT_EQ(w.form->Panel13->width(), 0);  // no room left beside the buttons
+    EXPECT_EQ(w.form->statusLine->width(), 0);  // no room left beside the buttons
     resize(364, 480);
-    EXPECT_EQ(w.form->Panel13->width(), 364 - 353);  // narrower than 201: the status line takes what is left
-    EXPECT_EQ(w.form->Panel13->x(), 0);
+    EXPECT_EQ(w.form->statusLine->width(), 364 - 353);  // narrower than 201: the status line takes what is left
+    EXPECT_EQ(w.form->statusLine->x(), 0);
     resize(208 + 2005, 2028);
     EXPECT_EQ(g.viewWidth, 2000);
     EXPECT_EQ(g.viewHeight, 2000);
@@ -470,11 +470,11 @@ TEST(Window, LayoutClampsTheMapView) {
     w.form->layoutBattleScreen();
     EXPECT_EQ(g.viewX, 2000 - g.viewWidth);
     // The information panel takes 109 pixels from the map.
-    w.p().SpeedButton1->click();
+    w.p().durabilityPageButton->click();
     EXPECT_EQ(g.infoPage, 1);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 109 - 8);
-    EXPECT_EQ(w.form->info->Label9->text(), QString::number(g.fleetShips[0]));
-    w.p().SpeedButton13->click();
+    EXPECT_EQ(w.form->infoPanel->ownShipsLabel->text(), QString::number(g.fleetShips[0]));
+    w.p().closeInfoButton->click();
     EXPECT_EQ(g.infoPage, 0);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
 }
@@ -500,8 +500,8 @@ TEST(Window, MusicNamesStayInsideTheGameFolder) {
     }
     // A missing file leaves the music as it is.
     w.g().currentMusic = Text::fromUtf8("missing.mid");
-    w.form->bgm();
-    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    w.form->playMusic();
+    EXPECT_FALSE(w.form->musicPlayer.isOpen());
 }
 
 TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
@@ -509,25 +509,25 @@ TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
     fs::copy_file(w.dir() / "c1.dat", w.dir() / "tune.mid");  // any file: the player is silent here
     GameState& g = w.g();
     g.currentMusic = Text::fromUtf8("tune.mid");
-    w.form->bgm();
-    ASSERT_TRUE(w.form->MediaPlayer1.isOpen());
-    EXPECT_EQ(w.form->MediaPlayer1.plays(), 1);
-    EXPECT_TRUE(w.form->MediaPlayer1.loop());  // the player repeats the piece without a gap
-    w.form->MediaPlayer1Notify(true);          // played to its end: again
-    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
-    w.form->MediaPlayer1Notify(false);
-    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
+    w.form->playMusic();
+    ASSERT_TRUE(w.form->musicPlayer.isOpen());
+    EXPECT_EQ(w.form->musicPlayer.plays(), 1);
+    EXPECT_TRUE(w.form->musicPlayer.loop());  // the player repeats the piece without a gap
+    w.form->musicNotified(true);          // played to its end: again
+    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
+    w.form->musicNotified(false);
+    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
     g.bgmEnabled = 0;
-    w.form->MediaPlayer1Notify(true);
-    EXPECT_EQ(w.form->MediaPlayer1.plays(), 2);
-    w.form->bgm();  // music off closes the device
-    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    w.form->musicNotified(true);
+    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
+    w.form->playMusic();  // music off closes the device
+    EXPECT_FALSE(w.form->musicPlayer.isOpen());
     g.bgmEnabled = 1;
-    w.form->bgm();
-    EXPECT_TRUE(w.form->MediaPlayer1.isOpen());
+    w.form->playMusic();
+    EXPECT_TRUE(w.form->musicPlayer.isOpen());
     g.currentMusic = Text{};
-    w.form->bgm();
-    EXPECT_FALSE(w.form->MediaPlayer1.isOpen());
+    w.form->playMusic();
+    EXPECT_FALSE(w.form->musicPlayer.isOpen());
 }
 
 TEST(Window, MenuDialogsStopTheGameWhileOpen) {
@@ -535,18 +535,18 @@ TEST(Window, MenuDialogsStopTheGameWhileOpen) {
     ASSERT_TRUE(w.start());
     bool runningInside = true;
     platform::setModalHook([&](QDialog&) {
-        runningInside = w.form->Timer1.enabled();
+        runningInside = w.form->battleTimer.enabled();
         return int(QDialog::Accepted);
     });
-    w.form->K4Click();
+    w.form->showVersion();
     EXPECT_FALSE(runningInside);
-    EXPECT_TRUE(w.form->Timer1.running());
+    EXPECT_TRUE(w.form->battleTimer.running());
 }
 
 TEST(Window, HelpWithoutAManualSaysSo) {
     Window w;
     const bool haveManual = QFileInfo(QCoreApplication::applicationDirPath() + "/manual/index.html").isFile();
-    w.form->KH2Click();
+    w.form->showManual();
     if (!haveManual) {
         ASSERT_EQ(w.dialogs.size(), 1);
         EXPECT_EQ(w.dialogs[0], QStringLiteral("ヘルプ"));
@@ -612,7 +612,7 @@ TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    w.form->Timer1.setEnabled(false);
+    w.form->battleTimer.setEnabled(false);
     // Make batteries get hit often: bring the fleets of both sides together.
     for (int s = 0; s < kSides; ++s)
         for (int j = 0; j < kFleetSlots; ++j)
@@ -633,7 +633,7 @@ TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
                         g.batteryHit[s][b] = headless->batteryHit[s][b] = 1;
                         ++hits;
                     }
-        w.form->Timer1Timer();
+        w.form->battleTick();
         SimulationTick(*headless, host);
         ASSERT_EQ(stateHash(g) == stateHash(*headless), true) << "diverged at tick " << t;
     }

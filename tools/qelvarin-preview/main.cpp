@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path scratch = fs::temp_directory_path(ec) /
                              ("qelvarin-preview-" + std::to_string(QCoreApplication::applicationPid()));
-    qel::view::TPal pal;
+    qel::view::BitmapStore pal;
     {
         std::string why;
         if (scratch.parent_path().empty())
@@ -140,11 +140,10 @@ int main(int argc, char** argv) {
     g->viewY = 0;
     g->viewWidth = qel::kFieldSize;
     g->viewHeight = qel::kFieldSize;
-    *pal.Bitmap(1) = QImage(qel::kFieldSize, qel::kFieldSize, QImage::Format_RGB32);
-    *pal.Bitmap(2) = QImage(200, 200, QImage::Format_RGB32);
-    *pal.Bitmap(5) = QImage(200, 200, QImage::Format_RGB32);
-    for (int i : {1, 2, 5}) pal.Bitmap(i)->fill(Qt::black);
-    pal.UsePalette();
+    pal.image(qel::view::Image::Map) = QImage(qel::kFieldSize, qel::kFieldSize, QImage::Format_RGB32);
+    pal.image(qel::view::Image::Radar) = QImage(200, 200, QImage::Format_RGB32);
+    pal.image(qel::view::Image::RadarBackground) = QImage(200, 200, QImage::Format_RGB32);
+    for (auto i : {qel::view::Image::Map, qel::view::Image::Radar, qel::view::Image::RadarBackground}) pal.image(i).fill(Qt::black);
     qel::view::drawTerrain(*g, pal);
     qel::view::drawShips(*g, pal);
     qel::view::drawBatteries(*g, pal, {}, {}, true);
@@ -154,13 +153,12 @@ int main(int argc, char** argv) {
     g->viewWidth = openW;
     g->viewHeight = openH;
     qel::view::drawRadar(*g, pal, true);
-    pal.ReleasePalette();
 
-    QImage picture = *pal.Bitmap(1);
+    QImage picture = pal.image(qel::view::Image::Map);
     {
         QPainter p(&picture);
         const QRect inset(qel::kFieldSize - 400 - 10, 10, 400, 400);
-        p.drawImage(inset, pal.Bitmap(2)->scaled(400, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        p.drawImage(inset, pal.image(qel::view::Image::Radar).scaled(400, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         p.setPen(Qt::white);
         p.drawRect(inset.adjusted(-1, -1, 0, 0));
     }

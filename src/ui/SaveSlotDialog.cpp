@@ -1,4 +1,4 @@
-#include "ui/Form_3.h"
+#include "ui/SaveSlotDialog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,61 +38,61 @@ QString localDateTime(const QDateTime& t) {
 
 }  // namespace
 
-TForm3::TForm3(GameState& g, std::filesystem::path dir, QWidget* parent)
+SaveSlotDialog::SaveSlotDialog(GameState& g, std::filesystem::path dir, QWidget* parent)
     : QDialog(parent), g_(g), dir_(std::move(dir)) {
-    setObjectName(QStringLiteral("TForm3"));
+    setObjectName(QStringLiteral("SaveSlotDialog"));
     for (int i = 0; i < kSaveSlots; ++i) {
         auto* b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
+        b->setObjectName(QStringLiteral("slotButton%1").arg(i + 1));
         b->setGeometry(0, i * kButtonHeight, kButtonWidth, kButtonHeight);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, b] { BitBtn1Click(b); });
+        connect(b, &QPushButton::clicked, this, [this, b] { slotClicked(b); });
         slotButtons[static_cast<size_t>(i)] = b;
     }
-    BitBtn6 = new QPushButton(this);
-    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
-    BitBtn6->setGeometry(0, kSaveSlots * kButtonHeight, kButtonWidth, kButtonHeight);
-    BitBtn6->setAutoDefault(false);
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
+    closeButton = new QPushButton(this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setGeometry(0, kSaveSlots * kButtonHeight, kButtonWidth, kButtonHeight);
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeClicked(); });
     setFixedSize(kButtonWidth, (kSaveSlots + 1) * kButtonHeight);
 }
 
-std::filesystem::path TForm3::slotPath(int slot) const {
+std::filesystem::path SaveSlotDialog::slotPath(int slot) const {
     return dir_ / saveFileName(slot);
 }
 
-QString TForm3::slotCaption(int slot, const std::filesystem::path& file) {
+QString SaveSlotDialog::slotCaption(int slot, const std::filesystem::path& file) {
     const QString name = QStringLiteral(" データ") + QString::fromUtf16(kDigits[slot - 1]);
     const QFileInfo info(QString::fromStdString(file.string()));
     if (!info.isFile()) return name + QLatin1Char(' ');
     return name + QStringLiteral("  ") + localDateTime(info.lastModified()) + QLatin1Char(' ');
 }
 
-void TForm3::captions() {
+void SaveSlotDialog::captions() {
     for (int i = 1; i <= kSaveSlots; ++i) {
         QPushButton* b = slotButtons[static_cast<size_t>(i - 1)];
         const std::filesystem::path p = slotPath(i);
         b->setText(slotCaption(i, p));
         std::error_code ec;
-        b->setEnabled(Tag == 1 || std::filesystem::is_regular_file(p, ec));
+        b->setEnabled(mode == 1 || std::filesystem::is_regular_file(p, ec));
     }
 }
 
-void TForm3::save_ini() {
-    Tag = 1;
+void SaveSlotDialog::prepareSave() {
+    mode = 1;
     setWindowTitle(QStringLiteral("データセーブ"));
-    BitBtn6->setText(QStringLiteral(" セーブ終了 "));
+    closeButton->setText(QStringLiteral(" セーブ終了 "));
     captions();
 }
 
-void TForm3::load_ini() {
-    Tag = 2;
+void SaveSlotDialog::prepareLoad() {
+    mode = 2;
     setWindowTitle(QStringLiteral("データロード"));
-    BitBtn6->setText(QStringLiteral(" ロード中止 "));
+    closeButton->setText(QStringLiteral(" ロード中止 "));
     captions();
 }
 
-void TForm3::BitBtn1Click(QPushButton* sender) {
+void SaveSlotDialog::slotClicked(QPushButton* sender) {
     int slot = 0;
     for (int i = 0; i < kSaveSlots; ++i)
         if (sender == slotButtons[static_cast<size_t>(i)]) slot = i + 1;
@@ -100,7 +100,7 @@ void TForm3::BitBtn1Click(QPushButton* sender) {
     const std::filesystem::path path = slotPath(slot);
     const QString name = QStringLiteral("データ") + QString::fromUtf16(kDigits[slot - 1]);
     std::string error;
-    if (Tag == 1) {
+    if (mode == 1) {
         bool ok;
         {
             BusyCursor busy;
@@ -111,8 +111,8 @@ void TForm3::BitBtn1Click(QPushButton* sender) {
                 this, QStringLiteral("セーブ"),
                 QStringLiteral("%1にセーブできませんでした。以前のデータはそのまま残っています。\n\n%2")
                     .arg(name, QString::fromStdString(error)));
-        save_ini();  // the slot shows its new date and time
-    } else if (Tag == 2) {
+        prepareSave();  // the slot shows its new date and time
+    } else if (mode == 2) {
         bool ok;
         {
             BusyCursor busy;
@@ -123,14 +123,14 @@ void TForm3::BitBtn1Click(QPushButton* sender) {
                 this, QStringLiteral("ロード"),
                 QStringLiteral("%1をロードできませんでした。現在のゲームはそのまま続きます。\n\n%2")
                     .arg(name, QString::fromStdString(error)));
-            load_ini();
+            prepareLoad();
             return;
         }
         done(1);
     }
 }
 
-void TForm3::BitBtn6Click() {
+void SaveSlotDialog::closeClicked() {
     done(2);
 }
 

@@ -21,36 +21,36 @@
 
 namespace qel::ui {
 
-class TForm8 : public QDialog {
+class FleetOrganizeDialog : public QDialog {
 public:
-    TForm8(GameState& g, std::filesystem::path dir, QWidget* parent = nullptr);
+    FleetOrganizeDialog(GameState& g, std::filesystem::path dir, QWidget* parent = nullptr);
 
-    void initVal();
-    void TabSet1Click();
-    void ListBox2Click();
-    void ListBox1Click();
-    void ScrollBar1Scroll();
-    void ScrollBar2Scroll();
-    void BitBtn1Click();
-    void BitBtn2Click() { done(2); }
+    void prepare();
+    void pageChanged();
+    void candidateClicked();
+    void fleetListClicked();
+    void splitShipsChanged();
+    void mergeShipsChanged();
+    void executeClicked();
+    void cancelClicked() { done(2); }
     // Esc answers as " 撤回 " does.
-    void reject() override { BitBtn2Click(); }
+    void reject() override { cancelClicked(); }
 
-    QTabBar* TabSet1 = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // 実行
-    QPushButton* BitBtn2 = nullptr;  // 撤回
+    QTabBar* pageTabs = nullptr;
+    QStackedWidget* pages = nullptr;
+    QPushButton* executeButton = nullptr;  // 実行
+    QPushButton* cancelButton = nullptr;  // 撤回
     // Split page.
-    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label8 = nullptr;
-    QLabel *Label16 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
-    QScrollBar* ScrollBar1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    platform::PaintBox* Image1 = nullptr;
+    QLabel *newFleetNameLabel = nullptr, *splitShipsLabel = nullptr, *splitCommanderLabel = nullptr;
+    QLabel *candidateLeadershipLabel = nullptr, *candidateAttackLabel = nullptr, *candidateDefenceLabel = nullptr, *candidateMobilityLabel = nullptr;
+    QScrollBar* splitShipsBar = nullptr;
+    QListWidget* candidateList = nullptr;
+    platform::PaintBox* splitIconView = nullptr;
     // Merge page.
-    QLabel *Label14 = nullptr, *Label7 = nullptr;
-    QScrollBar* ScrollBar2 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    platform::PaintBox* Image2 = nullptr;
+    QLabel *mergeShipsLabel = nullptr, *mergeFleetLabel = nullptr;
+    QScrollBar* mergeShipsBar = nullptr;
+    QListWidget* fleetList = nullptr;
+    platform::PaintBox* mergeIconView = nullptr;
 
     // Gives the split or merge order; the main window's giveOrder records it.
     // Without one the order is applied to the state directly.
