@@ -49,7 +49,7 @@ void BM_WindowTick(benchmark::State& state) {
     // Map view 640 x 480: the client leaves 5 and 8 pixels of frame, the
     // command panel and the bottom bar.
     form.client->resize(640 + 5 + 208, 480 + 8 + 20);
-    form.showScreen(1);
+    form.showScreen(Screen::Battle);
     form.layoutScreens();
     GameState& g = form.game();
     const std::unique_ptr<GameState> start = heaviestInContact();

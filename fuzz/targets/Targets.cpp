@@ -68,7 +68,7 @@ std::unique_ptr<GameState> freshState() {
 // Runs the battle as the window's timer would, with the computer commanding both sides.
 void tick(GameState& g, int ticks) {
     g.paused = 0;
-    g.gameMode = 2;
+    g.gameMode = kModeOperation;
     for (int j = 0; j < kSlots; ++j) g.unit(0, j).direct() = 0;
     HeadlessHost host;
     for (int i = 0; i < ticks && !host.closed; ++i) {
@@ -167,7 +167,7 @@ void scriptTarget(const Bytes& in) {
     g->scenarioTitle = Text::fromUtf8("試験");
     HeadlessFlowHost host(dir);
     Campaign campaign(*g, host, dir);
-    host.showScreen(*g, 2);
+    host.showScreen(*g, Screen::Scene);
     auto answer = [&] {
         for (int i = 0; i < kMaxClicks && campaign.waiting(); ++i) campaign.click();
         if (campaign.waiting())

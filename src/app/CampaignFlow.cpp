@@ -62,13 +62,13 @@ void MainWindow::sceneClicked() {
 
 // The title's menu labels work only on the title, never while a script runs.
 void MainWindow::newGameItemClicked() {
-    if (g_->gameMode != 0 || campaign_->busy() || !titleMenu->isVisible()) return;
+    if (g_->gameMode != kModeTitle || campaign_->busy() || !titleMenu->isVisible()) return;
     setMenuItemColour(0, true);
     newGame();
 }
 
 void MainWindow::loadItemClicked() {
-    if (g_->gameMode != 0 || campaign_->busy() || !titleMenu->isVisible() || !loadAction->isEnabled()) return;
+    if (g_->gameMode != kModeTitle || campaign_->busy() || !titleMenu->isVisible() || !loadAction->isEnabled()) return;
     setMenuItemColour(1, true);
     loadAction->trigger();
 }
@@ -151,7 +151,7 @@ void MainWindow::stopSimulation() {
 
 bool MainWindow::startOperation(GameState& g) {
     startStage();
-    return g.gameMode == 2;
+    return g.gameMode == kModeOperation;
 }
 
 void MainWindow::notify(const std::string& utf8) {

@@ -138,7 +138,7 @@ MainWindow::MainWindow(std::filesystem::path gameDir, QWidget* parent)
     client->resize(640, 480);
     resize(640, 480 + menuBar()->sizeHint().height());
     setWindowCaption(QString());
-    showScreen(2);
+    showScreen(Screen::Scene);
     refreshMenus();
     qApp->installEventFilter(&keys);
     // The camera moves in from 200 to the title state at 160.
@@ -258,8 +258,9 @@ void MainWindow::buildBattleScreen() {
 
 // ---------------------------------------------------------------- screens
 
-void MainWindow::showScreen(int kind) {
-    if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 0) return;
+void MainWindow::showScreen(Screen s) {
+    const int kind = static_cast<int>(s);
+    if (screenShown[static_cast<size_t>(kind)] != 0) return;
     screenShown.fill(0);
     screenShown[static_cast<size_t>(kind)] = 1;
     titleMenu->hide();
@@ -286,8 +287,9 @@ void MainWindow::showScreen(int kind) {
     update();
 }
 
-void MainWindow::hideScreen(int kind) {
-    if (kind < 1 || kind > 2 || screenShown[static_cast<size_t>(kind)] != 1) return;
+void MainWindow::hideScreen(Screen s) {
+    const int kind = static_cast<int>(s);
+    if (screenShown[static_cast<size_t>(kind)] != 1) return;
     screenShown[static_cast<size_t>(kind)] = 0;
     titleMenu->hide();
     if (kind == 1) {
@@ -302,15 +304,15 @@ void MainWindow::hideScreen(int kind) {
 void MainWindow::refreshMenus() {
     bool on;
     switch (g_->gameMode) {
-        case 0:
+        case kModeTitle:
             on = true;
             saveAction->setEnabled(false);
             break;
-        case 1:
+        case kModeStory:
             on = false;
             saveAction->setEnabled(false);
             break;
-        case 2:
+        case kModeOperation:
             on = true;
             saveAction->setEnabled(true);
             break;
@@ -382,8 +384,8 @@ bool MainWindow::startOperation(int scenario, int operation) {
     stopViewTimer();
     startStage();
     // From here the campaign goes on as if the player had reached this operation.
-    if (g.gameMode == 2) campaign_->resumedOperation();
-    return g.gameMode == 2;
+    if (g.gameMode == kModeOperation) campaign_->resumedOperation();
+    return g.gameMode == kModeOperation;
 }
 
 void MainWindow::startStage() {
@@ -391,8 +393,8 @@ void MainWindow::startStage() {
     stopPlayback();
     g.currentMusic = Text{};
     playMusic();
-    hideScreen(1);
-    hideScreen(2);
+    hideScreen(Screen::Battle);
+    hideScreen(Screen::Scene);
 
     // The map view's size as the battle screen will lay it out (panel closed).
     const int lw = std::max(client->width() - kCommandPanelWidth, 0);
@@ -404,12 +406,12 @@ void MainWindow::startStage() {
             this, QStringLiteral("Qelvarin"),
             QStringLiteral("ステージファイルがありません: %1")
                 .arg(QString::fromStdString((gameDir_ / stageFileName(g.scenario, g.operation)).string())));
-        g.gameMode = 0;
-        showScreen(2);
+        g.gameMode = kModeTitle;
+        showScreen(Screen::Scene);
         refreshMenus();
         return;
     }
-    showScreen(1);
+    showScreen(Screen::Battle);
     g.tracking = 0;
     centreViewOnFlagship(g);
     g.infoListStale = 1;
@@ -439,7 +441,7 @@ void MainWindow::beginBattle() {
     battleTimer.setEnabled(true);
     g.currentMusic = g.stageMusic;
     playMusic();
-    g.gameMode = 2;
+    g.gameMode = kModeOperation;
     refreshMenus();
     // Every operation, started or resumed, is recorded from its first tick.
     startRecording();
@@ -498,8 +500,8 @@ void MainWindow::layoutBattleScreen() {
 }
 
 void MainWindow::layoutScreens() {
-    if (screenShown[1]) layoutBattleScreen();
-    if (screenShown[2]) layoutTitleScreen();
+    if (isShown(Screen::Battle)) layoutBattleScreen();
+    if (isShown(Screen::Scene)) layoutTitleScreen();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -539,8 +541,8 @@ void MainWindow::redrawMapAndRadar(bool withCompass) {
 }
 
 void MainWindow::repaintScreens() {
-    if (screenShown[2]) drawTitleCaption();
-    if (!screenShown[1]) return;
+    if (isShown(Screen::Scene)) drawTitleCaption();
+    if (!isShown(Screen::Battle)) return;
     redrawMapAndRadar();
     if (infoPanel->strengthPage->isVisibleTo(battleScreen)) {
         const int tag = infoPanel->attackBarView->tag;
@@ -552,11 +554,11 @@ void MainWindow::repaintScreens() {
 }
 
 void MainWindow::applicationDeactivated() {
-    if (screenShown[2]) holdViewTimer();
+    if (isShown(Screen::Scene)) holdViewTimer();
     // A second deactivation before the activation (the manual window holds
     // the game, then the application loses the focus) keeps the first saved
     // state: saving the stopped timer would leave the game stopped for good.
-    if (!screenShown[1] || haveSavedTimer_) return;
+    if (!isShown(Screen::Battle) || haveSavedTimer_) return;
     showStatusMessage(QString());
     savedTimerEnabled = battleTimer.enabled();
     savedTimerInterval = battleTimer.interval();
@@ -566,11 +568,11 @@ void MainWindow::applicationDeactivated() {
 }
 
 void MainWindow::applicationActivated() {
-    if (screenShown[2]) {
+    if (isShown(Screen::Scene)) {
         repaintScreens();
         resumeViewTimer();
     }
-    if (!screenShown[1]) return;
+    if (!isShown(Screen::Battle)) return;
     repaintScreens();
     // Only a deactivation's saved state is restored: an activation without
     // one (the first focus after start) leaves the timer as it is.
@@ -592,7 +594,7 @@ void MainWindow::battleTick() {
     if (recorder_.active()) {
         recorder_.afterTick(*g_);
         // The tick that decided the operation closed it.
-        if (g_->gameMode == 0 && g_->outcome != -1) endRecording(true);
+        if (g_->gameMode == kModeTitle && g_->outcome != kUndecided) endRecording(true);
     }
 }
 

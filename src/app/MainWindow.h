@@ -64,8 +64,9 @@ public:
     void beginBattle();
 
     // ---- screens, menus, music (frame of the window) ----
-    void showScreen(int kind);
-    void hideScreen(int kind);
+    void showScreen(Screen s);
+    void hideScreen(Screen s);
+    bool isShown(Screen s) const { return screenShown[static_cast<size_t>(s)] != 0; }
     void refreshMenus();
     void playMusic();
     void musicNotified(bool success);
@@ -120,9 +121,9 @@ public:
     // ---- FlowHost ----
     void showScriptLine(GameState&, const Text& line) override;
     void appendScriptLine(GameState&, const Text& line) override;
-    void showScreen(GameState&, int kind) override { showScreen(kind); }
-    void hideScreen(GameState&, int kind) override { hideScreen(kind); }
-    bool sceneShown() const override { return screenShown[2] != 0; }
+    void showScreen(GameState&, Screen s) override { showScreen(s); }
+    void hideScreen(GameState&, Screen s) override { hideScreen(s); }
+    bool sceneShown() const override { return isShown(Screen::Scene); }
     void setScene(GameState&, int n) override { setScene(n); }
     void refreshMenus(GameState&) override { refreshMenus(); }
     void setCaption(const Text& scenarioTitle) override;

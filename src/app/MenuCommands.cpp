@@ -57,7 +57,7 @@ private:
 void MainWindow::saveGame() {
     const bool wasEnabled = battleTimer.enabled();
     battleTimer.setEnabled(false);
-    if (g_->outcome == -1) {
+    if (g_->outcome == kUndecided) {
         ui::SaveSlotDialog dialog(*g_, gameDir_, this);
         dialog.prepareSave();
         platform::showModal(dialog);
@@ -89,9 +89,9 @@ void MainWindow::loadGame() {
     stopPlayback();
     stopViewTimer();
     setWindowCaption(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
-    hideScreen(1);
+    hideScreen(Screen::Battle);
     refreshMenus();
-    if (g_->gameMode == 2) {
+    if (g_->gameMode == kModeOperation) {
         // The campaign goes on from the loaded operation.
         campaign_->resumedOperation();
         resumeStage();
@@ -103,7 +103,7 @@ void MainWindow::resumeStage() {
     g.currentMusic = Text{};
     playMusic();
     prepareResumedOperation(g);
-    showScreen(1);
+    showScreen(Screen::Battle);
     g.infoListStale = 1;
     g.infoUnit = 0;
 

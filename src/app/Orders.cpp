@@ -173,7 +173,7 @@ void MainWindow::formationButtonClicked(QObject* sender) {
     showStatusMessage(selectedName() + text);
     redrawCompassNow();
     refreshCommandPanel(0);
-    if (screenShown[1] && !battleTimer.running()) refreshInfoPanel(g);
+    if (isShown(Screen::Battle) && !battleTimer.running()) refreshInfoPanel(g);
 }
 
 void MainWindow::modeButtonClicked(QObject* sender) {

@@ -84,7 +84,7 @@ void MainWindow::writeReplay(const Replay& r) {
 void MainWindow::updateReplayMenu() {
     if (!replayAction) return;
     // A replay replaces the state: it opens when no operation is being played.
-    replayAction->setEnabled(g_->gameMode == 0 || playingReplay());
+    replayAction->setEnabled(g_->gameMode == kModeTitle || playingReplay());
     if (playingReplay()) saveAction->setEnabled(false);
 }
 
@@ -128,8 +128,8 @@ bool MainWindow::playReplay(const std::filesystem::path& file) {
 
     GameState& g = *g_;
     setWindowCaption(QStringLiteral("［リプレイ］ ") + QString::fromStdString(file.filename().string()));
-    hideScreen(2);
-    showScreen(1);
+    hideScreen(Screen::Scene);
+    showScreen(Screen::Battle);
     redrawMapAndRadar(true);
     refreshCommandPanel(0);
     playMusic();

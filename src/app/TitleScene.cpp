@@ -19,7 +19,7 @@ constexpr int kViewInterval = 40;  // ms, 25 steps a second
 
 void MainWindow::setScene(int n) {
     const SceneEffect e = qel::setScene(g_->camera, n);
-    if (e.showTitleScreen) showScreen(2);
+    if (e.showTitleScreen) showScreen(Screen::Scene);
     // A moving camera always arrives: the timer runs whenever a scene moves it.
     if (e.startTimer) startViewTimer();
 }
@@ -63,7 +63,7 @@ void MainWindow::drawTitleCaption() {
 // then the camera moves and the view is drawn.
 void MainWindow::sceneStep() {
     const Camera& c = g_->camera;
-    if (screenShown[2]) drawTitleCaption();
+    if (isShown(Screen::Scene)) drawTitleCaption();
     const bool clickCursor = sceneClickable && sceneScreen->isEnabled() && cameraStill(c);
     if (clickCursor != sceneCursorShown_) {
         sceneCursorShown_ = clickCursor;
@@ -111,7 +111,7 @@ void MainWindow::draw3DView() {
     if (menu != view::View3DMenu::Unchanged) {
         // The menu belongs to the title alone: during a campaign no scene
         // brings it up.
-        const bool title = menu == view::View3DMenu::Title && g_->gameMode == 0 && screenShown[2];
+        const bool title = menu == view::View3DMenu::Title && g_->gameMode == kModeTitle && isShown(Screen::Scene);
         if (titleMenu->isVisibleTo(sceneScreen) != title) titleMenu->setVisible(title);
         bool first = false, second = false;
         if (title && QApplication::activeWindow() == this) {

@@ -12,7 +12,7 @@ namespace qel {
 
 // What a scene asks of the window besides the camera values.
 struct SceneEffect {
-    bool showTitleScreen = false;  // the scene panel is shown (showScreen(2))
+    bool showTitleScreen = false;  // the scene panel is shown (showScreen(Screen::Scene))
     bool startTimer = false;       // sceneTimer runs at 40 ms
 };
 

@@ -109,10 +109,10 @@ void Campaign::startAtBriefing(int operation) {
     host_.setCaption(g_.scenarioTitle);
     g_.currentMusic = Text{};
     host_.musicChanged(g_);
-    host_.hideScreen(g_, 1);
+    host_.hideScreen(g_, Screen::Battle);
     countOperations(g_, dir_);
     g_.operation = static_cast<std::uint8_t>(operation);
-    g_.gameMode = 1;
+    g_.gameMode = kModeStory;
     host_.refreshMenus(g_);
     if (!host_.sceneShown()) host_.setScene(g_, 254);
     runScript(1);
@@ -144,7 +144,7 @@ void Campaign::runScript(int phase) {
             return;
         }
     }
-    g_.gameMode = 1;
+    g_.gameMode = kModeStory;
     host_.refreshMenus(g_);
     host_.showScriptLine(g_, Text{});
 
@@ -168,7 +168,7 @@ void Campaign::runScript(int phase) {
 void Campaign::showSceneIfHidden() {
     // Text and clicks need a screen the player can see: a script that hid
     // both screens brings the scene panel back first.
-    if (!host_.sceneShown()) host_.showScreen(g_, 2);
+    if (!host_.sceneShown()) host_.showScreen(g_, Screen::Scene);
 }
 
 void Campaign::perform(const Text& record, bool& stop) {
@@ -191,11 +191,11 @@ void Campaign::perform(const Text& record, bool& stop) {
         musicLog_.push_back(g_.currentMusic);
         host_.musicChanged(g_);
     } else if (cmd == "&04") {
-        host_.hideScreen(g_, 1);
-        host_.showScreen(g_, 2);
+        host_.hideScreen(g_, Screen::Battle);
+        host_.showScreen(g_, Screen::Scene);
     } else if (cmd == "&05") {
-        host_.hideScreen(g_, 1);
-        host_.hideScreen(g_, 2);
+        host_.hideScreen(g_, Screen::Battle);
+        host_.hideScreen(g_, Screen::Scene);
     } else if (cmd == "&06") {
         followUp_ = 3;
     } else if (cmd == "&07") {
@@ -265,8 +265,8 @@ void Campaign::finishScript() {
     switch (followUp_) {
         case 1:
             host_.showScriptLine(g_, Text{});
-            host_.hideScreen(g_, 1);
-            host_.hideScreen(g_, 2);
+            host_.hideScreen(g_, Screen::Battle);
+            host_.hideScreen(g_, Screen::Scene);
             host_.clear3DView();
             host_.stopViewTimer();
             state_ = State::Operation;
@@ -294,8 +294,8 @@ void Campaign::finishScript() {
 void Campaign::operationDecided(bool won) {
     if (state_ != State::Operation) return;
     if (won) {
-        host_.hideScreen(g_, 1);
-        g_.gameMode = 0;
+        host_.hideScreen(g_, Screen::Battle);
+        g_.gameMode = kModeTitle;
         host_.refreshMenus(g_);
         runScript(2);
     } else {
@@ -317,8 +317,8 @@ void Campaign::endGame() {
     host_.stopSimulation();
     host_.showScriptLine(g_, Text{});
     host_.clear3DView();
-    host_.showScreen(g_, 2);
-    g_.gameMode = 0;
+    host_.showScreen(g_, Screen::Scene);
+    g_.gameMode = kModeTitle;
     host_.refreshMenus(g_);
     g_.currentMusic = Text{};
     host_.musicChanged(g_);

@@ -11,6 +11,10 @@ namespace qel {
 
 struct GameState;
 
+// The two screens of the window: the battle screen and the scene (the star
+// map with the title menu or a story's text).
+enum class Screen { Battle = 1, Scene = 2 };
+
 class FlowHost {
 public:
     virtual ~FlowHost() = default;
@@ -22,9 +26,9 @@ public:
     virtual void appendScriptLine(GameState&, const Text& /*line*/) {}
     // currentMusic changed: play it (music on, file present) or stop.
     virtual void musicChanged(GameState&) {}
-    // Screens: 1 battle screen, 2 scene panel.
-    virtual void showScreen(GameState&, int /*kind*/) {}
-    virtual void hideScreen(GameState&, int /*kind*/) {}
+    // Shows one screen (hiding the other) or hides one.
+    virtual void showScreen(GameState&, Screen) {}
+    virtual void hideScreen(GameState&, Screen) {}
     virtual bool sceneShown() const { return true; }
     // Camera scenes (flow/Camera.h) and the 3D view's timer.
     virtual void setScene(GameState&, int /*n*/) {}

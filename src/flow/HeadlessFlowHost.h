@@ -21,18 +21,15 @@ public:
     void showScriptLine(GameState&, const Text& line) override { memo = {line.toUtf8()}; }
     void appendScriptLine(GameState&, const Text& line) override { memo.push_back(line.toUtf8()); }
     void musicChanged(GameState&) override { ++musicChanges; }
-    void showScreen(GameState&, int kind) override {
-        if (kind < 1 || kind > 2) return;
+    void showScreen(GameState&, Screen s) override {
         shown = {};
-        shown[static_cast<size_t>(kind)] = true;
+        shown[static_cast<size_t>(s)] = true;
     }
-    void hideScreen(GameState&, int kind) override {
-        if (kind >= 1 && kind <= 2) shown[static_cast<size_t>(kind)] = false;
-    }
-    bool sceneShown() const override { return shown[2]; }
+    void hideScreen(GameState&, Screen s) override { shown[static_cast<size_t>(s)] = false; }
+    bool sceneShown() const override { return shown[static_cast<size_t>(Screen::Scene)]; }
     void setScene(GameState& g, int n) override {
         scenes.push_back(n);
-        if (qel::setScene(g.camera, n).showTitleScreen) showScreen(g, 2);
+        if (qel::setScene(g.camera, n).showTitleScreen) showScreen(g, Screen::Scene);
     }
     void refreshMenus(GameState& g) override { menuMode = g.gameMode; }
     void setCaption(const Text& title) override { caption = title.toUtf8(); }
@@ -46,7 +43,7 @@ public:
         // The map view of a 640 x 480 window with the information panel closed.
         const bool ok = setUpStage(g, dir_, 427, 452, diag);
         if (ok) {
-            g.gameMode = 2;
+            g.gameMode = kModeOperation;
             shown = {};
             shown[1] = true;
             ++operationsStarted;

@@ -17,12 +17,12 @@ OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
         for (int t = 0; t < 3 && !host.closed; ++t) {
             if (beforeTick) beforeTick(g, ticks);
             ++ticks;
-            const bool undecided = g.outcome == -1;
+            const bool undecided = g.outcome == kUndecided;
             SimulationTick(g, host);
-            if (undecided && g.outcome != -1) run.decidedAt = g.operationTime;
+            if (undecided && g.outcome != kUndecided) run.decidedAt = g.operationTime;
         }
     }
-    if (g.outcome != -1) {
+    if (g.outcome != kUndecided) {
         run.outcome = g.ownWins == 1 ? OperationOutcome::OwnWon : OperationOutcome::EnemyWon;
     }
     return run;

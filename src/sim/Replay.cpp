@@ -444,9 +444,9 @@ ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
     };
     while (!player.atEnd()) {
         refused(player.applyDue(g));
-        const bool undecided = g.outcome == -1;
+        const bool undecided = g.outcome == kUndecided;
         SimulationTick(g, host);
-        if (undecided && g.outcome != -1) v.run.decidedAt = g.operationTime;
+        if (undecided && g.outcome != kUndecided) v.run.decidedAt = g.operationTime;
         if (auto bad = player.afterTick(g, &v.actualHash)) {
             v.differs = bad;
             break;
@@ -457,7 +457,7 @@ ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
         v.differs = player.finish(g, &v.actualHash);
     }
     v.run.steps = static_cast<long>((player.ticks() + 2) / 3);
-    if (g.outcome != -1)
+    if (g.outcome != kUndecided)
         v.run.outcome = g.ownWins == 1 ? OperationOutcome::OwnWon : OperationOutcome::EnemyWon;
     v.verified = !v.differs && v.refusedOrder.empty() && host.closed == r.decided;
     return v;

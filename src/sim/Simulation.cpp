@@ -30,7 +30,7 @@ void runTick(GameState& g, TickHost& host) {
     auto D = [&] { return phaseFlag(g.drawPhases, g.tickPhase); };
     auto R = [&] { return g.mapRedrawRequest == 1; };
     auto U = [&] { return g.panelRefreshRequest == 1; };
-    auto O = [&] { return g.outcome == -1; };
+    auto O = [&] { return g.outcome == kUndecided; };
 
     host.usePalette(g);                                           // 1
     if (S() && !P()) ++g.operationTime;                           // 2
@@ -123,7 +123,7 @@ BatteryFlashes takeBatteryFlashes(GameState& g) {
 }
 
 void judgeVictory(GameState& g, TickHost& host) {
-    if (g.outcome == -1) {
+    if (g.outcome == kUndecided) {
         auto wins = [&](int s) {
             const size_t a = static_cast<size_t>(s), o = static_cast<size_t>(1 - s);
             const std::int64_t clock = static_cast<std::int64_t>(g.operationTime) + 1;
@@ -136,7 +136,7 @@ void judgeVictory(GameState& g, TickHost& host) {
         g.enemyWins = 0;
         if (wins(0)) g.ownWins = 1;
         if (wins(1)) g.enemyWins = 1;
-        if (g.ownWins == 1 || g.enemyWins == 1) g.outcome = 1;
+        if (g.ownWins == 1 || g.enemyWins == 1) g.outcome = kDecided;
         return;
     }
 
@@ -153,7 +153,7 @@ void judgeVictory(GameState& g, TickHost& host) {
                 }
             }
         }
-        g.gameMode = 0;
+        g.gameMode = kModeTitle;
         host.operationClosed(g, won);
     };
     if (won) {

@@ -38,9 +38,9 @@ void startUpState(GameState& g) {
     resetUnits(g);
     g.scenario = 1;
     g.operation = 1;
-    g.gameMode = 0;
+    g.gameMode = kModeTitle;
     g.currentMusic = Text{};
-    g.outcome = -1;
+    g.outcome = kUndecided;
 }
 
 int terrainAt(const GameState& g, int x, int y) {

@@ -30,6 +30,12 @@ inline bool isBatterySlot(int slot) {
     return slot >= 5 && slot <= 9;
 }
 
+// What the game is doing: the title screen, a story between operations
+// (briefing, epilogue), or an operation on the battle screen.
+enum GameMode : std::uint8_t { kModeTitle = 0, kModeStory = 1, kModeOperation = 2 };
+// An operation is undecided until the tick that decides it.
+enum Outcome : std::int16_t { kUndecided = -1, kDecided = 1 };
+
 // Slot names, the same for both sides (UTF-8; stored as Shift-JIS).
 extern const char* const kSlotNames[kSlots];
 

@@ -12,7 +12,7 @@ bool loadSavedOperation(GameState& g, const std::filesystem::path& path, std::st
     // damaged file nor a save without an operation touches the running game.
     auto staged = std::make_unique<GameState>(g);
     if (!readSaveFile(*staged, path, error)) return false;
-    if (staged->gameMode != 2) {
+    if (staged->gameMode != kModeOperation) {
         if (error)
             *error = path.filename().string() + ": gameMode: " + std::to_string(staged->gameMode) +
                      ", the save holds no operation in progress; the save was not loaded";

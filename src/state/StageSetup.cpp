@@ -194,7 +194,7 @@ void resetBattleCounters(GameState& g) {
         }
         g.batteryHit[static_cast<size_t>(s)].fill(0);
     }
-    g.outcome = -1;
+    g.outcome = kUndecided;
     g.ownWins = 0;  // no verdict of an earlier operation survives into this one
     g.enemyWins = 0;
     g.mapRedrawRequest = 0;

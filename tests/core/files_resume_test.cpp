@@ -71,9 +71,9 @@ TEST(ResumeSave, FailingLoadsLeaveTheRunningGameUntouched) {
     auto saved = battleAtStep(60, 99u);
     const auto good = encodeSaveFile(*saved);
     auto title = std::make_unique<GameState>(*saved);
-    title->gameMode = 0;
+    title->gameMode = kModeTitle;
     auto between = std::make_unique<GameState>(*saved);
-    between->gameMode = 1;
+    between->gameMode = kModeStory;
     auto damaged = good;
     damaged[820000 + 10 * 2 + 1] = 0x7F;  // unit[0][0].shipCount far above 500
 

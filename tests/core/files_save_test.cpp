@@ -58,7 +58,7 @@ void populate(GameState& g) {
     g.scenario = 4;
     g.operation = 2;
     g.operationCount = 3;
-    g.gameMode = 2;
+    g.gameMode = kModeOperation;
     g.scenarioTitle = sj("演習シナリオ");
     g.stageMusic = sj("bgm2.mid");
     g.stageText2 = sj("第二");

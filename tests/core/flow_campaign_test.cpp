@@ -40,7 +40,7 @@ struct Fixture {
         g.scenarioTitle = Text::fromUtf8("テスト");
         setPlayerCommander(g, Text::fromUtf8("司令官"), 0, 0, 0, 0);
         g.random.seed = 7;
-        host.showScreen(g, 2);  // the title screen is shown
+        host.showScreen(g, Screen::Scene);  // the title screen is shown
     }
     void script(int operation, int phase, const std::vector<std::string>& lines) {
         writeScript(dir / scriptFileName(1, operation, phase), lines);

@@ -64,7 +64,7 @@ inline void setUpBattle(GameState& g, const std::vector<UnitEntry>& entries, std
     g.operationTime = 0;
     finishStageSetUp(g, 640, 480);
     g.paused = 0;
-    g.gameMode = 2;
+    g.gameMode = kModeOperation;
     if (delegateAll) {
         for (int j = 0; j < kSlots; ++j) g.unit(0, j).direct() = 0;
     }

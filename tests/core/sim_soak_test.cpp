@@ -111,7 +111,7 @@ TEST(SimSoak, TheHeaviestBattleKeepsTheInvariants) {
     GameState g;
     bench::heaviestBattle(g);
     g.paused = 0;
-    g.gameMode = 2;
+    g.gameMode = kModeOperation;
     flagshipOrAllFleets(g);
     HeadlessHost host;
     for (int step = 0; step < 150 && !host.closed; ++step) {

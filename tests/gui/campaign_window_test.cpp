@@ -81,7 +81,7 @@ TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("二"));
     w.form->sceneClicked();
     EXPECT_EQ(w.g().gameMode, 2);
-    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
     EXPECT_TRUE(w.form->battleTimer.running());
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦開始")));
     EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
@@ -107,7 +107,7 @@ TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     w.form->sceneClicked();
     EXPECT_EQ(w.form->campaign().end(), Campaign::End::Complete);
     EXPECT_EQ(w.g().gameMode, 0);
-    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
     EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
 }

@@ -111,7 +111,7 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     EXPECT_TRUE(w.form->battleTimer.running());
 
     // Once the operation is decided, saving opens nothing.
-    w.g().outcome = 1;
+    w.g().outcome = kDecided;
     w.dialogs.clear();
     w.form->saveGame();
     EXPECT_TRUE(w.dialogs.isEmpty());
@@ -139,7 +139,7 @@ TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
     EXPECT_EQ(w.g().gameMode, 2);
     EXPECT_EQ(w.g().paused, 0);
     EXPECT_EQ(w.g().outcome, -1);
-    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
     EXPECT_TRUE(w.form->battleTimer.running());
     EXPECT_EQ(w.form->battleTimer.interval(), w.g().gameSpeed + 1);
     EXPECT_TRUE(w.form->saveAction->isEnabled());
@@ -181,7 +181,7 @@ TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
         EXPECT_EQ(w.dialogs[1], QStringLiteral("ロード")) << slot;
         EXPECT_EQ(stateHash(w.g()), before) << slot;
         EXPECT_TRUE(w.form->battleTimer.running()) << slot;
-        EXPECT_EQ(w.form->screenShown[1], 1);
+        EXPECT_TRUE(w.form->isShown(Screen::Battle));
     }
 }
 

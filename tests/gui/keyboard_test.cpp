@@ -173,7 +173,7 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
 // state and the digits order nothing.
 TEST(Keyboard, TheTitleKeepsTheKeypadForTheView) {
     Window w;
-    ASSERT_EQ(w.form->screenShown[2], 1);
+    ASSERT_TRUE(w.form->isShown(Screen::Scene));
     const std::uint64_t before = stateHash(w.g());
     QTest::keyPress(w.form.get(), Qt::Key_8, Qt::KeypadModifier);
     EXPECT_TRUE(w.form->keys.keypad(8));

@@ -164,7 +164,7 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     };
     std::size_t next = 0;
     int ticks = 0;
-    for (; ticks < 20000 && g.gameMode == 2; ++ticks) {
+    for (; ticks < 20000 && g.gameMode == kModeOperation; ++ticks) {
         for (; next < script.size() && script[next].first <= ticks; ++next) script[next].second();
         w.form->battleTick();
     }

@@ -165,7 +165,7 @@ TEST(TitleScene, MenuAppearsOnlyOnTheTitleOfNoGame) {
     EXPECT_TRUE(t.form->titleMenu->isVisible());
     EXPECT_TRUE(t.form->scriptText->isVisible());
     // During a campaign the title state shows the caption but never the menu.
-    t.g().gameMode = 1;
+    t.g().gameMode = kModeStory;
     t.form->setScene(3);
     t.g().camera.distance = 100;
     t.form->sceneStep();
@@ -175,7 +175,7 @@ TEST(TitleScene, MenuAppearsOnlyOnTheTitleOfNoGame) {
     EXPECT_EQ(t.g().camera.distance, 160.0);
     EXPECT_FALSE(t.form->titleMenu->isVisible());
     // The blank view keeps the menu as it was.
-    t.g().gameMode = 0;
+    t.g().gameMode = kModeTitle;
     t.form->setScene(255);
     t.arrive();
     ASSERT_TRUE(t.form->titleMenu->isVisible());
@@ -320,10 +320,10 @@ TEST(TitleScene, LeavingTheTitleClearsTheView) {
         return n;
     };
     ASSERT_GT(lit(), 500);  // stars and the caption
-    t.form->hideScreen(2);
+    t.form->hideScreen(Screen::Scene);
     EXPECT_EQ(lit(), 0);
     EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));
-    t.form->showScreen(2);
+    t.form->showScreen(Screen::Scene);
     EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));  // until the view shows the title state
     t.form->sceneStep();
     EXPECT_TRUE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));

@@ -54,8 +54,8 @@ struct Window {
 
 TEST(Window, StartsOnTheTitlePanelWithTheFileMenu) {
     Window w;
-    EXPECT_EQ(w.form->screenShown[2], 1);
-    EXPECT_EQ(w.form->screenShown[1], 0);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_FALSE(w.form->isShown(Screen::Battle));
     EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
     EXPECT_FALSE(w.form->saveAction->isEnabled());
     EXPECT_EQ(w.form->client->size(), QSize(640, 480));
@@ -66,15 +66,15 @@ TEST(Window, BriefingStartShowsTheScriptOnTheStarMapThenTheOperation) {
     ASSERT_TRUE(w.form->startBriefing(1, 1));
     GameState& g = w.g();
     EXPECT_EQ(g.gameMode, 1);
-    EXPECT_EQ(w.form->screenShown[2], 1);
-    EXPECT_EQ(w.form->screenShown[1], 0);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_FALSE(w.form->isShown(Screen::Battle));
     ASSERT_TRUE(w.form->campaign().waiting());
     EXPECT_TRUE(w.form->scriptText->toPlainText().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
         << w.form->scriptText->toPlainText().toStdString();
     for (int i = 0; i < 20 && w.form->campaign().waiting(); ++i) w.form->campaign().click();
     EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
     EXPECT_EQ(g.gameMode, 2);
-    EXPECT_EQ(w.form->screenShown[1], 1);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
     EXPECT_EQ(g.operation, 1);
 }
 
@@ -83,8 +83,8 @@ TEST(Window, OperationStartShowsTheBattleScreenRunning) {
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
     EXPECT_EQ(g.gameMode, 2);
-    EXPECT_EQ(w.form->screenShown[1], 1);
-    EXPECT_EQ(w.form->screenShown[2], 0);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
+    EXPECT_FALSE(w.form->isShown(Screen::Scene));
     EXPECT_TRUE(w.form->battleTimer.running());
     EXPECT_EQ(w.form->battleTimer.interval(), g.gameSpeed + 1);
     EXPECT_EQ(g.paused, 0);
@@ -114,7 +114,7 @@ TEST(Window, MissingStageReturnsToTheTitleWithAMessage) {
     Window w;
     fs::remove(w.dir() / "d1_1.dat");
     EXPECT_FALSE(w.start());
-    EXPECT_EQ(w.form->screenShown[2], 1);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_FALSE(w.form->battleTimer.running());
     ASSERT_EQ(w.dialogs.size(), 1);
 }
@@ -422,11 +422,11 @@ TEST(Window, ScreensAndMenus) {
     ASSERT_TRUE(w.start());
     // Showing the battle screen again changes nothing.
     w.p().pauseButton->click();
-    w.form->showScreen(1);
+    w.form->showScreen(Screen::Battle);
     EXPECT_FALSE(w.p().pauseButton->toolTip().isEmpty());
-    w.form->hideScreen(1);
-    EXPECT_EQ(w.form->screenShown[1], 0);
-    w.form->hideScreen(1);
+    w.form->hideScreen(Screen::Battle);
+    EXPECT_FALSE(w.form->isShown(Screen::Battle));
+    w.form->hideScreen(Screen::Battle);
     struct Case {
         int mode;
         bool file, save;
@@ -624,7 +624,7 @@ TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
     HeadlessHost host;
     host.clock = 0;
     long hits = 0;
-    for (int t = 0; t < 3000 && g.outcome == -1; ++t) {
+    for (int t = 0; t < 3000 && g.outcome == kUndecided; ++t) {
         // Hits on every battery in play now and then, in both runs alike.
         if (t % 4 == 0)
             for (int s = 0; s < kSides; ++s)

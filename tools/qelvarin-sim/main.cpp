@@ -216,7 +216,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
         fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
-    g.gameMode = 2;
+    g.gameMode = qel::kModeOperation;
 }
 
 Json stateJson(const qel::GameState& g, bool includeShips) {
