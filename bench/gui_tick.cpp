@@ -48,18 +48,17 @@ void BM_WindowTick(benchmark::State& state) {
     MainWindow form(std::filesystem::path(dir.path().toStdString()));
     // Map view 640 x 480: the client leaves 5 and 8 pixels of frame, the
     // command panel and the bottom bar.
-    form.client->resize(640 + 5 + 208, 480 + 8 + 20);
+    form.centralWidget()->resize(640 + 5 + 208, 480 + 8 + 20);
     form.showScreen(Screen::Battle);
-    form.layoutScreens();
     GameState& g = form.game();
     const std::unique_ptr<GameState> start = heaviestInContact();
     g = *start;
-    form.layoutBattleScreen();
+    form.battle().layout();
     g.viewX = start->viewX;
     g.viewY = start->viewY;
     long ticks = 0;
     for (auto _ : state) {
-        form.battleTick();
+        form.battle().tick();
         if (++ticks % kTicksPerRound == 0) {
             state.PauseTiming();
             g = *start;

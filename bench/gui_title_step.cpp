@@ -54,7 +54,7 @@ void BM_SceneStep(benchmark::State& state) {
     g.camera.distance = g.camera.targetDistance = distance[which];
     g.camera.viewMode = which == kTitle || which == kMarkers ? 0 : 1;
     g.gameMode = which == kTitle ? 0 : 1;
-    for (auto _ : state) form.sceneStep();
+    for (auto _ : state) form.title().step();
     static const char* const names[] = {"stars only", "grid", "units (5 x 500 ships + 5 batteries a side)",
                                         "operation markers", "title state with caption"};
     state.SetLabel(names[which]);

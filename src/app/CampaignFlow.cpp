@@ -1,16 +1,13 @@
-// The main window's half of the campaign: the scene panel's text box and
-// clicks, the new-game command, what follows a decided operation, and the
-// flow host through which the core campaign shows itself.
+// The main window's half of the campaign: the scene's text box and clicks,
+// the title's menu, the new-game command, what follows a decided operation,
+// and the flow host through which the core campaign shows itself.
 #include <QDateTime>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/MainWindow.h"
-#include "flow/Camera.h"
+#include "app/SimulationHold.h"
 #include "flow/HighScores.h"
 #include "platform/Platform.h"
-#include "state/OperationJump.h"
-#include "state/StageSetup.h"
 #include "ui/HighScoreDialog.h"
 #include "ui/NewGameDialog.h"
 #include "ui/ResultDialog.h"
@@ -20,96 +17,74 @@ namespace qel {
 
 using view::toQString;
 
-// ---------------------------------------------------------------- text box
-
-void MainWindow::setScriptText(const QString& text) {
-    scriptText->setVisible(cameraStill(g_->camera));
-    scriptText->clear();
-    scriptText->appendPlainText(text);
-    scriptText->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    scriptText->repaint();
-}
-
-void MainWindow::appendScriptText(const QString& text) {
-    scriptText->setVisible(cameraStill(g_->camera));
-    scriptText->appendPlainText(text);
-    scriptText->repaint();
-}
+// ---------------------------------------------------------------- text box and clicks
 
 void MainWindow::showScriptLine(GameState&, const Text& line) {
-    setScriptText(toQString(line));
+    title_->setText(toQString(line));
 }
 
 void MainWindow::appendScriptLine(GameState&, const Text& line) {
-    appendScriptText(toQString(line));
+    title_->appendText(toQString(line));
 }
 
-// ---------------------------------------------------------------- clicks
+void MainWindow::setScene(GameState&, int n) {
+    if (title_->setScene(n)) showScreen(Screen::Scene);
+}
 
 void MainWindow::waitingForClick(GameState&) {
-    sceneClickable = true;
+    title_->setClickable(true);
     // The scene goes on moving while the player reads.
-    startViewTimer();
+    title_->startTimer();
 }
 
 void MainWindow::sceneClicked() {
-    if (!sceneClickable || !campaign_->waiting()) return;
-    sceneClickable = false;
-    stopViewTimer();
-    sceneScreen->unsetCursor();
+    if (!title_->clickable() || !campaign_->waiting()) return;
+    title_->setClickable(false);
+    title_->stopTimer();
+    title_->unsetCursor();
     campaign_->click();
 }
 
-// The title's menu labels work only on the title, never while a script runs.
-void MainWindow::newGameItemClicked() {
-    if (g_->gameMode != kModeTitle || campaign_->busy() || !titleMenu->isVisible()) return;
-    setMenuItemColour(0, true);
-    newGame();
-}
-
-void MainWindow::loadItemClicked() {
-    if (g_->gameMode != kModeTitle || campaign_->busy() || !titleMenu->isVisible() || !loadAction->isEnabled()) return;
-    setMenuItemColour(1, true);
-    loadAction->trigger();
+// The title's menu works only on the title, never while a script runs.
+void MainWindow::titleMenuChosen(TitleScreen::MenuItem item) {
+    if (g_->gameMode != kModeTitle || campaign_->busy()) return;
+    if (item == TitleScreen::MenuItem::Load && !loadAction_->isEnabled()) return;
+    title_->highlight(item);
+    if (item == TitleScreen::MenuItem::NewGame)
+        newGame();
+    else
+        loadAction_->trigger();
 }
 
 // ---------------------------------------------------------------- new game
 
 void MainWindow::newGame() {
     if (campaign_->busy()) return;
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
+    SimulationHold hold(battle_->timer());
     // The dialog seeds the generator: the end of the running operation's
     // recording is taken before it.
-    std::optional<Replay> ending = recordingSnapshot();
+    std::optional<Replay> ending = replays_->snapshot();
     ui::NewGameDialog dialog(this);
     dialog.prepare(*g_, gameDir_);
     const int result = platform::showModal(dialog);
     repaintScreens();
-    if (result != 1) {
-        battleTimer.setEnabled(wasEnabled);
-        return;
-    }
+    if (result != 1) return;
     // The running operation, if any, is dropped.
-    battleTimer.setInterval(0);
-    if (ending) {
-        recorder_.abandon();
-        writeReplay(*ending);
-    }
-    stopPlayback();
+    hold.release();
+    battle_->stop();
+    if (ending) replays_->finishWith(*ending);
+    replays_->stopPlayback();
     campaign_->newGame();
 }
 
 void MainWindow::showHighScores() {
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
+    SimulationHold hold(battle_->timer());
     ui::HighScoreDialog dialog(gameDir_, this);
     dialog.fillHighScoreTree(-1, -1);
     platform::showModal(dialog);
-    battleTimer.setEnabled(wasEnabled);
 }
 
-int MainWindow::showResultDialog(int kind, const ResultInfo& result) {
+int MainWindow::showResultDialog(ResultKind kind, const ResultInfo& result) {
     ui::ResultDialog dialog(this);
     dialog.prepare(kind, *g_, result);
     return platform::showModal(dialog);
@@ -121,33 +96,21 @@ int MainWindow::showResultDialog(int kind, const ResultInfo& result) {
 // the result is shown; the campaign goes on with the epilogue or ends.
 void MainWindow::afterOperation(bool won) {
     GameState& g = *g_;
-    ResultInfo result{pendingPoints_, -1, gameDir_};
+    const int points = battle_->pendingPoints();
+    ResultInfo result{points, -1, gameDir_};
     if (won) {
         std::string error;
-        result.highScoreRow =
-            insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, pendingPoints_,
-                            ui::scoreDate(QDateTime::currentDateTime()), &error);
+        result.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, points,
+                                              ui::scoreDate(QDateTime::currentDateTime()), &error);
         if (!error.empty())
-            modalMessage(
-                QStringLiteral("ハイスコア"),
-                QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+            modalMessage(QStringLiteral("ハイスコア"),
+                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
-    showResultDialog(won ? 2 : 3, result);
+    showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
     campaign_->operationDecided(won);
 }
 
 // ---------------------------------------------------------------- flow host
-
-void MainWindow::setCaption(const Text& scenarioTitle) {
-    setWindowCaption(scenarioTitle.empty()
-                      ? QString()
-                      : QStringLiteral("［") + toQString(scenarioTitle) + QStringLiteral("］"));
-}
-
-void MainWindow::stopSimulation() {
-    battleTimer.setInterval(0);
-    battleTimer.setEnabled(false);
-}
 
 bool MainWindow::startOperation(GameState& g) {
     startStage();

@@ -1,40 +1,36 @@
 #pragma once
-// The main window: the battle screen (tactical map, radar, compass, command
-// panel, information panel, status line) and the title panel, the menus, the
-// two timers' owner and the music. It runs the simulation tick through the
-// TickHost interface.
-#include <QFrame>
-#include <QLabel>
+// The main window: the menus, the switching between the battle screen and
+// the scene screen, the music, and the host of the campaign flow. The
+// screens draw and take the player's input; the replay controller records
+// and plays operations; the rules are the core's.
 #include <QMainWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <array>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/BattleScreen.h"
+#include "app/ReplayController.h"
+#include "app/TitleScreen.h"
 #include "flow/Campaign.h"
 #include "flow/FlowHost.h"
 #include "flow/Results.h"
-#include "platform/KeyState.h"
 #include "platform/MediaPlayer.h"
-#include "platform/PaintBox.h"
-#include "platform/Timer.h"
-#include "sim/Orders.h"
-#include "sim/Replay.h"
-#include "sim/TickHost.h"
 #include "state/GameState.h"
-#include "ui/CommandPanel.h"
-#include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
-#include "view/Radar.h"
-#include "view/View3D.h"
 
 class QTextBrowser;
 
 namespace qel {
 
-class MainWindow : public QMainWindow, public TickHost, public FlowHost {
+// The dialogs that frame an operation (ui/ResultDialog.h).
+enum class ResultKind;
+
+class MainWindow : public QMainWindow,
+                   public FlowHost,
+                   public BattleScreen::Owner,
+                   public TitleScreen::Owner,
+                   public ReplayController::Owner {
     Q_OBJECT
 public:
     explicit MainWindow(std::filesystem::path gameDir, QWidget* parent = nullptr);
@@ -43,10 +39,16 @@ public:
     GameState& game() { return *g_; }
     view::BitmapStore& store() { return store_; }
     const std::filesystem::path& gameDir() const { return gameDir_; }
+    Campaign& campaign() { return *campaign_; }
+    BattleScreen& battle() { return *battle_; }
+    TitleScreen& title() { return *title_; }
+    ReplayController& replays() { return *replays_; }
+    platform::MediaPlayer& music() { return music_; }
     // A failed write of the derived icon strip at start-up, waiting to be shown on
     // the status line when the battle screen first opens (empty when none).
     const std::string& pendingStripNotice() const { return stripNotice_; }
 
+    // ---- starting a game from the command line ----
     // Sets up scenario n, operation k with a fresh player commander and shows
     // the battle screen running. False (with a message) when the stage is missing.
     bool startOperation(int scenario, int operation);
@@ -57,66 +59,59 @@ public:
     // Starts the campaign at the briefing of an operation (--briefing): the
     // player sees its script, star map and texts, then fights it.
     bool startBriefing(int scenario, int operation);
-    // The window half of an operation's start around the state set-up.
-    void startStage();
-    // The battle runs: battleTimer at the game speed, the stage's music, the
-    // File menu of an operation in progress.
-    void beginBattle();
+    // Opens a replay file and plays it on the battle screen.
+    bool playReplay(const std::filesystem::path& file) { return replays_->play(file); }
 
-    // ---- screens, menus, music (frame of the window) ----
+    // ---- the screens, the menus and the music ----
     void showScreen(Screen s);
     void hideScreen(Screen s);
-    bool isShown(Screen s) const { return screenShown[static_cast<size_t>(s)] != 0; }
+    bool isShown(Screen s) const;
+    // Lays the shown screen out in the client area (after a resize).
+    void layoutScreens();
     void refreshMenus();
+    // Window caption: "Qelvarin " and, with a text, two blanks and the text.
+    void setWindowCaption(const QString& text);
+    // Redraws what the shown screen shows (after a dialog, on activation).
+    void repaintScreens();
     void playMusic();
     void musicNotified(bool success);
     // The music file for a name from the data: inside the game folder only.
     std::filesystem::path resolveMusic(const Text& name) const;
+    void applicationActivated();
+    void applicationDeactivated();
+    // Holds the game while the manual window has the focus, as deactivation
+    // does, and resumes it when the player returns.
+    void syncManualHold();
+    QTextBrowser* manualWindow() const { return help_; }
+    // A message box with the battle held while it is open.
+    int modalMessage(const QString& title, const QString& text) override;
 
-    // ---- the scene panel (title screen and the star map between operations) ----
-    // The camera scene n (flow/Camera.h) with what it asks of the window.
-    void setScene(int n);
-    void clear3DView() override;
-    void startViewTimer() override;
-    void stopViewTimer() override;
-    void layoutTitleScreen();
-    // Window caption: "Qelvarin " and, with a text, two blanks and the text.
-    void setWindowCaption(const QString& text);
-    void sceneStep();
-    // The camera's step with the keys held now, then draw3DView.
-    void advanceCamera();
-    // Renders the 3D view into bitmap 4 and shows it, with the title menu.
-    void draw3DView();
-    // Items not hovered go back to blue.
-    void resetMenuHighlight(bool first, bool second);
-    // The title caption bitmaps 9 and 10, with the palette.
-    void drawTitleCaption();
-    // True while a script waits for a click on the scene panel (set by the
-    // game flow): with the camera standing still the panel shows cursor 254.
-    bool sceneClickable = false;
-    // The mouse position in screen coordinates; tests put their own here.
-    std::function<QPoint()> cursorPosition;
-    // The 3D view's drawing; tests put a failing one here.
-    std::function<view::View3DMenu(GameState&, view::BitmapStore&)> view3DDrawer;
-    // The keypad and Shift as held now.
-    platform::KeyState keys;
+    // ---- the menu commands (the title's menu reaches the same ones) ----
+    void newGame();
+    void loadGame();
+    void saveGame();
+    void openSettings();
+    void showHighScores();
+    void showVersion();
+    void showManual();
+    void openReplay();
+    void quitGame();
+    // A click on the scene: goes on with a script that waits for it.
+    void sceneClicked() override;
 
-    // ---- the campaign (src/app/CampaignFlow.cpp) ----
-    Campaign& campaign() { return *campaign_; }
-    void newGame();  // new game
-    void showHighScores();  // high scores
-    // The result dialog of the given kind (1 opening, 2 won, 3 lost, 4
-    // resumed, 5 quit?); returns its answer (1 OK, 2 cancel).
-    int showResultDialog(int kind, const ResultInfo& result = {});
-    void newGameItemClicked();
-    void loadItemClicked();
-    void sceneClicked();  // a click on the scene panel
-    void setScriptText(const QString& text);
-    void appendScriptText(const QString& text);
+    // ---- the operation on the battle screen ----
+    // The window half of an operation's start around the state set-up.
+    void startStage();
+    // Resumes a loaded operation on the battle screen.
+    void resumeStage();
+    // The battle runs: the timer at the game speed, the stage's music, the
+    // File menu of an operation in progress, the recording.
+    void beginBattle();
+    // The dialog of the given kind; returns its answer (1 OK, 2 cancel).
+    int showResultDialog(ResultKind kind, const ResultInfo& result = {});
     // After the tick that decided an operation: score file, result dialog,
     // then the epilogue or the end of the game.
     void afterOperation(bool won);
-    void endGame() { campaign_->endGame(); }
 
     // ---- FlowHost ----
     void showScriptLine(GameState&, const Text& line) override;
@@ -124,219 +119,62 @@ public:
     void showScreen(GameState&, Screen s) override { showScreen(s); }
     void hideScreen(GameState&, Screen s) override { hideScreen(s); }
     bool sceneShown() const override { return isShown(Screen::Scene); }
-    void setScene(GameState&, int n) override { setScene(n); }
+    void setScene(GameState&, int n) override;
+    void clear3DView() override { title_->clear(); }
+    void startViewTimer() override { title_->startTimer(); }
+    void stopViewTimer() override { title_->stopTimer(); }
     void refreshMenus(GameState&) override { refreshMenus(); }
     void setCaption(const Text& scenarioTitle) override;
     void waitingForClick(GameState&) override;
-    void stopSimulation() override;
+    void stopSimulation() override { battle_->stop(); }
     bool startOperation(GameState&) override;
     void notify(const std::string& utf8) override;
-
-    // ---- battle screen drawing ----
-    void layoutBattleScreen();
-    void layoutScreens();
-    void repaintScreens();
-    void applicationActivated();
-    void applicationDeactivated();
-    // The map image's layers: terrain, ships, batteries (palette in use).
-    void drawMapLayers(GameState& g);
-    // Terrain, ships, batteries and radar (and the compass), with the palette.
-    void redrawMapAndRadar(bool withCompass = false);
-
-    // ---- tick ----
-    void battleTick();
-
-    // ---- information panel ----
-    void unitListClicked();
-    void showUnitDetails(int side, int slot, bool full);
-    void drawAbilityBars(int side, int slot);
-    void showVictoryConditions();
-
-    // ---- command panel and orders (src/app/Orders.cpp) ----
-    // Refreshes the command panel (part 0: all of it).
-    void refreshCommandPanel(int part);
-    void fleetButtonClicked(QObject* sender);
-    void formationButtonClicked(QObject* sender);
-    void modeButtonClicked(QObject* sender);
-    void pauseClicked();
-    void organizeClicked();
-    void compassClicked(QPoint pos);  // heading by compass click
-    void mapClicked(QPoint pos);  // course by map click
-    void radarPressed(QPoint pos);  // the radar drag
-    void radarDragged(QPoint pos);
-    void radarReleased();
-    void infoPageButtonClicked(QObject* sender);
-    void oneShotRedraw();
-    void redrawCompassNow();
-    // Every radar drawing of the window: advances the blink phase, then draws
-    // the radar into bitmap 2 (the caller holds the palette and shows it).
-    void paintRadar(GameState& g);
-    void showStatusMessage(const QString& text);
-
-    // ---- orders and replays (src/app/Replays.cpp) ----
-    // Applies a player's order through the core and records it; false (and
-    // nothing changed) when the core refuses it or a replay is playing.
-    bool giveOrder(const Order& o);
-    bool playingReplay() const { return playback_ != nullptr; }
-    // Opens a replay file and plays it on the battle screen; false with a
-    // message when the file cannot be played.
-    bool playReplay(const std::filesystem::path& file);
-    void openReplay();  // リプレイ再生...
-    void replayPauseClick();
-    std::filesystem::path replayFolder() const { return gameDir_ / "replays"; }
-    // Recording of the operation on the battle screen.
-    void startRecording();
-    // Ends the recording with the state as it is and writes the file.
-    void endRecording(bool decided);
-    // The end of the recording as the state is now, kept before a dialog
-    // that may replace the state (load, new game).
-    std::optional<Replay> recordingSnapshot();
-    void writeReplay(const Replay& r);
-    const ReplayRecorder& recorder() const { return recorder_; }
-    // Where the last replay was written (empty when none).
-    std::filesystem::path lastReplayFile;
-    // How the playback ended: empty while it runs, else the text shown.
-    QString playbackResult() const;
-    QAction* replayAction = nullptr;
-
-    // ---- menu commands ----
-    void quitGame();
-    void showManual();
-    void showVersion();
-    void saveGame();  // save into a slot during an undecided operation
-    void loadGame();   // load a slot (also from the title's "ロード")
-    void openSettings();   // settings, applied at once
-    // Resumes a loaded operation on the battle screen.
-    void resumeStage();
-    // The notice shown before a loaded operation runs on.
-    void showResumeNotice();
-    // Holds the game while the manual window has the focus, as deactivation
-    // does, and resumes it when the player returns.
-    void syncManualHold();
-    QTextBrowser* manualWindow() const { return help_; }
-    // A message box with the simulation timer stopped while it is open.
-    int modalMessage(const QString& title, const QString& text);
-
-    // ---- TickHost ----
-    void usePalette(GameState&) override;
-    void drawTerrain(GameState&) override;
-    void drawRadar(GameState&) override;
-    void drawShips(GameState&) override;
-    void drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
-                  int phase) override;
-    void drawBatteries(GameState& g) override;
-    void showMap(GameState&) override;
-    void drawCompass(GameState&) override;
-    void releasePalette(GameState&) override;
-    void refreshCommandPanel(GameState&) override { refreshCommandPanel(0); }
-    void refreshInfoPanel(GameState&) override;
-    void setStatusText(const std::string& utf8) override;
-    std::uint32_t tickCount() override;
-    // A replay drives the timer itself: the paused ticks of the recording play on.
-    void setTimerInterval(int ms) override {
-        if (!playingReplay()) battleTimer.setInterval(ms);
-    }
-    void setTimerEnabled(bool on) override {
-        if (!playingReplay()) battleTimer.setEnabled(on);
-    }
-    void beep() override;
-    void showOperationResult(GameState&, bool won) override;
-    void operationClosed(GameState&, bool won) override;
     void musicChanged(GameState&) override { playMusic(); }
 
-    // Widgets (named as the form names them).
-    QWidget* client = nullptr;
-    QFrame* battleScreen = nullptr;  // battle screen
-    QFrame* mapArea = nullptr;  // map area
-    QFrame* mapFrame = nullptr;
-    platform::PaintBox* mapView = nullptr;  // tactical map
-    QFrame* infoFrame = nullptr;                 // information panel
-    std::unique_ptr<ui::InfoPanel> infoPanel;
-    QFrame* bottomBar = nullptr;  // bottom bar
-    QFrame* bottomButtons = nullptr;   // bottom bar buttons
-    QFrame* statusArea = nullptr;  // status area
-    QFrame* statusSpacer = nullptr;
-    QLabel* statusLine = nullptr;                // status line
-    QFrame* sceneScreen = nullptr;                 // scene panel (title screen)
-    platform::PaintBox* sceneView = nullptr;  // 3D view, 220 x 220
-    QPlainTextEdit* scriptText = nullptr;          // the scripts' text box
-    QFrame* titleMenu = nullptr;                // title menu
-    QLabel* newGameItem = nullptr;                // "新規ゲーム"
-    QFrame* newGameFrame = nullptr;                 // its frame
-    QLabel* loadItem = nullptr;                // "ロード"
-    QFrame* loadFrame = nullptr;                 // its frame
-    std::unique_ptr<ui::CommandPanel> commandPanel;
-    QMenu* fileMenu = nullptr;
-    QAction *newGameAction = nullptr, *loadAction = nullptr, *saveAction = nullptr, *settingsAction = nullptr, *highScoreAction = nullptr, *quitAction = nullptr;
-    QAction *helpAction = nullptr, *versionAction = nullptr;
-
-    platform::Timer battleTimer;
-    platform::Timer sceneTimer;  // the 3D view's 40 ms step
-    platform::MediaPlayer musicPlayer;
-    int savedTimerInterval = 0;
-    bool savedTimerEnabled = false;
-    std::array<std::uint8_t, 4> screenShown{};
+    // ---- the screens' and the replay controller's requests ----
+    void operationDecided(bool won) override { afterOperation(won); }
+    void stageMusicChanged() override { playMusic(); }
+    void titleMenuChosen(TitleScreen::MenuItem item) override;
+    void replayStarted(const QString& fileName) override;
+    void playbackChanged() override { refreshMenus(); }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
-    void buildBattleScreen();
-
-    // Orders (src/app/Orders.cpp): the command panel's wiring and the fleet
-    // receiving orders.
-    void connectOrders();
-    QString selectedName();
-    UnitRecord& selectedUnit();
-
-    void holdViewTimer();
-    void resumeViewTimer();
-    bool menuItemHovered(const QLabel* label);
-    void setMenuItemColour(int item, bool aqua);
-
-    // sceneTimer kept while the application is inactive.
-    bool viewTimerHeld_ = false;
-    bool viewTimerSavedEnabled_ = false;
-    int viewTimerSavedInterval_ = 0;
-    bool view3DFailed_ = false;
-    std::array<int, 2> menuColour_{-1, -1};  // per item: -1 unset, 0 blue, 1 aqua
-    bool sceneCursorShown_ = false;
+    // The caption of a game in progress: the scenario's title in brackets.
+    void showScenarioCaption();
 
     std::unique_ptr<GameState> g_;
-    std::unique_ptr<Campaign> campaign_;
-    int pendingPoints_ = 0;  // the points of the won operation being closed
-    view::BitmapStore store_;
-    view::RadarPainter radar_;
     std::filesystem::path gameDir_;
+    view::BitmapStore store_;
+    std::unique_ptr<Campaign> campaign_;
+    QWidget* client_ = nullptr;
+    std::unique_ptr<ReplayController> replays_;
+    BattleScreen* battle_ = nullptr;
+    TitleScreen* title_ = nullptr;
+    platform::MediaPlayer music_;
     std::string stripNotice_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game
-    // Radar drag (src/app/Orders.cpp): timer and pause state kept while the button is held.
-    bool haveSavedTimer_ = false;
-    bool dragging_ = false;
-    bool dragTimerEnabled_ = false;
-    std::uint8_t dragPaused_ = 0;
 
-    void replayTick();
-    void stopPlayback();
-    void updateReplayMenu();
-    ReplayRecorder recorder_;
-    struct Playback {
-        Replay replay;
-        std::unique_ptr<ReplayPlayer> player;
-        bool held = false;  // the viewer's pause
-        bool ended = false;
-        QString result;   // shown when it ends
-        QString problem;  // the first checkpoint or order that went wrong
-    };
-    std::unique_ptr<Playback> playback_;
+    QMenu* fileMenu_ = nullptr;
+    QAction* newGameAction_ = nullptr;
+    QAction* loadAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* highScoreAction_ = nullptr;
+    QAction* replayAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    QAction* versionAction_ = nullptr;
 };
 
 // Places a dialog over the main window, kept on the screen.
 void centreDialog(QWidget* dialog, const QRect& mainWindow, const QSize& screen);
+// Places a dialog over the window of its parent (nothing without a parent).
 void centreDialog(QWidget* dialog);
 
 }  // namespace qel

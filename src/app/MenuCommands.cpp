@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QTimer>
@@ -12,9 +13,11 @@
 
 #include "app/MainWindow.h"
 #include "app/GameFolder.h"
+#include "app/SimulationHold.h"
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
 #include "state/SaveSlots.h"
+#include "ui/ResultDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/SaveSlotDialog.h"
 #include "ui/VersionDialog.h"
@@ -55,22 +58,19 @@ private:
 }  // namespace
 
 void MainWindow::saveGame() {
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
+    SimulationHold hold(battle_->timer());
     if (g_->outcome == kUndecided) {
         ui::SaveSlotDialog dialog(*g_, gameDir_, this);
         dialog.prepareSave();
         platform::showModal(dialog);
     }
     repaintScreens();
-    battleTimer.setEnabled(wasEnabled);
 }
 
 void MainWindow::loadGame() {
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
+    SimulationHold hold(battle_->timer());
     // A loaded game ends the recording of the running operation here.
-    std::optional<Replay> ending = recordingSnapshot();
+    std::optional<Replay> ending = replays_->snapshot();
     int result;
     {
         ui::SaveSlotDialog dialog(*g_, gameDir_, this);
@@ -78,17 +78,12 @@ void MainWindow::loadGame() {
         result = platform::showModal(dialog);
     }
     repaintScreens();
-    if (result != 1) {
-        battleTimer.setEnabled(wasEnabled);
-        return;
-    }
-    if (ending) {
-        recorder_.abandon();
-        writeReplay(*ending);
-    }
-    stopPlayback();
-    stopViewTimer();
-    setWindowCaption(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
+    if (result != 1) return;
+    hold.release();
+    if (ending) replays_->finishWith(*ending);
+    replays_->stopPlayback();
+    title_->stopTimer();
+    showScenarioCaption();
     hideScreen(Screen::Battle);
     refreshMenus();
     if (g_->gameMode == kModeOperation) {
@@ -107,46 +102,54 @@ void MainWindow::resumeStage() {
     g.infoListStale = 1;
     g.infoUnit = 0;
 
-    redrawMapAndRadar(true);
+    battle_->redrawMapAndRadar(true);
     g.paused = 0;
-    refreshCommandPanel(0);
+    battle_->refreshCommandPanel();
 
-    showResumeNotice();
+    showResultDialog(ResultKind::Resumed);
     // The battle goes on, recorded from here.
     beginBattle();
 }
 
-void MainWindow::showResumeNotice() {
-    showResultDialog(4);
-}
-
 void MainWindow::openSettings() {
     GameState& g = *g_;
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
-    const std::uint8_t music = g.bgmEnabled;
+    SimulationHold hold(battle_->timer());
+    const std::uint8_t musicWas = g.bgmEnabled;
     {
         ui::SettingsDialog dialog(g, gameDir_ / kSettingsFileName, this);
         dialog.prepare();
         platform::showModal(dialog);
     }
     repaintScreens();
-    if (g.bgmEnabled != music) playMusic();
+    if (g.bgmEnabled != musicWas) playMusic();
     // A new speed takes effect at once in a running operation; a paused
     // one takes it when it resumes.
-    if (battleTimer.interval() != 0 && g.paused == 0) battleTimer.setInterval(g.gameSpeed + 1);
-    battleTimer.setEnabled(wasEnabled);
+    platform::Timer& timer = battle_->timer();
+    if (timer.interval() != 0 && g.paused == 0) timer.setInterval(g.gameSpeed + 1);
 }
 
 void MainWindow::showVersion() {
-    const bool wasEnabled = battleTimer.enabled();
-    battleTimer.setEnabled(false);
+    SimulationHold hold(battle_->timer());
     {
         ui::VersionDialog dialog(this);
         platform::showModal(dialog);
     }
     repaintScreens();
-    battleTimer.setEnabled(wasEnabled);
+}
+
+void MainWindow::openReplay() {
+    if (!replayAction_->isEnabled()) return;
+    SimulationHold hold(battle_->timer());
+    std::error_code ec;
+    std::filesystem::create_directories(replays_->folder(), ec);
+    QFileDialog dialog(this, QStringLiteral("リプレイ再生"), QString::fromStdString(replays_->folder().string()),
+                       QStringLiteral("リプレイ (*.qrp)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const bool chosen = platform::showModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // A replay that plays runs the battle timer itself.
+    if (chosen && replays_->play(dialog.selectedFiles().front().toStdString())) hold.release();
 }
 
 void MainWindow::showManual() {

@@ -106,9 +106,9 @@ void savePosition(const QWidget& window) {
     settings().setValue(QStringLiteral("window/position"), window.pos());
 }
 
-void installScaleMenu(MainWindow& form) {
+void installScaleMenu(MainWindow& form, QMenu* fileMenu, QAction* before) {
     auto* menu = new QMenu(QStringLiteral("表示倍率(&Z)"), &form);
-    form.fileMenu->insertMenu(form.settingsAction, menu);
+    fileMenu->insertMenu(before, menu);
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     const int chosen = savedScale().value_or(currentScale());

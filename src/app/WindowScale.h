@@ -9,6 +9,8 @@
 #include <QSize>
 #include <optional>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace qel {
@@ -46,8 +48,9 @@ void restorePosition(QWidget& window);
 void savePosition(const QWidget& window);
 
 // The File menu's entry "表示倍率" (x1/x2/x3): saves the choice, which takes
-// effect at the next start, as the entry and its message say.
-void installScaleMenu(MainWindow& form);
+// effect at the next start, as the entry and its message say. It goes into
+// the File menu before the given entry.
+void installScaleMenu(MainWindow& form, QMenu* fileMenu, QAction* before);
 
 }  // namespace scale
 }  // namespace qel

@@ -1,56 +1,61 @@
 #pragma once
 // The command panel on the right of the battle screen and the bottom bar's
-// buttons: every control of the orders, placed at its fixed position. The
-// main window connects the handlers.
+// buttons, built from the rows of the command table (flow/CommandTable.h):
+// every button at its place with its caption and hint, the labels of the
+// selected fleet, the radar and the compass. It shows a CommandPanelView; the
+// battle screen connects the buttons.
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
+#include <array>
 #include <vector>
 
+#include "flow/CommandTable.h"
 #include "platform/PaintBox.h"
 
 namespace qel::ui {
 
-struct CommandPanel {
-    // Builds frame (208 wide) inside parent, and the bottom bar's six
-    // buttons inside bottomBar.
+class CommandPanel {
+public:
+    // Builds the panel (208 wide) inside parent and the bottom bar's buttons
+    // inside bottomBar.
     CommandPanel(QWidget* parent, QWidget* bottomBar);
 
-    QFrame* frame = nullptr;
-    QFrame* radarFrame = nullptr;
-    QFrame* compassFrame = nullptr;
-    platform::PaintBox* radarView = nullptr;  // radar 200 x 200
-    platform::PaintBox* compassView = nullptr;  // compass 79 x 63
-    QLabel *fleetNameTitle = nullptr, *shipCountTitle = nullptr, *operationTimeTitle = nullptr, *targetTitle = nullptr;
-    QLabel *fleetNameLabel = nullptr, *shipCountLabel = nullptr, *operationTimeLabel = nullptr, *targetLabel = nullptr;
-    QLabel *commandModeLabel = nullptr, *attackModeLabel = nullptr, *formationLabel = nullptr, *headingModeLabel = nullptr;
-    QLabel *viewModeLabel = nullptr, *mapInfoLabel = nullptr;                    // invisible, kept up to date
-    QToolButton *organizeButton = nullptr, *pauseButton = nullptr;  // 艦隊編成, 一時停止
-    QToolButton *directCommandButton = nullptr, *delegateCommandButton = nullptr;   // 直, 委
-    QToolButton *holdFireButton = nullptr, *openFireButton = nullptr;   // 停, 攻
-    QToolButton *closeFormationButton = nullptr, *normalFormationButton = nullptr,
-                *openFormationButton = nullptr;  // 密集 通常 散開
-    QToolButton *headingFixedButton = nullptr, *headingNormalButton = nullptr,
-                *headingAutoButton = nullptr;  // 固定 通常 自動
-    QToolButton* fleetButtons[5] = {};     // F, 1, 2, 3, 4
-    QToolButton *durabilityPageButton = nullptr, *strengthPageButton = nullptr, *victoryPageButton = nullptr,
-                *closeInfoButton = nullptr;                           // information pages
-    QToolButton *mapInfoButton = nullptr, *trackingButton = nullptr;  // 情報, 追跡
-    QButtonGroup *fleetGroup = nullptr, *formationGroup = nullptr, *headingGroup = nullptr,
-                 *commandGroup = nullptr, *attackGroup = nullptr;
-    int detailedMapInfo = 0;  // the tag of mapInfoButton
-    int bottomButtonsWidth = 0;
+    QFrame* frame() const { return frame_; }
+    platform::PaintBox* radarView() const { return radarView_; }
+    platform::PaintBox* compassView() const { return compassView_; }
+    QToolButton* button(PanelButton b) const { return buttons_[static_cast<size_t>(b)]; }
+    int bottomButtonsWidth() const { return bottomButtonsWidth_; }
+
+    // Shows the view's texts and button states; a part refresh renews the
+    // mode labels and that part only.
+    void show(const CommandPanelView& v, PanelPart part);
+    void setPauseCaption(const QString& caption);
+
+    // The map's numbers and firing ranges (情報) shown or not.
+    bool detailedMapInfo() const { return detailedMapInfo_; }
+    void setDetailedMapInfo(bool on) { detailedMapInfo_ = on; }
+
     // The property that holds each control's hint text (shown while paused).
     static constexpr const char* kHintProperty = "qelHint";
-
-    // The 25 command controls whose hints show only while paused.
+    // The controls whose hints show only while paused.
     std::vector<QWidget*> hintControls() const;
     void setCommandHints(bool on);
-    // Presses a button of a radio group without emitting its click.
-    static void press(QToolButton* b);
     // Releases every fleet button (the group may have none down).
     void releaseFleetButtons();
+
+private:
+    QFrame* frame_ = nullptr;
+    platform::PaintBox* radarView_ = nullptr;
+    platform::PaintBox* compassView_ = nullptr;
+    std::array<QToolButton*, kPanelButtons> buttons_{};
+    QLabel *fleetNameLabel_ = nullptr, *shipCountLabel_ = nullptr, *operationTimeLabel_ = nullptr,
+           *targetLabel_ = nullptr, *commandModeLabel_ = nullptr, *attackModeLabel_ = nullptr,
+           *formationLabel_ = nullptr, *headingModeLabel_ = nullptr;
+    QButtonGroup* fleetGroup_ = nullptr;
+    bool detailedMapInfo_ = false;
+    int bottomButtonsWidth_ = 0;
 };
 
 }  // namespace qel::ui

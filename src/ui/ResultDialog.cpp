@@ -165,7 +165,7 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     connect(commanderList, &QListWidget::currentRowChanged, this, [this] { commanderListClicked(); });
 }
 
-void ResultDialog::prepare(int kind, GameState& g, const ResultInfo& info) {
+void ResultDialog::prepare(ResultKind kind, GameState& g, const ResultInfo& info) {
     g_ = &g;
     info_ = info;
     kind_ = kind;
@@ -177,14 +177,14 @@ void ResultDialog::prepare(int kind, GameState& g, const ResultInfo& info) {
     QFrame* shown = nullptr;
     QPushButton* answer = nullptr;
     switch (kind) {
-        case 1:
+        case ResultKind::Opening:
             setWindowTitle(QStringLiteral("作戦開始"));
             ownConditionLabel->setText(view::toQString(victoryText(g, 0)));
             enemyConditionLabel->setText(view::toQString(victoryText(g, 1)));
             shown = openingPage;
             answer = openingOkButton;
             break;
-        case 2: {
+        case ResultKind::Won: {
             setWindowTitle(QStringLiteral("作戦成功"));
             fillLossGrid(wonLossGrid, lossGrid(g));
             pointsLabel->setText(QString::number(info.points) + QStringLiteral(" points "));
@@ -208,18 +208,18 @@ void ResultDialog::prepare(int kind, GameState& g, const ResultInfo& info) {
             answer = wonOkButton;
             break;
         }
-        case 3:
+        case ResultKind::Lost:
             setWindowTitle(QStringLiteral("作戦失敗"));
             fillLossGrid(lostLossGrid, lossGrid(g));
             shown = lostPage;
             answer = lostOkButton;
             break;
-        case 4:
+        case ResultKind::Resumed:
             resumeLabel->setText(QStringLiteral("作戦を再開します。"));
             shown = resumePage;
             answer = resumeOkButton;
             break;
-        case 5:
+        case ResultKind::QuitQuestion:
             quitLabel->setText(QStringLiteral("終了しますか？"));
             shown = quitPage;
             answer = quitOkButton;
@@ -264,7 +264,7 @@ void ResultDialog::highScoreClicked() {
 }
 
 void ResultDialog::reject() {
-    done(kind_ == 5 ? 2 : 1);
+    done(kind_ == ResultKind::QuitQuestion ? 2 : 1);
 }
 
 }  // namespace qel::ui

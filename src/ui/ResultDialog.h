@@ -19,6 +19,15 @@
 #include "platform/PaintBox.h"
 #include "state/GameState.h"
 
+namespace qel {
+
+// The dialogs that frame an operation: the opening (victory conditions), a
+// won operation (points, losses, growth), a lost one (losses), a loaded
+// operation that resumes, and the question whether to quit.
+enum class ResultKind { Opening = 1, Won, Lost, Resumed, QuitQuestion };
+
+}  // namespace qel
+
 namespace qel::ui {
 
 class ResultDialog : public QDialog {
@@ -29,7 +38,7 @@ public:
     // Prepares the dialog for kind 1..5. Every button closes it with 1,
     // except " 撤回 " of kind 5, which closes it with 2. g and info are
     // kept while the dialog is open (the high-score button uses them).
-    void prepare(int kind, GameState& g, const ResultInfo& info = {});
+    void prepare(ResultKind kind, GameState& g, const ResultInfo& info = {});
     // Shows the growth of own roster entry index.
     void showCommanderGrowth(int index);
     void commanderListClicked();
@@ -37,7 +46,7 @@ public:
     // with the new entry marked.
     void highScoreClicked();
 
-    int kind() const { return kind_; }
+    ResultKind kind() const { return kind_; }
     const std::vector<int>& resultCommanders() const { return resultCommanders_; }
 
     // Kind 1.
@@ -80,7 +89,7 @@ public slots:
 private:
     GameState* g_ = nullptr;
     ResultInfo info_;
-    int kind_ = 0;
+    ResultKind kind_ = ResultKind::Opening;
     std::vector<int> resultCommanders_;
 };
 

@@ -289,19 +289,19 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
     g.winByTime[1] = 1;
     g.timeLimit[1] = 500;
     struct Case {
-        int kind;
+        ResultKind kind;
         const char* caption;
     };
-    for (Case c : {Case{1, "作戦開始"}, Case{3, "作戦失敗"}, Case{4, "確認"}, Case{5, "確認"}}) {
+    for (Case c : {Case{ResultKind::Opening, "作戦開始"}, Case{ResultKind::Lost, "作戦失敗"}, Case{ResultKind::Resumed, "確認"}, Case{ResultKind::QuitQuestion, "確認"}}) {
         ui::ResultDialog d;
         d.prepare(c.kind, g);
-        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.caption)) << c.kind;
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.caption)) << static_cast<int>(c.kind);
         int visible = 0;
         for (QFrame* p : {d.openingPage, d.wonPage, d.lostPage, d.resumePage, d.quitPage}) visible += !p->isHidden();
-        EXPECT_EQ(visible, 1) << c.kind;
+        EXPECT_EQ(visible, 1) << static_cast<int>(c.kind);
     }
     ui::ResultDialog opening;
-    opening.prepare(1, g);
+    opening.prepare(ResultKind::Opening, g);
     EXPECT_EQ(opening.ownConditionLabel->text(), view::toQString(ui::victoryText(g, 0)));
     EXPECT_EQ(opening.enemyConditionLabel->text(), view::toQString(ui::victoryText(g, 1)));
     EXPECT_EQ(opening.size(), QSize(249, 169));
@@ -309,12 +309,12 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
     EXPECT_EQ(opening.result(), 1);
 
     ui::ResultDialog resume;
-    resume.prepare(4, g);
+    resume.prepare(ResultKind::Resumed, g);
     EXPECT_EQ(resume.resumeLabel->text(), QStringLiteral("作戦を再開します。"));
     EXPECT_EQ(resume.resumeOkButton->text(), QStringLiteral(" 了解 "));
 
     ui::ResultDialog quit;
-    quit.prepare(5, g);
+    quit.prepare(ResultKind::QuitQuestion, g);
     EXPECT_EQ(quit.quitLabel->text(), QStringLiteral("終了しますか？"));
     EXPECT_EQ(quit.quitOkButton->text(), QStringLiteral(" 了解 "));
     EXPECT_EQ(quit.quitCancelButton->text(), QStringLiteral(" 撤回 "));
@@ -329,7 +329,7 @@ TEST(ResultDialog, KindsCaptionsAndAnswers) {
 TEST(ResultDialog, LossGridTexts) {
     GameState g = wonOperation();
     ui::ResultDialog d;
-    d.prepare(3, g);
+    d.prepare(ResultKind::Lost, g);
     const QTableWidget* grid = d.lostLossGrid;
     EXPECT_EQ(cell(grid, 0, 1), QStringLiteral("艦艇"));
     EXPECT_EQ(cell(grid, 0, 4), QStringLiteral("敵砲台"));
@@ -353,7 +353,7 @@ TEST(ResultDialog, WonOperationShowsPointsAndGrowthWithoutScoringAgain) {
     ASSERT_GE(points, 30);
     const GameState scored = g;
     ui::ResultDialog d;
-    d.prepare(2, g, ResultInfo{points, -1, f.dir()});
+    d.prepare(ResultKind::Won, g, ResultInfo{points, -1, f.dir()});
     EXPECT_EQ(g.random.seed, scored.random.seed);  // no draws, no second growth
     EXPECT_EQ(g.roster[0][1].leadership(), scored.roster[0][1].leadership());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("作戦成功"));
@@ -384,7 +384,7 @@ TEST(ResultDialog, GrowthGroupHiddenForOneOperationOrNoCommander) {
     Folder f;
     ui::ResultDialog full;
     GameState many = wonOperation();
-    full.prepare(2, many, ResultInfo{40, -1, f.dir()});
+    full.prepare(ResultKind::Won, many, ResultInfo{40, -1, f.dir()});
 
     struct Case {
         const char* what;
@@ -398,7 +398,7 @@ TEST(ResultDialog, GrowthGroupHiddenForOneOperationOrNoCommander) {
         GameState g = wonOperation();
         c.change(g);
         ui::ResultDialog d;
-        d.prepare(2, g, ResultInfo{40, -1, f.dir()});
+        d.prepare(ResultKind::Won, g, ResultInfo{40, -1, f.dir()});
         EXPECT_TRUE(d.growthGroup->isHidden()) << c.what;
         EXPECT_EQ(d.wonOkButton->y(), d.lossGroup1->geometry().bottom() + 1 + 7) << c.what;
         EXPECT_LT(d.height(), full.height()) << c.what;
@@ -416,7 +416,7 @@ TEST(ResultDialog, HighScoreButtonShowsTheNewRow) {
     ASSERT_EQ(row, 2);
     GameState g = wonOperation();
     ui::ResultDialog d;
-    d.prepare(2, g, ResultInfo{50, row, f.dir()});
+    d.prepare(ResultKind::Won, g, ResultInfo{50, row, f.dir()});
     QList<int> selectedRows;
     QString current;
     f.answer = [&](QDialog& shown) {

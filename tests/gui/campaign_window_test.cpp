@@ -16,6 +16,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -70,19 +71,19 @@ TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     w.form->newGame();
     ASSERT_TRUE(w.form->campaign().waiting());
     EXPECT_EQ(w.g().gameMode, 1);
-    EXPECT_FALSE(w.form->fileMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled());
     EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
-    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("一"));
-    EXPECT_TRUE(w.form->sceneClickable);
+    EXPECT_EQ(w.form->title().text(), QStringLiteral("一"));
+    EXPECT_TRUE(w.form->title().clickable());
     // The title labels do nothing while a script runs.
-    w.form->newGameItemClicked();
+    w.form->titleMenuChosen(TitleScreen::MenuItem::NewGame);
     EXPECT_EQ(w.dialogs.count(QStringLiteral(" 新規ゲーム ")), 1);
     w.form->sceneClicked();
-    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("二"));
+    EXPECT_EQ(w.form->title().text(), QStringLiteral("二"));
     w.form->sceneClicked();
     EXPECT_EQ(w.g().gameMode, 2);
     EXPECT_TRUE(w.form->isShown(Screen::Battle));
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦開始")));
     EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
 }
@@ -95,21 +96,21 @@ TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     ASSERT_EQ(w.g().gameMode, 2);
     // The tick that decides the operation only records it; the result and
     // the epilogue come after the tick has returned.
-    w.form->showOperationResult(w.g(), true);
-    w.form->operationClosed(w.g(), true);
+    w.form->battle().showOperationResult(w.g(), true);
+    w.form->battle().operationClosed(w.g(), true);
     EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦成功")));
-    EXPECT_FALSE(w.form->battleTimer.running());
+    EXPECT_FALSE(w.form->battle().timer().running());
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦成功")));
     EXPECT_TRUE(fs::exists(w.dir() / "sc1_1.dat"));
     ASSERT_TRUE(w.form->campaign().waiting());
-    EXPECT_EQ(w.form->scriptText->toPlainText(), QStringLiteral("完"));
+    EXPECT_EQ(w.form->title().text(), QStringLiteral("完"));
     w.form->sceneClicked();
     EXPECT_EQ(w.form->campaign().end(), Campaign::End::Complete);
     EXPECT_EQ(w.g().gameMode, 0);
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
-    EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled());
 }
 
 TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {

@@ -22,6 +22,7 @@
 #include "ui/SaveSlotDialog.h"
 #include "ui/VersionDialog.h"
 #include "ui/FleetOrganizeDialog.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ struct Window {
     GameState& g() { return form->game(); }
     bool start() { return form->startOperation(1, 1); }
     void run(int ticks) {
-        for (int i = 0; i < ticks; ++i) form->battleTick();
+        for (int i = 0; i < ticks; ++i) form->battle().tick();
     }
 
     QTemporaryDir tmp;
@@ -74,7 +75,7 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     bool stoppedInside = false;
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
-        stoppedInside = !w.form->battleTimer.enabled();
+        stoppedInside = !w.form->battle().timer().enabled();
         EXPECT_EQ(f.windowTitle(), QStringLiteral("データセーブ"));
         EXPECT_EQ(f.closeButton->text(), QStringLiteral(" セーブ終了 "));
         for (int i = 0; i < 5; ++i) {
@@ -90,7 +91,7 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     };
     w.form->saveGame();
     EXPECT_TRUE(stoppedInside);
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
     EXPECT_EQ(fs::file_size(w.dir() / "s3.dat"), kSaveFileSize);
     EXPECT_EQ(fileBytes(w.dir() / "s3.dat"), encodeSaveFile(w.g()));
 
@@ -108,7 +109,7 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     const std::uint64_t before = stateHash(w.g());
     w.form->loadGame();
     EXPECT_EQ(stateHash(w.g()), before);
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
 
     // Once the operation is decided, saving opens nothing.
     w.g().outcome = kDecided;
@@ -140,9 +141,9 @@ TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
     EXPECT_EQ(w.g().paused, 0);
     EXPECT_EQ(w.g().outcome, -1);
     EXPECT_TRUE(w.form->isShown(Screen::Battle));
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_EQ(w.form->battleTimer.interval(), w.g().gameSpeed + 1);
-    EXPECT_TRUE(w.form->saveAction->isEnabled());
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_EQ(w.form->battle().timer().interval(), w.g().gameSpeed + 1);
+    EXPECT_TRUE(test::child<QAction>(*w.form, "saveAction")->isEnabled());
     EXPECT_TRUE(w.form->windowTitle().startsWith(QStringLiteral("Qelvarin   ［")));
     w.run(9);
 }
@@ -180,7 +181,7 @@ TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
         ASSERT_EQ(w.dialogs.size(), 2) << slot;
         EXPECT_EQ(w.dialogs[1], QStringLiteral("ロード")) << slot;
         EXPECT_EQ(stateHash(w.g()), before) << slot;
-        EXPECT_TRUE(w.form->battleTimer.running()) << slot;
+        EXPECT_TRUE(w.form->battle().timer().running()) << slot;
         EXPECT_TRUE(w.form->isShown(Screen::Battle));
     }
 }
@@ -217,7 +218,7 @@ TEST(Dialogs, AFailingSaveKeepsTheOldFile) {
 TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     Window w;
     ASSERT_TRUE(w.start());
-    ASSERT_EQ(w.form->battleTimer.interval(), 101);
+    ASSERT_EQ(w.form->battle().timer().interval(), 101);
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定"));
@@ -231,9 +232,9 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     w.form->openSettings();
     EXPECT_EQ(w.g().gameSpeed, 0);
     EXPECT_EQ(w.g().bgmEnabled, 0);
-    EXPECT_EQ(w.form->battleTimer.interval(), 1);
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_FALSE(w.form->musicPlayer.isOpen());
+    EXPECT_EQ(w.form->battle().timer().interval(), 1);
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_FALSE(w.form->music().isOpen());
     std::ifstream in(w.dir() / "s91.dat", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0\r\n0\r\n");
 
@@ -246,7 +247,7 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     };
     w.form->openSettings();
     EXPECT_EQ(w.g().gameSpeed, 0);
-    w.form->pauseClicked();  // pause
+    w.form->battle().pauseClicked();  // pause
     w.run(1);
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
@@ -255,9 +256,9 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
         return f.result();
     };
     w.form->openSettings();
-    EXPECT_FALSE(w.form->battleTimer.running());
-    w.form->pauseClicked();  // resume
-    EXPECT_EQ(w.form->battleTimer.interval(), 1001);
+    EXPECT_FALSE(w.form->battle().timer().running());
+    w.form->battle().pauseClicked();  // resume
+    EXPECT_EQ(w.form->battle().timer().interval(), 1001);
 }
 
 TEST(Dialogs, VersionDialog) {
@@ -278,7 +279,7 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    EXPECT_TRUE(w.form->commandPanel->organizeButton->isEnabled());
+    EXPECT_TRUE(w.form->battle().commandPanel().button(PanelButton::Organize)->isEnabled());
     const int ships = g.unit(0, 0).shipCount();
     int newSlot = -1;
     w.script = [&](QDialog& d) {
@@ -297,16 +298,16 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
-    w.form->commandPanel->organizeButton->click();
+    w.form->battle().commandPanel().button(PanelButton::Organize)->click();
     ASSERT_GE(newSlot, 1) << "the sample's flagship fleet can split";
     ASSERT_EQ(g.unit(0, newSlot).inUse(), 1) << "no commander offered in the sample";
     const int moved = g.unit(0, newSlot).shipCount();
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships - moved);
-    EXPECT_TRUE(w.form->commandPanel->fleetButtons[newSlot]->isEnabled());
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().commandPanel().button(fleetButton(newSlot))->isEnabled());
+    EXPECT_TRUE(w.form->battle().timer().running());
 
     // The merge page: the new fleet is next to the flagship fleet; send it back whole.
-    w.form->commandPanel->fleetButtons[newSlot]->click();
+    w.form->battle().commandPanel().button(fleetButton(newSlot))->click();
     ASSERT_EQ(g.selectedSlot, newSlot);
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::FleetOrganizeDialog&>(d);
@@ -321,11 +322,11 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
-    w.form->commandPanel->organizeButton->click();
+    w.form->battle().commandPanel().button(PanelButton::Organize)->click();
     EXPECT_EQ(g.unit(0, newSlot).inUse(), 0);
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships);
     EXPECT_EQ(g.selectedSlot, 0);
-    EXPECT_FALSE(w.form->commandPanel->fleetButtons[newSlot]->isEnabled());
+    EXPECT_FALSE(w.form->battle().commandPanel().button(fleetButton(newSlot))->isEnabled());
 }
 
 // While the manual window has the focus the game is held as deactivation
@@ -335,27 +336,27 @@ TEST(Dialogs, TheManualHoldsTheGameWhileItHasTheFocus) {
     ASSERT_TRUE(w.start());
     w.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    ASSERT_TRUE(w.form->battleTimer.running());
+    ASSERT_TRUE(w.form->battle().timer().running());
     w.form->showManual();
     QTextBrowser* manual = w.form->manualWindow();
     ASSERT_NE(manual, nullptr) << "the manual is copied beside the test program";
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battle().timer().running(); }, 2000));
     w.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battleTimer.running(); }, 2000));
-    EXPECT_EQ(w.form->battleTimer.interval(), w.g().gameSpeed + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battle().timer().running(); }, 2000));
+    EXPECT_EQ(w.form->battle().timer().interval(), w.g().gameSpeed + 1);
     // Back to the manual, then it is closed.
     manual->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battle().timer().running(); }, 2000));
     manual->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battleTimer.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->battle().timer().running(); }, 2000));
     // Closing the main window with the manual in front resumes nothing.
     w.form->showManual();
     ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battleTimer.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form->battle().timer().running(); }, 2000));
     w.form->close();
     QTest::qWait(100);
-    EXPECT_FALSE(w.form->battleTimer.running());
+    EXPECT_FALSE(w.form->battle().timer().running());
 }

@@ -11,6 +11,7 @@
 #include "ui/InfoPanel.h"
 #include "view/GameText.h"
 #include "view/Icons.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -143,13 +144,13 @@ TEST(InfoPanel, StrengthPageListsOwnThenEnemyUnitsAndFollowsLosses) {
     Started s;
     ASSERT_TRUE(s.ok);
     GameState& g = s.form->game();
-    s.form->commandPanel->strengthPageButton->click();
+    s.form->battle().commandPanel().button(PanelButton::StrengthPage)->click();
     EXPECT_EQ(g.infoPage, 2);
-    QListWidget* list = s.form->infoPanel->unitList;
+    QListWidget* list = s.form->battle().infoPanel().unitList;
     std::vector<int> want;
     for (int c = 0; c < 20; ++c)
         if (g.unit(c / 10, c % 10).inUse() == 1) want.push_back(c);
-    ASSERT_EQ(s.form->infoPanel->listedUnits, want);
+    ASSERT_EQ(s.form->battle().infoPanel().listedUnits, want);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("旗艦艦隊"));
     bool sawEnemy = false;
     for (int r = 0; r < list->count(); ++r)
@@ -158,32 +159,32 @@ TEST(InfoPanel, StrengthPageListsOwnThenEnemyUnitsAndFollowsLosses) {
             sawEnemy = true;
         }
     EXPECT_TRUE(sawEnemy);
-    EXPECT_EQ(s.form->infoPanel->unitNameLabel->text(), QStringLiteral("旗艦艦隊"));
-    EXPECT_EQ(s.form->infoPanel->unitSizeTitle->text(), QStringLiteral("艦艇数"));
-    EXPECT_EQ(s.form->infoPanel->attackBarView->tag, 1);
-    EXPECT_EQ(s.form->infoPanel->commanderTitle->text(), QStringLiteral("司令官 "));
-    EXPECT_EQ(s.form->infoPanel->commanderNameLabel->text(), QStringLiteral("司令官"));
-    EXPECT_EQ(s.form->infoPanel->leadershipLabel->text(), QString::number(g.roster[0][1].leadership()));
+    EXPECT_EQ(s.form->battle().infoPanel().unitNameLabel->text(), QStringLiteral("旗艦艦隊"));
+    EXPECT_EQ(s.form->battle().infoPanel().unitSizeTitle->text(), QStringLiteral("艦艇数"));
+    EXPECT_EQ(s.form->battle().infoPanel().attackBarView->tag, 1);
+    EXPECT_EQ(s.form->battle().infoPanel().commanderTitle->text(), QStringLiteral("司令官 "));
+    EXPECT_EQ(s.form->battle().infoPanel().commanderNameLabel->text(), QStringLiteral("司令官"));
+    EXPECT_EQ(s.form->battle().infoPanel().leadershipLabel->text(), QString::number(g.roster[0][1].leadership()));
 
     // Choose a battery if there is one: its count reads the guns' durability.
     for (int r = 0; r < list->count(); ++r) {
         const int c = want[static_cast<size_t>(r)];
         if (c % 10 < 5) continue;
         list->setCurrentRow(r);
-        s.form->unitListClicked();
+        s.form->battle().unitListClicked();
         EXPECT_EQ(g.infoUnit, c);
-        EXPECT_EQ(s.form->infoPanel->unitSizeTitle->text(), QStringLiteral("耐久度"));
+        EXPECT_EQ(s.form->battle().infoPanel().unitSizeTitle->text(), QStringLiteral("耐久度"));
         const UnitRecord& u = g.unit(c / 10, c % 10);
         long d = 0;
         for (int k = 1; k <= u.shipCount(); ++k) d += u.shipAt(k).durability();
-        EXPECT_EQ(s.form->infoPanel->unitSizeLabel->text(), QString::number(std::max(d, 0L)));
-        EXPECT_EQ(s.form->infoPanel->attackBarView->tag, c >= 10 ? -(c % 10 + 1) : c % 10 + 1);
-        EXPECT_EQ(s.form->infoPanel->leadershipLabel->text(), QStringLiteral("0 "));
+        EXPECT_EQ(s.form->battle().infoPanel().unitSizeLabel->text(), QString::number(std::max(d, 0L)));
+        EXPECT_EQ(s.form->battle().infoPanel().attackBarView->tag, c >= 10 ? -(c % 10 + 1) : c % 10 + 1);
+        EXPECT_EQ(s.form->battle().infoPanel().leadershipLabel->text(), QStringLiteral("0 "));
         break;
     }
     // A stale list is rebuilt and returns to the first row.
     g.infoListStale = 1;
-    s.form->refreshInfoPanel(g);
+    s.form->battle().refreshInfoPanel(g);
     EXPECT_EQ(g.infoUnit, want[0]);
     EXPECT_EQ(list->currentRow(), 0);
 }
@@ -192,18 +193,18 @@ TEST(InfoPanel, PagesOpenAndCloseAndShowTheVictoryTexts) {
     Started s;
     ASSERT_TRUE(s.ok);
     GameState& g = s.form->game();
-    s.form->commandPanel->victoryPageButton->click();
+    s.form->battle().commandPanel().button(PanelButton::VictoryPage)->click();
     EXPECT_EQ(g.infoPage, 3);
-    EXPECT_TRUE(s.form->infoPanel->victoryPage->isVisibleTo(s.form->infoFrame));
-    EXPECT_FALSE(s.form->infoPanel->durabilityPage->isVisibleTo(s.form->infoFrame));
-    EXPECT_EQ(s.form->infoPanel->ownConditionLabel->text(), view::toQString(ui::victoryText(g, 0)));
-    EXPECT_EQ(s.form->infoPanel->enemyConditionLabel->text(), view::toQString(ui::victoryText(g, 1)));
-    EXPECT_TRUE(s.form->infoPanel->ownConditionLabel->text().endsWith(QStringLiteral("する。")));
-    s.form->commandPanel->durabilityPageButton->click();
+    EXPECT_TRUE(s.form->battle().infoPanel().victoryPage->isVisibleTo(test::child<QFrame>(*s.form, "infoFrame")));
+    EXPECT_FALSE(s.form->battle().infoPanel().durabilityPage->isVisibleTo(test::child<QFrame>(*s.form, "infoFrame")));
+    EXPECT_EQ(s.form->battle().infoPanel().ownConditionLabel->text(), view::toQString(ui::victoryText(g, 0)));
+    EXPECT_EQ(s.form->battle().infoPanel().enemyConditionLabel->text(), view::toQString(ui::victoryText(g, 1)));
+    EXPECT_TRUE(s.form->battle().infoPanel().ownConditionLabel->text().endsWith(QStringLiteral("する。")));
+    s.form->battle().commandPanel().button(PanelButton::DurabilityPage)->click();
     EXPECT_EQ(g.infoPage, 1);
-    EXPECT_TRUE(s.form->infoPanel->durabilityPage->isVisibleTo(s.form->infoFrame));
-    EXPECT_FALSE(s.form->infoPanel->victoryPage->isVisibleTo(s.form->infoFrame));
-    s.form->commandPanel->closeInfoButton->click();
+    EXPECT_TRUE(s.form->battle().infoPanel().durabilityPage->isVisibleTo(test::child<QFrame>(*s.form, "infoFrame")));
+    EXPECT_FALSE(s.form->battle().infoPanel().victoryPage->isVisibleTo(test::child<QFrame>(*s.form, "infoFrame")));
+    s.form->battle().commandPanel().button(PanelButton::CloseInfo)->click();
     EXPECT_EQ(g.infoPage, 0);
-    EXPECT_FALSE(s.form->infoFrame->isVisibleTo(s.form->battleScreen));
+    EXPECT_FALSE(test::child<QFrame>(*s.form, "infoFrame")->isVisibleTo(&s.form->battle()));
 }

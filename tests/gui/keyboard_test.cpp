@@ -2,6 +2,7 @@
 // arrow keys against the radar, the keypad on the title, and Esc / Return in
 // the dialogs.
 #include "app/Keyboard.h"
+#include "widget_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -43,84 +44,64 @@ struct Window {
     }
     void start() {
         ASSERT_TRUE(form->startOperation(1, 1));
-        form->battleTimer.setEnabled(false);
+        form->battle().timer().setEnabled(false);
         // Two fleets in play, the second under a heading and a formation
         // that every key changes.
         GameState& g = form->game();
         g.unit(0, 1) = g.unit(0, 0);
         g.unit(0, 1).formation() = 0;
-        form->refreshCommandPanel(0);
+        form->battle().refreshCommandPanel();
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->commandPanel; }
+    const ui::CommandPanel& p() { return form->battle().commandPanel(); }
 
     QTemporaryDir tmp;
     platform::ModalHook old;
     std::unique_ptr<MainWindow> form;
 };
 
-struct KeyCase {
-    Qt::Key key;
-    QToolButton* ui::CommandPanel::*button;  // null: a fleet button
-    int fleet;
-};
 
 }  // namespace
 
 // Each key gives the same game state, status line, pressed buttons and timer
 // as a mouse click on its control; and the key is named in the control's hint.
 TEST(Keyboard, EveryKeyDoesWhatTheMouseDoesOnItsControl) {
-    const KeyCase cases[] = {
-        {Qt::Key_Space, &ui::CommandPanel::pauseButton, -1},
-        {Qt::Key_F, nullptr, 0},
-        {Qt::Key_1, nullptr, 1},
-        {Qt::Key_2, nullptr, 2},
-        {Qt::Key_4, nullptr, 4},
-        {Qt::Key_Q, &ui::CommandPanel::closeFormationButton, -1},
-        {Qt::Key_W, &ui::CommandPanel::normalFormationButton, -1},
-        {Qt::Key_E, &ui::CommandPanel::openFormationButton, -1},
-        {Qt::Key_A, &ui::CommandPanel::headingFixedButton, -1},
-        {Qt::Key_S, &ui::CommandPanel::headingNormalButton, -1},
-        {Qt::Key_D, &ui::CommandPanel::headingAutoButton, -1},
-        {Qt::Key_Z, &ui::CommandPanel::holdFireButton, -1},
-        {Qt::Key_X, &ui::CommandPanel::openFireButton, -1},
-        {Qt::Key_C, &ui::CommandPanel::directCommandButton, -1},
-        {Qt::Key_V, &ui::CommandPanel::delegateCommandButton, -1},
-    };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    for (const PanelRow& row : panelRows()) {
+        if (row.key == 0) continue;
+        const auto key = static_cast<Qt::Key>(row.key);
+        SCOPED_TRACE(row.name);
         Window byKey, byMouse;
         byKey.start();
         byMouse.start();
         // Orders go to the second fleet (F goes back to the flagship fleet).
-        for (Window* w : {&byKey, &byMouse}) w->p().fleetButtons[1]->click();
+        for (Window* w : {&byKey, &byMouse}) w->p().button(fleetButton(1))->click();
         const std::uint64_t before = stateHash(byKey.g());
         ASSERT_EQ(before, stateHash(byMouse.g()));
-        const QString statusBefore = byKey.form->statusLine->text();
+        const QString statusBefore = test::child<QLabel>(*byKey.form, "statusLine")->text();
 
-        auto button = [&c](Window& w) { return c.button ? w.p().*c.button : w.p().fleetButtons[c.fleet]; };
+        auto button = [&row](Window& w) { return w.p().button(row.id); };
         byKey.activate();
-        QTest::keyClick(byKey.form.get(), c.key);
+        QTest::keyClick(byKey.form.get(), key);
         QTest::mouseClick(button(byMouse), Qt::LeftButton);
 
         EXPECT_EQ(stateHash(byKey.g()), stateHash(byMouse.g()));
-        EXPECT_EQ(byKey.form->statusLine->text(), byMouse.form->statusLine->text());
-        EXPECT_EQ(byKey.form->battleTimer.running(), byMouse.form->battleTimer.running());
+        EXPECT_EQ(test::child<QLabel>(*byKey.form, "statusLine")->text(), test::child<QLabel>(*byMouse.form, "statusLine")->text());
+        EXPECT_EQ(byKey.form->battle().timer().running(), byMouse.form->battle().timer().running());
         EXPECT_EQ(button(byKey)->isChecked(), button(byMouse)->isChecked());
-        EXPECT_EQ(byKey.p().pauseButton->text(), byMouse.p().pauseButton->text());
+        EXPECT_EQ(byKey.p().button(PanelButton::Pause)->text(), byMouse.p().button(PanelButton::Pause)->text());
         // The handler ran (its status message is up), except on a disabled
         // fleet button (no fleet in that slot) and on the fleet already selected.
-        if (!button(byMouse)->isEnabled() || c.key == Qt::Key_1) {
+        if (!button(byMouse)->isEnabled() || key == Qt::Key_1) {
             EXPECT_EQ(stateHash(byKey.g()), before);
-            EXPECT_EQ(byKey.form->statusLine->text(), statusBefore);
+            EXPECT_EQ(test::child<QLabel>(*byKey.form, "statusLine")->text(), statusBefore);
         } else {
-            EXPECT_TRUE(byKey.form->statusLine->text() != statusBefore || stateHash(byKey.g()) != before);
+            EXPECT_TRUE(test::child<QLabel>(*byKey.form, "statusLine")->text() != statusBefore || stateHash(byKey.g()) != before);
         }
 
-        byKey.form->pauseClicked();  // hints show while paused
-        if (byKey.g().paused == 0) byKey.form->pauseClicked();
-        EXPECT_TRUE(button(byKey)->toolTip().endsWith(keyHintSuffix(QKeySequence(c.key))))
+        byKey.form->battle().pauseClicked();  // hints show while paused
+        if (byKey.g().paused == 0) byKey.form->battle().pauseClicked();
+        EXPECT_TRUE(button(byKey)->toolTip().endsWith(keyHintSuffix(QKeySequence(key))))
             << button(byKey)->toolTip().toStdString();
     }
 }
@@ -131,7 +112,7 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     Window w;
     w.start();
     GameState& g = w.g();
-    w.form->battleTimer.setEnabled(true);  // no events run between the key and the checks
+    w.form->battle().timer().setEnabled(true);  // no events run between the key and the checks
     g.tracking = 1;
     g.viewX = 600;
     g.viewY = 700;
@@ -140,7 +121,7 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     EXPECT_EQ(g.viewY, 700);
     EXPECT_EQ(g.tracking, 0);
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
     QTest::keyClick(w.form.get(), Qt::Key_Up);
     EXPECT_EQ(g.viewY, 600);
 
@@ -151,19 +132,19 @@ TEST(Keyboard, ArrowKeysMoveTheViewLikeTheRadar) {
     m.g().viewY = 700;
     const int rw = m.g().viewWidth * 200 / 2000, rh = m.g().viewHeight * 200 / 2000;
     const QPoint at(70 + rw / 2, 60 + rh / 2);
-    QTest::mousePress(m.p().radarView, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(m.p().radarView, Qt::LeftButton, {}, at);
+    QTest::mousePress(m.p().radarView(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m.p().radarView(), Qt::LeftButton, {}, at);
     EXPECT_EQ(m.g().viewX, g.viewX);
     EXPECT_EQ(m.g().viewY, g.viewY);
 
-    w.form->battleTimer.setEnabled(false);
+    w.form->battle().timer().setEnabled(false);
     w.activate();
     for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Left);
     for (int i = 0; i < 30; ++i) QTest::keyClick(w.form.get(), Qt::Key_Down);
     EXPECT_EQ(g.viewX, 0);
     EXPECT_EQ(g.viewY, 2000 - g.viewHeight);
     // Paused, the view moves and the game stays paused.
-    w.form->pauseClicked();
+    w.form->battle().pauseClicked();
     QTest::keyClick(w.form.get(), Qt::Key_Right);
     EXPECT_EQ(g.viewX, 100);
     EXPECT_EQ(g.paused, 1);
@@ -176,9 +157,9 @@ TEST(Keyboard, TheTitleKeepsTheKeypadForTheView) {
     ASSERT_TRUE(w.form->isShown(Screen::Scene));
     const std::uint64_t before = stateHash(w.g());
     QTest::keyPress(w.form.get(), Qt::Key_8, Qt::KeypadModifier);
-    EXPECT_TRUE(w.form->keys.keypad(8));
+    EXPECT_TRUE(w.form->title().keys().keypad(8));
     QTest::keyRelease(w.form.get(), Qt::Key_8, Qt::KeypadModifier);
-    EXPECT_FALSE(w.form->keys.keypad(8));
+    EXPECT_FALSE(w.form->title().keys().keypad(8));
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_1, Qt::Key_Q, Qt::Key_Left}) QTest::keyClick(w.form.get(), k);
     EXPECT_EQ(stateHash(w.g()), before);
     EXPECT_EQ(w.g().paused, 0);

@@ -22,6 +22,7 @@
 #include "sim/Values.h"
 #include "ui/FleetOrganizeDialog.h"
 #include "view/Radar.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -44,11 +45,11 @@ struct Window {
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->commandPanel; }
+    const ui::CommandPanel& p() { return form->battle().commandPanel(); }
     std::vector<fs::path> replays() {
         std::vector<fs::path> out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(form->replayFolder(), ec)) out.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(form->replays().folder(), ec)) out.push_back(e.path());
         return out;
     }
 
@@ -74,52 +75,52 @@ int splitOneShip(QDialog& d) {
 TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->battleTimer.setEnabled(false);
+    w.form->battle().timer().setEnabled(false);
     GameState& g = w.g();
-    ui::CommandPanel& p = w.p();
+    const ui::CommandPanel& p = w.p();
     struct Control {
         const char* what;
         std::function<void()> use;
         std::function<Order()> order;  // built from the state before the control is used
     };
     const std::vector<Control> controls = {
-        {"fleet 1", [&] { p.fleetButtons[1]->click(); }, [] { return Order::select(1); }},
-        {"close formation", [&] { p.closeFormationButton->click(); }, [] { return Order::formation(1); }},
-        {"spread formation", [&] { p.openFormationButton->click(); }, [] { return Order::formation(2); }},
-        {"fixed heading", [&] { p.headingFixedButton->click(); },
+        {"fleet 1", [&] { p.button(fleetButton(1))->click(); }, [] { return Order::select(1); }},
+        {"close formation", [&] { p.button(PanelButton::CloseFormation)->click(); }, [] { return Order::formation(1); }},
+        {"spread formation", [&] { p.button(PanelButton::OpenFormation)->click(); }, [] { return Order::formation(2); }},
+        {"fixed heading", [&] { p.button(PanelButton::HeadingFixed)->click(); },
          [] { return Order::headingMode(kHeadingFixed); }},
-        {"automatic heading", [&] { p.headingAutoButton->click(); },
+        {"automatic heading", [&] { p.button(PanelButton::HeadingAuto)->click(); },
          [] { return Order::headingMode(kHeadingAuto); }},
-        {"hold fire", [&] { p.holdFireButton->click(); }, [] { return Order::attack(false); }},
-        {"fire", [&] { p.openFireButton->click(); }, [] { return Order::attack(true); }},
-        {"delegate", [&] { p.delegateCommandButton->click(); }, [] { return Order::command(false); }},
-        {"direct", [&] { p.directCommandButton->click(); }, [] { return Order::command(true); }},
-        {"tracking", [&] { p.trackingButton->click(); }, [&] { return Order::tracking(g.tracking != 1); }},
-        {"compass above the centre", [&] { w.form->compassClicked(QPoint(39, 5)); },
+        {"hold fire", [&] { p.button(PanelButton::HoldFire)->click(); }, [] { return Order::attack(false); }},
+        {"fire", [&] { p.button(PanelButton::OpenFire)->click(); }, [] { return Order::attack(true); }},
+        {"delegate", [&] { p.button(PanelButton::DelegateCommand)->click(); }, [] { return Order::command(false); }},
+        {"direct", [&] { p.button(PanelButton::DirectCommand)->click(); }, [] { return Order::command(true); }},
+        {"tracking", [&] { p.button(PanelButton::Tracking)->click(); }, [&] { return Order::tracking(g.tracking != 1); }},
+        {"compass above the centre", [&] { w.form->battle().compassClicked(QPoint(39, 5)); },
          [] { return Order::heading(180); }},
-        {"map click", [&] { w.form->mapClicked(QPoint(120, 33)); },
+        {"map click", [&] { w.form->battle().mapClicked(QPoint(120, 33)); },
          [&] { return Order::course(120 + g.viewX, 33 + g.viewY); }},
         {"radar drag",
          [&] {
-             QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(100, 60));
-             QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(100, 60));
+             QTest::mousePress(p.radarView(), Qt::LeftButton, {}, QPoint(100, 60));
+             QTest::mouseRelease(p.radarView(), Qt::LeftButton, {}, QPoint(100, 60));
          },
          [&] {
              const QPoint o = view::radarDragOrigin(g, 100, 60);
              return Order::view(o.x(), o.y());
          }},
-        {"flagship fleet", [&] { p.fleetButtons[0]->click(); }, [] { return Order::select(0); }},
+        {"flagship fleet", [&] { p.button(fleetButton(0))->click(); }, [] { return Order::select(0); }},
         {"split",
          [&] {
              w.onDialog = splitOneShip;
-             p.organizeButton->click();
+             p.button(PanelButton::Organize)->click();
              w.onDialog = nullptr;
          },
          [&] {
              const auto c = splitCandidates(g, g.selectedSlot);
              return c.empty() ? Order{} : Order::split(c.front(), 1);
          }},
-        {"pause", [&] { p.pauseButton->click(); }, [] { return Order::pause(true); }},
+        {"pause", [&] { p.button(PanelButton::Pause)->click(); }, [] { return Order::pause(true); }},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.what);
@@ -135,43 +136,43 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
 TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->battleTimer.setEnabled(false);
+    w.form->battle().timer().setEnabled(false);
     GameState& g = w.g();
-    ui::CommandPanel& p = w.p();
+    const ui::CommandPanel& p = w.p();
     // The player's orders at fixed ticks, given with the controls.
     const std::vector<std::pair<int, std::function<void()>>> script = {
-        {0, [&] { w.form->mapClicked(QPoint(300, 200)); }},
-        {0, [&] { p.openFormationButton->click(); }},
-        {9, [&] { p.fleetButtons[1]->click(); }},
-        {9, [&] { p.directCommandButton->click(); }},
-        {12, [&] { w.form->compassClicked(QPoint(70, 31)); }},
-        {30, [&] { p.pauseButton->click(); }},  // pause: a few redraw ticks run
-        {34, [&] { p.pauseButton->click(); }},
+        {0, [&] { w.form->battle().mapClicked(QPoint(300, 200)); }},
+        {0, [&] { p.button(PanelButton::OpenFormation)->click(); }},
+        {9, [&] { p.button(fleetButton(1))->click(); }},
+        {9, [&] { p.button(PanelButton::DirectCommand)->click(); }},
+        {12, [&] { w.form->battle().compassClicked(QPoint(70, 31)); }},
+        {30, [&] { p.button(PanelButton::Pause)->click(); }},  // pause: a few redraw ticks run
+        {34, [&] { p.button(PanelButton::Pause)->click(); }},
         {61,
          [&] {
-             QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(120, 90));
-             QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(120, 90));
+             QTest::mousePress(p.radarView(), Qt::LeftButton, {}, QPoint(120, 90));
+             QTest::mouseRelease(p.radarView(), Qt::LeftButton, {}, QPoint(120, 90));
          }},
         {90,
          [&] {
-             p.fleetButtons[0]->click();
+             p.button(fleetButton(0))->click();
              w.onDialog = splitOneShip;
-             p.organizeButton->click();
+             p.button(PanelButton::Organize)->click();
              w.onDialog = nullptr;
          }},
-        {400, [&] { p.fleetButtons[0]->click(); }},
-        {400, [&] { p.headingAutoButton->click(); }},
+        {400, [&] { p.button(fleetButton(0))->click(); }},
+        {400, [&] { p.button(PanelButton::HeadingAuto)->click(); }},
     };
     std::size_t next = 0;
     int ticks = 0;
     for (; ticks < 20000 && g.gameMode == kModeOperation; ++ticks) {
         for (; next < script.size() && script[next].first <= ticks; ++next) script[next].second();
-        w.form->battleTick();
+        w.form->battle().tick();
     }
     ASSERT_EQ(g.gameMode, 0) << "the operation was not decided";
     const std::uint64_t finalHash = replayHash(g);
-    ASSERT_FALSE(w.form->recorder().active());
-    const fs::path file = w.form->lastReplayFile;
+    ASSERT_FALSE(w.form->replays().recorder().active());
+    const fs::path file = w.form->replays().lastFile();
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(file.parent_path(), w.dir() / "replays");
     // Every control used is in the recording, the split among them.
@@ -199,50 +200,50 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     // Played back in the window: the panel takes no orders, the pause button
     // holds the playback, and it ends verified.
     ASSERT_TRUE(w.form->playReplay(file));
-    EXPECT_TRUE(w.form->playingReplay());
-    EXPECT_FALSE(w.form->saveAction->isEnabled());
+    EXPECT_TRUE(w.form->replays().playing());
+    EXPECT_FALSE(test::child<QAction>(*w.form, "saveAction")->isEnabled());
     const std::uint64_t before = stateHash(g);
-    p.holdFireButton->click();
-    w.form->mapClicked(QPoint(10, 10));
-    QTest::mousePress(p.radarView, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(p.radarView, Qt::LeftButton, {}, QPoint(10, 10));
+    p.button(PanelButton::HoldFire)->click();
+    w.form->battle().mapClicked(QPoint(10, 10));
+    QTest::mousePress(p.radarView(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(p.radarView(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(stateHash(g), before);
-    p.pauseButton->click();
-    EXPECT_FALSE(w.form->battleTimer.enabled());
-    EXPECT_EQ(p.pauseButton->text(), QStringLiteral(" 停止解除 "));
-    p.pauseButton->click();
-    EXPECT_TRUE(w.form->battleTimer.enabled());
-    for (int t = 0; t <= ticks + 1 && w.form->playbackResult().isEmpty(); ++t) w.form->battleTick();
-    EXPECT_EQ(w.form->playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
+    p.button(PanelButton::Pause)->click();
+    EXPECT_FALSE(w.form->battle().timer().enabled());
+    EXPECT_EQ(p.button(PanelButton::Pause)->text(), QStringLiteral(" 停止解除 "));
+    p.button(PanelButton::Pause)->click();
+    EXPECT_TRUE(w.form->battle().timer().enabled());
+    for (int t = 0; t <= ticks + 1 && w.form->replays().playbackResult().isEmpty(); ++t) w.form->battle().tick();
+    EXPECT_EQ(w.form->replays().playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
     EXPECT_EQ(replayHash(g), finalHash);
 }
 
 TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
     Window w;
-    fs::create_directories(w.form->replayFolder());
+    fs::create_directories(w.form->replays().folder());
     // Older replays of this game, and a file of the player's own.
     for (int i = 0; i < 55; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "20200101-0000%02d-s1-o1.qrp", i);
-        std::ofstream(w.form->replayFolder() / name) << "old";
+        std::ofstream(w.form->replays().folder() / name) << "old";
     }
-    std::ofstream(w.form->replayFolder() / "mine.qrp") << "keep";
+    std::ofstream(w.form->replays().folder() / "mine.qrp") << "keep";
     ASSERT_TRUE(w.form->startOperation(1, 1));
-    w.form->battleTimer.setEnabled(false);
-    for (int t = 0; t < 10; ++t) w.form->battleTick();
-    w.form->endRecording(false);
+    w.form->battle().timer().setEnabled(false);
+    for (int t = 0; t < 10; ++t) w.form->battle().tick();
+    w.form->replays().endRecording(false);
     const auto files = w.replays();
     EXPECT_EQ(files.size(), 51u);  // the newest 50 and mine.qrp
-    EXPECT_TRUE(fs::exists(w.form->replayFolder() / "mine.qrp"));
-    EXPECT_FALSE(fs::exists(w.form->replayFolder() / "20200101-000000-s1-o1.qrp"));
-    EXPECT_TRUE(fs::exists(w.form->lastReplayFile));
+    EXPECT_TRUE(fs::exists(w.form->replays().folder() / "mine.qrp"));
+    EXPECT_FALSE(fs::exists(w.form->replays().folder() / "20200101-000000-s1-o1.qrp"));
+    EXPECT_TRUE(fs::exists(w.form->replays().lastFile()));
 
     // A damaged replay gets a message and changes nothing.
     const std::uint64_t before = stateHash(w.g());
     w.dialogs.clear();
-    EXPECT_FALSE(w.form->playReplay(w.form->replayFolder() / "mine.qrp"));
+    EXPECT_FALSE(w.form->playReplay(w.form->replays().folder() / "mine.qrp"));
     ASSERT_EQ(w.dialogs.size(), 1);
     EXPECT_EQ(w.dialogs.front(), QStringLiteral("リプレイ再生"));
-    EXPECT_FALSE(w.form->playingReplay());
+    EXPECT_FALSE(w.form->replays().playing());
     EXPECT_EQ(stateHash(w.g()), before);
 }

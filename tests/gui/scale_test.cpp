@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "widget_lookup.h"
 #include "app/MainWindow.h"
 #include "app/WindowScale.h"
 #include "platform/Canvas.h"
@@ -96,10 +97,10 @@ TEST(Scale, WindowIsScaledCrispAndPlaysTheSameBattle) {
     MainWindow form(tmp.path().toStdString());
     form.show();
     ASSERT_TRUE(form.startOperation(1, 1));
-    form.battleTimer.setEnabled(false);
+    form.battle().timer().setEnabled(false);
     EXPECT_EQ(form.devicePixelRatio(), s);
-    EXPECT_EQ(form.client->size(), QSize(640, 480));
-    const QPixmap shot = form.client->grab();
+    EXPECT_EQ(form.centralWidget()->size(), QSize(640, 480));
+    const QPixmap shot = form.centralWidget()->grab();
     EXPECT_EQ(shot.size(), QSize(640 * s, 480 * s));
 
     GameState& g = form.game();
@@ -107,13 +108,13 @@ TEST(Scale, WindowIsScaledCrispAndPlaysTheSameBattle) {
     host.clock = 0;
     auto headless = std::make_unique<GameState>(g);
     for (int t = 0; t < 600; ++t) {
-        form.battleTick();
+        form.battle().tick();
         SimulationTick(*headless, host);
     }
     EXPECT_EQ(stateHash(g), stateHash(*headless));
 
-    const QImage map = form.mapView->grab().toImage();
-    ASSERT_EQ(map.size(), form.mapView->size() * s);
+    const QImage map = test::child<QWidget>(form, "mapView")->grab().toImage();
+    ASSERT_EQ(map.size(), test::child<QWidget>(form, "mapView")->size() * s);
     int blocks = 0, uniform = 0;
     for (int y = 0; y + s <= map.height(); y += s)
         for (int x = 0; x + s <= map.width(); x += s) {

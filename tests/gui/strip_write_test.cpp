@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "small_disk.h"
 #include "strip_file.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ std::string openWindowOn(const fs::path& dir, Disk disk) {
     }
     // Told on the status line when the battle screen opens, and only then.
     if (!form->startOperation(1, 1)) return "the operation did not start";
-    const std::string status = form->statusLine->text().toStdString();
+    const std::string status = test::child<QLabel>(*form, "statusLine")->text().toStdString();
     if (status.find("rc1_.bmp") == std::string::npos) return "the status line does not tell: '" + status + "'";
     if (!form->pendingStripNotice().empty()) return "the notice is still pending after it was shown";
     return {};

@@ -1,6 +1,7 @@
 // The title scene: layout, the caption bitmaps and their overlay, the menu's
 // highlight under the mouse, the camera's timer, keys, cursor and errors.
 #include "view/Title.h"
+#include "widget_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ struct Title {
     QImage& bitmap(view::Image i) { return form->store().image(i); }
     // Steps sceneTimer until the camera stands still.
     void arrive() {
-        for (int i = 0; i < 40 && !cameraStill(g().camera); ++i) form->sceneStep();
-        form->sceneStep();
+        for (int i = 0; i < 40 && !cameraStill(g().camera); ++i) form->title().step();
+        form->title().step();
     }
     void showActive() {
         form->show();
@@ -52,24 +53,24 @@ constexpr QRgb kAqua = 0xFF00FFFFu, kBlue = 0xFF0000FFu;
 
 TEST(TitleScene, LayoutCentresTheViewWithTextAndMenuBelow) {
     Title t;
-    ASSERT_EQ(t.form->client->size(), QSize(640, 480));
-    EXPECT_EQ(t.form->sceneView->geometry(), QRect(210, 97, 220, 220));
-    EXPECT_EQ(t.form->scriptText->y(), 333);
-    EXPECT_EQ(t.form->titleMenu->y(), 333);
-    EXPECT_EQ(t.form->scriptText->x(), (640 - t.form->scriptText->width()) / 2);
-    EXPECT_EQ(t.form->titleMenu->x(), (640 - t.form->titleMenu->width()) / 2);
-    EXPECT_EQ(t.form->sceneScreen->geometry(), QRect(0, 0, 640, 480));
+    ASSERT_EQ(t.form->centralWidget()->size(), QSize(640, 480));
+    EXPECT_EQ(test::child<QWidget>(*t.form, "sceneView")->geometry(), QRect(210, 97, 220, 220));
+    EXPECT_EQ(test::child<QPlainTextEdit>(*t.form, "scriptText")->y(), 333);
+    EXPECT_EQ(test::child<QFrame>(*t.form, "titleMenu")->y(), 333);
+    EXPECT_EQ(test::child<QPlainTextEdit>(*t.form, "scriptText")->x(), (640 - test::child<QPlainTextEdit>(*t.form, "scriptText")->width()) / 2);
+    EXPECT_EQ(test::child<QFrame>(*t.form, "titleMenu")->x(), (640 - test::child<QFrame>(*t.form, "titleMenu")->width()) / 2);
+    EXPECT_EQ(test::child<QFrame>(*t.form, "sceneScreen")->geometry(), QRect(0, 0, 640, 480));
     // A resize lays it out again; the client never gets smaller than 364 x 480.
-    t.form->client->resize(800, 600);
+    t.form->centralWidget()->resize(800, 600);
     t.form->layoutScreens();
-    EXPECT_EQ(t.form->sceneView->pos(), QPoint(290, 157));
-    EXPECT_EQ(t.form->titleMenu->pos(), QPoint((800 - 97) / 2, 157 + 236));
-    EXPECT_EQ(t.form->client->minimumSize(), QSize(364, 480));
+    EXPECT_EQ(test::child<QWidget>(*t.form, "sceneView")->pos(), QPoint(290, 157));
+    EXPECT_EQ(test::child<QFrame>(*t.form, "titleMenu")->pos(), QPoint((800 - 97) / 2, 157 + 236));
+    EXPECT_EQ(t.form->centralWidget()->minimumSize(), QSize(364, 480));
 }
 
 TEST(TitleScene, CaptionBitmapsHoldTheRampLettersAndTheirMask) {
     Title t;
-    t.form->drawTitleCaption();
+    t.form->title().drawCaption();
     const QImage& text = t.bitmap(view::Image::TitleText);
     const QImage& mask = t.bitmap(view::Image::TitleMask);
     const auto& ramp = t.form->store().shadeRamps[3];
@@ -97,7 +98,7 @@ TEST(TitleScene, CaptionBitmapsHoldTheRampLettersAndTheirMask) {
 
 TEST(TitleScene, TitleStateLaysTheCaptionOverTheStars) {
     Title t;
-    t.form->drawTitleCaption();
+    t.form->title().drawCaption();
     GameState& g = t.g();
     g.camera = Camera{};
     g.camera.distance = g.camera.targetDistance = 160.0;
@@ -131,57 +132,57 @@ TEST(TitleScene, HoveredMenuItemTurnsAquaAndBackToBlue) {
     Title t;
     t.showActive();
     QPoint mouse(-100, -100);
-    t.form->cursorPosition = [&mouse] { return mouse; };
+    t.form->title().setCursorSource([&mouse] { return mouse; });
     t.arrive();
-    ASSERT_TRUE(t.form->titleMenu->isVisible());
-    EXPECT_EQ(t.countColour(t.form->titleMenu, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->titleMenu, kBlue), 100);
-    mouse = t.form->newGameItem->mapToGlobal(t.form->newGameItem->rect().center());
-    t.form->sceneStep();
-    const int aqua = t.countColour(t.form->titleMenu, kAqua);
+    ASSERT_TRUE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
+    EXPECT_EQ(t.countColour(test::child<QFrame>(*t.form, "titleMenu"), kAqua), 0);
+    EXPECT_GT(t.countColour(test::child<QFrame>(*t.form, "titleMenu"), kBlue), 100);
+    mouse = test::child<QLabel>(*t.form, "newGameItem")->mapToGlobal(test::child<QLabel>(*t.form, "newGameItem")->rect().center());
+    t.form->title().step();
+    const int aqua = t.countColour(test::child<QFrame>(*t.form, "titleMenu"), kAqua);
     EXPECT_GT(aqua, 100);  // the frame and the letters of "新規ゲーム"
     // Only the first item: "ロード" stays blue.
-    EXPECT_EQ(t.countColour(t.form->loadFrame, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->loadFrame, kBlue), 200);
+    EXPECT_EQ(t.countColour(test::child<QFrame>(*t.form, "loadFrame"), kAqua), 0);
+    EXPECT_GT(t.countColour(test::child<QFrame>(*t.form, "loadFrame"), kBlue), 200);
     // On the label's edge is not inside it.
-    mouse = t.form->newGameItem->mapToGlobal(QPoint(0, 5));
-    t.form->sceneStep();
-    EXPECT_EQ(t.countColour(t.form->titleMenu, kAqua), 0);
-    mouse = t.form->loadItem->mapToGlobal(t.form->loadItem->rect().center());
-    t.form->sceneStep();
-    EXPECT_GT(t.countColour(t.form->loadFrame, kAqua), 200);
-    EXPECT_EQ(t.countColour(t.form->newGameFrame, kAqua), 0);
-    EXPECT_GT(t.countColour(t.form->newGameFrame, kBlue), 200);
+    mouse = test::child<QLabel>(*t.form, "newGameItem")->mapToGlobal(QPoint(0, 5));
+    t.form->title().step();
+    EXPECT_EQ(t.countColour(test::child<QFrame>(*t.form, "titleMenu"), kAqua), 0);
+    mouse = test::child<QLabel>(*t.form, "loadItem")->mapToGlobal(test::child<QLabel>(*t.form, "loadItem")->rect().center());
+    t.form->title().step();
+    EXPECT_GT(t.countColour(test::child<QFrame>(*t.form, "loadFrame"), kAqua), 200);
+    EXPECT_EQ(t.countColour(test::child<QFrame>(*t.form, "newGameFrame"), kAqua), 0);
+    EXPECT_GT(t.countColour(test::child<QFrame>(*t.form, "newGameFrame"), kBlue), 200);
     // Leaving the title clears the highlight.
     t.form->clear3DView();
-    EXPECT_FALSE(t.form->titleMenu->isVisible());
-    EXPECT_EQ(t.countColour(t.form->loadFrame, kAqua), 0);
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
+    EXPECT_EQ(t.countColour(test::child<QFrame>(*t.form, "loadFrame"), kAqua), 0);
 }
 
 TEST(TitleScene, MenuAppearsOnlyOnTheTitleOfNoGame) {
     Title t;
     t.showActive();
     t.arrive();
-    EXPECT_TRUE(t.form->titleMenu->isVisible());
-    EXPECT_TRUE(t.form->scriptText->isVisible());
+    EXPECT_TRUE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
+    EXPECT_TRUE(test::child<QPlainTextEdit>(*t.form, "scriptText")->isVisible());
     // During a campaign the title state shows the caption but never the menu.
     t.g().gameMode = kModeStory;
-    t.form->setScene(3);
+    t.form->setScene(t.form->game(), 3);
     t.g().camera.distance = 100;
-    t.form->sceneStep();
-    EXPECT_FALSE(t.form->titleMenu->isVisible());
-    t.form->setScene(255);
+    t.form->title().step();
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
+    t.form->setScene(t.form->game(), 255);
     t.arrive();
     EXPECT_EQ(t.g().camera.distance, 160.0);
-    EXPECT_FALSE(t.form->titleMenu->isVisible());
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
     // The blank view keeps the menu as it was.
     t.g().gameMode = kModeTitle;
-    t.form->setScene(255);
+    t.form->setScene(t.form->game(), 255);
     t.arrive();
-    ASSERT_TRUE(t.form->titleMenu->isVisible());
-    t.form->setScene(254);
-    t.form->sceneStep();
-    EXPECT_TRUE(t.form->titleMenu->isVisible());
+    ASSERT_TRUE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
+    t.form->setScene(t.form->game(), 254);
+    t.form->title().step();
+    EXPECT_TRUE(test::child<QFrame>(*t.form, "titleMenu")->isVisible());
     EXPECT_EQ(t.bitmap(view::Image::Scene).pixel(110, 110), view::kBlack);
 }
 
@@ -191,18 +192,18 @@ TEST(TitleScene, MovingScenesRunTheTimerAndTheTextReturnsOnArrival) {
     t.arrive();
     for (int scene : {1, 2, 3}) {
         t.form->stopViewTimer();
-        t.form->setScene(scene);
-        EXPECT_TRUE(t.form->sceneTimer.running()) << scene;
-        EXPECT_EQ(t.form->sceneTimer.interval(), 40);
-        t.form->sceneStep();
-        t.form->sceneStep();
-        EXPECT_FALSE(t.form->scriptText->isVisible()) << scene;  // hidden while moving
+        t.form->setScene(t.form->game(), scene);
+        EXPECT_TRUE(t.form->title().timer().running()) << scene;
+        EXPECT_EQ(t.form->title().timer().interval(), 40);
+        t.form->title().step();
+        t.form->title().step();
+        EXPECT_FALSE(test::child<QPlainTextEdit>(*t.form, "scriptText")->isVisible()) << scene;  // hidden while moving
         t.arrive();
-        EXPECT_TRUE(t.form->scriptText->isVisible()) << scene;
+        EXPECT_TRUE(test::child<QPlainTextEdit>(*t.form, "scriptText")->isVisible()) << scene;
     }
     t.form->stopViewTimer();
-    EXPECT_FALSE(t.form->sceneTimer.running());
-    EXPECT_EQ(t.form->sceneTimer.interval(), 0);
+    EXPECT_FALSE(t.form->title().timer().running());
+    EXPECT_EQ(t.form->title().timer().interval(), 0);
 }
 
 TEST(TitleScene, KeypadEventsTurnTheCamera) {
@@ -211,102 +212,102 @@ TEST(TitleScene, KeypadEventsTurnTheCamera) {
     Camera& c = t.g().camera;
     c.turn = c.tilt = 1.0;
     QTest::keyPress(t.form.get(), Qt::Key_7, Qt::KeypadModifier);
-    EXPECT_TRUE(t.form->keys.keypad(7));
-    t.form->sceneStep();
+    EXPECT_TRUE(t.form->title().keys().keypad(7));
+    t.form->title().step();
     EXPECT_NEAR(c.turn, 1.0 + kTurnStep, 1e-12);
     EXPECT_NEAR(c.tilt, 1.0 - kTurnStep, 1e-12);
     // With Num Lock off the keypad sends Home; Shift doubles the step.
     QTest::keyRelease(t.form.get(), Qt::Key_7, Qt::KeypadModifier);
     QTest::keyPress(t.form.get(), Qt::Key_Shift);
     QTest::keyPress(t.form.get(), Qt::Key_PageDown, Qt::KeypadModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(t.form->keys.keypad(7));
-    EXPECT_TRUE(t.form->keys.keypad(3));
+    EXPECT_FALSE(t.form->title().keys().keypad(7));
+    EXPECT_TRUE(t.form->title().keys().keypad(3));
     c.turn = c.tilt = 1.0;
-    t.form->sceneStep();
+    t.form->title().step();
     EXPECT_NEAR(c.turn, 1.0 - kFastTurnStep, 1e-12);
     EXPECT_NEAR(c.tilt, 1.0 + kFastTurnStep, 1e-12);
     QTest::keyRelease(t.form.get(), Qt::Key_PageDown, Qt::KeypadModifier | Qt::ShiftModifier);
     QTest::keyRelease(t.form.get(), Qt::Key_Shift, Qt::ShiftModifier);
-    EXPECT_FALSE(t.form->keys.shift());
+    EXPECT_FALSE(t.form->title().keys().shift());
     // The 7 of the main keyboard is no camera key.
     QTest::keyPress(t.form.get(), Qt::Key_7);
-    EXPECT_FALSE(t.form->keys.keypad(7));
+    EXPECT_FALSE(t.form->title().keys().keypad(7));
     QTest::keyRelease(t.form.get(), Qt::Key_7);
     // Held keys are let go when the application loses the keyboard.
     QTest::keyPress(t.form.get(), Qt::Key_8, Qt::KeypadModifier);
     t.form->applicationDeactivated();
-    EXPECT_FALSE(t.form->keys.keypad(8));
+    EXPECT_FALSE(t.form->title().keys().keypad(8));
 }
 
 TEST(TitleScene, DeactivationHoldsTheViewTimerAndActivationGivesItBack) {
     Title t;
-    ASSERT_TRUE(t.form->sceneTimer.running());
+    ASSERT_TRUE(t.form->title().timer().running());
     t.form->applicationDeactivated();
-    EXPECT_FALSE(t.form->sceneTimer.running());
+    EXPECT_FALSE(t.form->title().timer().running());
     t.form->applicationActivated();
-    EXPECT_TRUE(t.form->sceneTimer.running());
-    EXPECT_EQ(t.form->sceneTimer.interval(), 40);
+    EXPECT_TRUE(t.form->title().timer().running());
+    EXPECT_EQ(t.form->title().timer().interval(), 40);
     // A stopped view stays stopped; an activation without a hold changes nothing.
     t.form->stopViewTimer();
     t.form->applicationDeactivated();
     t.form->applicationActivated();
-    EXPECT_FALSE(t.form->sceneTimer.running());
+    EXPECT_FALSE(t.form->title().timer().running());
     t.form->startViewTimer();
     t.form->applicationActivated();
-    EXPECT_TRUE(t.form->sceneTimer.running());
+    EXPECT_TRUE(t.form->title().timer().running());
 }
 
 TEST(TitleScene, ClickCursorOnlyWhileClickableAndStill) {
     Title t;
     t.arrive();
-    t.form->sceneStep();
-    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::ArrowCursor);
-    t.form->sceneClickable = true;
-    t.form->sceneStep();
-    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::BitmapCursor);
-    EXPECT_FALSE(t.form->sceneScreen->cursor().pixmap().isNull());
-    t.form->setScene(3);
+    t.form->title().step();
+    EXPECT_EQ(test::child<QFrame>(*t.form, "sceneScreen")->cursor().shape(), Qt::ArrowCursor);
+    t.form->title().setClickable(true);
+    t.form->title().step();
+    EXPECT_EQ(test::child<QFrame>(*t.form, "sceneScreen")->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "sceneScreen")->cursor().pixmap().isNull());
+    t.form->setScene(t.form->game(), 3);
     t.g().camera.distance = 100;
-    t.form->sceneStep();
-    EXPECT_EQ(t.form->sceneScreen->cursor().shape(), Qt::ArrowCursor);
+    t.form->title().step();
+    EXPECT_EQ(test::child<QFrame>(*t.form, "sceneScreen")->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(view::gameCursor(255).pixmap().isNull());
     EXPECT_EQ(view::gameCursor(255).hotSpot(), QPoint(8, 8));
 }
 
 TEST(TitleScene, DrawingErrorStopsOnlyTheViewAndIsReportedOnce) {
     Title t;
-    t.form->battleTimer.setInterval(101);
-    t.form->battleTimer.setEnabled(true);
+    t.form->battle().timer().setInterval(101);
+    t.form->battle().timer().setEnabled(true);
     int calls = 0;
-    t.form->view3DDrawer = [&calls](GameState&, view::BitmapStore&) -> view::View3DMenu {
+    t.form->title().setDrawer([&calls](GameState&, view::BitmapStore&) -> view::View3DMenu {
         ++calls;
         throw std::runtime_error("broken picture");
-    };
-    t.form->sceneStep();
+    });
+    t.form->title().step();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(t.form->sceneTimer.running());
-    EXPECT_TRUE(t.form->battleTimer.running());
-    EXPECT_EQ(t.form->battleTimer.interval(), 101);
+    EXPECT_FALSE(t.form->title().timer().running());
+    EXPECT_TRUE(t.form->battle().timer().running());
+    EXPECT_EQ(t.form->battle().timer().interval(), 101);
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Error"));
     // A scene starts the view again; a second failure is not reported again.
     t.form->setWindowCaption(QString());
-    t.form->setScene(255);
-    t.form->sceneStep();
+    t.form->setScene(t.form->game(), 255);
+    t.form->title().step();
     EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(t.form->sceneTimer.running());
+    EXPECT_FALSE(t.form->title().timer().running());
     EXPECT_EQ(t.form->windowTitle(), QStringLiteral("Qelvarin "));
-    t.form->battleTimer.setEnabled(false);
+    t.form->battle().timer().setEnabled(false);
 }
 
 TEST(TitleScene, TimerStepAdvancesTheBlinkBeforeEachDrawing) {
     Title t;
     std::vector<int> seen;
-    t.form->view3DDrawer = [&seen](GameState& g, view::BitmapStore&) -> view::View3DMenu {
+    t.form->title().setDrawer([&seen](GameState& g, view::BitmapStore&) -> view::View3DMenu {
         seen.push_back(g.blinkPhase);
         return view::View3DMenu::Unchanged;
-    };
+    });
     t.g().blinkPhase = 11;
-    for (int i = 0; i < 5; ++i) t.form->sceneStep();
+    for (int i = 0; i < 5; ++i) t.form->title().step();
     EXPECT_EQ(seen, (std::vector<int>{12, 13, 0, 1, 2}));
 }
 
@@ -322,11 +323,11 @@ TEST(TitleScene, LeavingTheTitleClearsTheView) {
     ASSERT_GT(lit(), 500);  // stars and the caption
     t.form->hideScreen(Screen::Scene);
     EXPECT_EQ(lit(), 0);
-    EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "titleMenu")->isVisibleTo(test::child<QFrame>(*t.form, "sceneScreen")));
     t.form->showScreen(Screen::Scene);
-    EXPECT_FALSE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));  // until the view shows the title state
-    t.form->sceneStep();
-    EXPECT_TRUE(t.form->titleMenu->isVisibleTo(t.form->sceneScreen));
+    EXPECT_FALSE(test::child<QFrame>(*t.form, "titleMenu")->isVisibleTo(test::child<QFrame>(*t.form, "sceneScreen")));  // until the view shows the title state
+    t.form->title().step();
+    EXPECT_TRUE(test::child<QFrame>(*t.form, "titleMenu")->isVisibleTo(test::child<QFrame>(*t.form, "sceneScreen")));
 }
 
 TEST(TitleScene, WindowCaptionAndNumbers) {

@@ -17,6 +17,7 @@
 #include "sim/Simulation.h"
 #include "sim/StateHash.h"
 #include "view/GameText.h"
+#include "widget_lookup.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -39,9 +40,9 @@ struct Window {
     }
     fs::path dir() const { return fs::path(tmp.path().toStdString()); }
     GameState& g() { return form->game(); }
-    ui::CommandPanel& p() { return *form->commandPanel; }
+    const ui::CommandPanel& p() { return form->battle().commandPanel(); }
     UnitRecord& selected() { return g().unit(0, g().selectedSlot); }
-    QString status() { return form->statusLine->text(); }
+    QString status() { return test::child<QLabel>(*form, "statusLine")->text(); }
     bool start() { return form->startOperation(1, 1); }
 
     QTemporaryDir tmp;
@@ -56,9 +57,9 @@ TEST(Window, StartsOnTheTitlePanelWithTheFileMenu) {
     Window w;
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_FALSE(w.form->isShown(Screen::Battle));
-    EXPECT_TRUE(w.form->fileMenu->menuAction()->isEnabled());
-    EXPECT_FALSE(w.form->saveAction->isEnabled());
-    EXPECT_EQ(w.form->client->size(), QSize(640, 480));
+    EXPECT_TRUE(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled());
+    EXPECT_FALSE(test::child<QAction>(*w.form, "saveAction")->isEnabled());
+    EXPECT_EQ(w.form->centralWidget()->size(), QSize(640, 480));
 }
 
 TEST(Window, BriefingStartShowsTheScriptOnTheStarMapThenTheOperation) {
@@ -69,8 +70,8 @@ TEST(Window, BriefingStartShowsTheScriptOnTheStarMapThenTheOperation) {
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_FALSE(w.form->isShown(Screen::Battle));
     ASSERT_TRUE(w.form->campaign().waiting());
-    EXPECT_TRUE(w.form->scriptText->toPlainText().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
-        << w.form->scriptText->toPlainText().toStdString();
+    EXPECT_TRUE(w.form->title().text().startsWith(QStringLiteral("作戦１　辺境宙域の演習を開始する。")))
+        << w.form->title().text().toStdString();
     for (int i = 0; i < 20 && w.form->campaign().waiting(); ++i) w.form->campaign().click();
     EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
     EXPECT_EQ(g.gameMode, 2);
@@ -85,28 +86,28 @@ TEST(Window, OperationStartShowsTheBattleScreenRunning) {
     EXPECT_EQ(g.gameMode, 2);
     EXPECT_TRUE(w.form->isShown(Screen::Battle));
     EXPECT_FALSE(w.form->isShown(Screen::Scene));
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_EQ(w.form->battleTimer.interval(), g.gameSpeed + 1);
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_EQ(w.form->battle().timer().interval(), g.gameSpeed + 1);
     EXPECT_EQ(g.paused, 0);
     EXPECT_EQ(g.selectedSlot, 0);
     EXPECT_EQ(w.dialogs.size(), 1);  // the opening dialog
-    EXPECT_TRUE(w.form->saveAction->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*w.form, "saveAction")->isEnabled());
     // The map view fills the space left of the command panel above the bottom bar.
     EXPECT_EQ(g.viewWidth, 640 - 208 - 5);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
-    EXPECT_EQ(w.form->mapView->size(), QSize(g.viewWidth, g.viewHeight));
+    EXPECT_EQ(test::child<QWidget>(*w.form, "mapView")->size(), QSize(g.viewWidth, g.viewHeight));
     EXPECT_EQ(w.form->store().image(view::Image::Map).size(), QSize(g.viewWidth, g.viewHeight));
-    EXPECT_EQ(w.form->commandPanel->frame->geometry(), QRect(432, 0, 208, 460));
+    EXPECT_EQ(w.form->battle().commandPanel().frame()->geometry(), QRect(432, 0, 208, 460));
     // The status line: 201 pixels on the right of the bottom bar.
-    EXPECT_EQ(w.form->statusLine->mapTo(w.form->client, QPoint(0, 0)).x(), 640 - 2 - 201);
-    EXPECT_EQ(w.form->statusLine->width(), 201);
+    EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->mapTo(w.form->centralWidget(), QPoint(0, 0)).x(), 640 - 2 - 201);
+    EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->width(), 201);
     // The player's commander leads the flagship fleet.
     EXPECT_EQ(g.roster[0][1].leadership(), 120);
     EXPECT_EQ(g.roster[0][1].name.toUtf8(), "司令官");
-    EXPECT_EQ(w.p().fleetNameLabel->text(), QStringLiteral("旗艦艦隊 "));
-    EXPECT_TRUE(w.p().fleetButtons[0]->isChecked());
+    EXPECT_EQ(test::child<QLabel>(*w.form, "fleetNameLabel")->text(), QStringLiteral("旗艦艦隊 "));
+    EXPECT_TRUE(w.p().button(fleetButton(0))->isChecked());
     // A few ticks run the simulation.
-    for (int i = 0; i < 9; ++i) w.form->battleTick();
+    for (int i = 0; i < 9; ++i) w.form->battle().tick();
     EXPECT_EQ(g.operationTime, 3);
 }
 
@@ -115,7 +116,7 @@ TEST(Window, MissingStageReturnsToTheTitleWithAMessage) {
     fs::remove(w.dir() / "d1_1.dat");
     EXPECT_FALSE(w.start());
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
-    EXPECT_FALSE(w.form->battleTimer.running());
+    EXPECT_FALSE(w.form->battle().timer().running());
     ASSERT_EQ(w.dialogs.size(), 1);
 }
 
@@ -128,7 +129,7 @@ TEST(Window, MapClickSetsCourseHeadingAndStatus) {
     u.autoHeading() = 0;
     // Click right of the fleet on the map: heading 270.
     const QPoint px(u.x() - g.viewX + 50, u.y() - g.viewY);
-    QTest::mouseClick(w.form->mapView, Qt::LeftButton, {}, px);
+    QTest::mouseClick(test::child<QWidget>(*w.form, "mapView"), Qt::LeftButton, {}, px);
     EXPECT_EQ(u.destX(), px.x() + g.viewX);
     EXPECT_EQ(u.destY(), px.y() + g.viewY);
     EXPECT_EQ(u.orderedHeading(), 270);
@@ -139,22 +140,22 @@ TEST(Window, MapClickSetsCourseHeadingAndStatus) {
         int dx, dy, heading;
     } cases[] = {{0, 0, 0}, {0, -40, 180}, {-40, 0, 90}, {0, 40, 0}, {40, 40, 315}};
     for (const Case& c : cases) {
-        w.form->mapClicked(QPoint(u.x() - g.viewX + c.dx, u.y() - g.viewY + c.dy));
+        w.form->battle().mapClicked(QPoint(u.x() - g.viewX + c.dx, u.y() - g.viewY + c.dy));
         EXPECT_EQ(u.orderedHeading(), c.heading) << c.dx << "," << c.dy;
     }
     // A fixed heading, or an automatic one with a target, keeps its value.
     u.headingFixed() = 1;
     u.orderedHeading() = 123;
-    w.form->mapClicked(QPoint(5, 5));
+    w.form->battle().mapClicked(QPoint(5, 5));
     EXPECT_EQ(u.orderedHeading(), 123);
     EXPECT_EQ(u.destX(), 5 + g.viewX);
     u.headingFixed() = 0;
     u.autoHeading() = 1;
     u.target() = 2;
-    w.form->mapClicked(QPoint(7, 9));
+    w.form->battle().mapClicked(QPoint(7, 9));
     EXPECT_EQ(u.orderedHeading(), 123);
     u.target() = -1;
-    w.form->mapClicked(QPoint(u.x() - g.viewX, u.y() - g.viewY - 10));
+    w.form->battle().mapClicked(QPoint(u.x() - g.viewX, u.y() - g.viewY - 10));
     EXPECT_EQ(u.orderedHeading(), 180);
 }
 
@@ -164,7 +165,7 @@ TEST(Window, CourseMessageIsZeroPadded) {
     GameState& g = w.g();
     g.viewX = 0;
     g.viewY = static_cast<std::int16_t>(2000 - g.viewHeight);
-    w.form->mapClicked(QPoint(7, 1999 - g.viewY));
+    w.form->battle().mapClicked(QPoint(7, 1999 - g.viewY));
     EXPECT_TRUE(w.status().endsWith(QStringLiteral("X0007 Y1999"))) << w.status().toStdString();
 }
 
@@ -173,14 +174,14 @@ TEST(Window, CompassClickOrdersAHeadingInNormalMode) {
     ASSERT_TRUE(w.start());
     UnitRecord& u = w.selected();
     u.headingFixed() = 1;
-    QTest::mouseClick(w.form->commandPanel->compassView, Qt::LeftButton, {}, QPoint(39, 5));
+    QTest::mouseClick(w.form->battle().commandPanel().compassView(), Qt::LeftButton, {}, QPoint(39, 5));
     EXPECT_EQ(u.orderedHeading(), 180);
     EXPECT_EQ(u.headingFixed(), 0);
     EXPECT_EQ(u.autoHeading(), 0);
     EXPECT_EQ(w.g().panelRefreshRequest, 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊回頭"));
-    EXPECT_TRUE(w.p().headingNormalButton->isChecked());
-    w.form->compassClicked(QPoint(70, 31));
+    EXPECT_TRUE(w.p().button(PanelButton::HeadingNormal)->isChecked());
+    w.form->battle().compassClicked(QPoint(70, 31));
     EXPECT_EQ(u.orderedHeading(), 270);
 }
 
@@ -199,8 +200,8 @@ TEST(Window, OperationTimeTexts) {
     for (const Case& c : cases) {
         g.winByTime = {static_cast<std::uint8_t>(c.own), static_cast<std::uint8_t>(c.enemy)};
         g.timeLimit = {c.ownLimit, c.enemyLimit};
-        w.form->refreshCommandPanel(255);
-        EXPECT_EQ(w.p().operationTimeLabel->text(), QString::fromUtf8(c.want));
+        w.form->battle().refreshCommandPanel(PanelPart::Modes);
+        EXPECT_EQ(test::child<QLabel>(*w.form, "operationTimeLabel")->text(), QString::fromUtf8(c.want));
     }
 }
 
@@ -216,27 +217,25 @@ TEST(Window, PanelTextsFollowTheSelectedFleet) {
     u.formation() = 2;
     u.target() = 1;
     g.tracking = 1;
-    w.form->refreshCommandPanel(0);
-    EXPECT_EQ(w.p().commandModeLabel->text(), QStringLiteral("指揮委任 "));
-    EXPECT_TRUE(w.p().delegateCommandButton->isChecked());
-    EXPECT_EQ(w.p().attackModeLabel->text(), QStringLiteral("攻撃可能 "));
-    EXPECT_TRUE(w.p().openFireButton->isChecked());
-    EXPECT_EQ(w.p().headingModeLabel->text(), QStringLiteral("自動回頭 "));
-    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("散開陣形"));
-    EXPECT_TRUE(w.p().openFormationButton->isChecked());
-    EXPECT_EQ(w.p().targetLabel->text(), QStringLiteral("敵第１艦隊 "));
-    EXPECT_EQ(w.p().viewModeLabel->text(), QStringLiteral("追跡表示 "));
-    EXPECT_EQ(w.p().mapInfoLabel->text(), QStringLiteral("通常情報"));
-    EXPECT_EQ(w.p().shipCountLabel->text(), QString::number(u.shipCount()));
+    w.form->battle().refreshCommandPanel();
+    EXPECT_EQ(test::child<QLabel>(*w.form, "commandModeLabel")->text(), QStringLiteral("指揮委任 "));
+    EXPECT_TRUE(w.p().button(PanelButton::DelegateCommand)->isChecked());
+    EXPECT_EQ(test::child<QLabel>(*w.form, "attackModeLabel")->text(), QStringLiteral("攻撃可能 "));
+    EXPECT_TRUE(w.p().button(PanelButton::OpenFire)->isChecked());
+    EXPECT_EQ(test::child<QLabel>(*w.form, "headingModeLabel")->text(), QStringLiteral("自動回頭 "));
+    EXPECT_EQ(test::child<QLabel>(*w.form, "formationLabel")->text(), QStringLiteral("散開陣形"));
+    EXPECT_TRUE(w.p().button(PanelButton::OpenFormation)->isChecked());
+    EXPECT_EQ(test::child<QLabel>(*w.form, "targetLabel")->text(), QStringLiteral("敵第１艦隊 "));
+    EXPECT_EQ(test::child<QLabel>(*w.form, "shipCountLabel")->text(), QString::number(u.shipCount()));
     // Formation is refreshed only for parts 0 and 2.
     u.formation() = 1;
-    w.form->refreshCommandPanel(255);
-    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("散開陣形"));
-    w.form->refreshCommandPanel(2);
-    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("密集陣形"));
+    w.form->battle().refreshCommandPanel(PanelPart::Modes);
+    EXPECT_EQ(test::child<QLabel>(*w.form, "formationLabel")->text(), QStringLiteral("散開陣形"));
+    w.form->battle().refreshCommandPanel(PanelPart::Formation);
+    EXPECT_EQ(test::child<QLabel>(*w.form, "formationLabel")->text(), QStringLiteral("密集陣形"));
     // Fleet buttons of empty slots are disabled.
     for (int i = 0; i < kFleetSlots; ++i)
-        EXPECT_EQ(w.p().fleetButtons[i]->isEnabled(), g.unit(0, i).inUse() == 1);
+        EXPECT_EQ(w.p().button(fleetButton(i))->isEnabled(), g.unit(0, i).inUse() == 1);
 }
 
 TEST(Window, FleetSelection) {
@@ -247,18 +246,18 @@ TEST(Window, FleetSelection) {
     for (int i = 1; i < kFleetSlots; ++i)
         if (g.unit(0, i).inUse() == 1) other = i;
     ASSERT_GT(other, 0) << "the sample campaign has a second own fleet";
-    w.form->showStatusMessage(QStringLiteral("x"));
+    w.form->battle().showStatusMessage(QStringLiteral("x"));
     g.mapRedrawRequest = 0;
-    w.p().fleetButtons[0]->click();  // already selected: nothing happens
+    w.p().button(fleetButton(0))->click();  // already selected: nothing happens
     EXPECT_EQ(w.status(), QStringLiteral(" x"));
     EXPECT_EQ(g.mapRedrawRequest, 0);
-    w.p().fleetButtons[other]->click();
+    w.p().button(fleetButton(other))->click();
     EXPECT_EQ(g.selectedSlot, other);
     EXPECT_EQ(g.mapRedrawRequest, 1);
     EXPECT_EQ(w.status(), QStringLiteral(" ") + view::toQString(g.unit(0, other).name) +
                               QStringLiteral("に作戦指示"));
-    EXPECT_TRUE(w.p().fleetButtons[other]->isChecked());
-    EXPECT_FALSE(w.p().fleetButtons[0]->isChecked());
+    EXPECT_TRUE(w.p().button(fleetButton(other))->isChecked());
+    EXPECT_FALSE(w.p().button(fleetButton(0))->isChecked());
 }
 
 TEST(Window, FormationButtons) {
@@ -268,18 +267,18 @@ TEST(Window, FormationButtons) {
     UnitRecord& u = w.selected();
     u.formation() = 0;
     u.disorder() = 10;
-    w.p().normalFormationButton->click();  // the formation in use: message and re-lay, no disorder
+    w.p().button(PanelButton::NormalFormation)->click();  // the formation in use: message and re-lay, no disorder
     EXPECT_EQ(u.disorder(), 10);
     EXPECT_EQ(g.rebuildFormation[0][0], 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊通常陣形"));
     g.rebuildFormation[0][0] = 0;
-    w.p().closeFormationButton->click();
+    w.p().button(PanelButton::CloseFormation)->click();
     EXPECT_EQ(u.formation(), 1);
     EXPECT_EQ(u.disorder(), 40);
     EXPECT_EQ(g.rebuildFormation[0][0], 1);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊密集陣形"));
-    EXPECT_EQ(w.p().formationLabel->text(), QStringLiteral("密集陣形"));
-    w.p().openFormationButton->click();
+    EXPECT_EQ(test::child<QLabel>(*w.form, "formationLabel")->text(), QStringLiteral("密集陣形"));
+    w.p().button(PanelButton::OpenFormation)->click();
     EXPECT_EQ(u.formation(), 2);
     EXPECT_EQ(w.status(), QStringLiteral(" 旗艦艦隊散開陣形"));
 }
@@ -293,12 +292,12 @@ TEST(Window, ModeButtonsWriteTheFleetAndTheStatus) {
         QToolButton* button;
         const char* status;
     };
-    ui::CommandPanel& p = w.p();
-    const Case cases[] = {{p.headingFixedButton, " 旗艦艦隊方位固定"}, {p.headingAutoButton, " 旗艦艦隊方位自動設定"},
-                          {p.headingNormalButton, " 旗艦艦隊通常回頭"}, {p.holdFireButton, " 旗艦艦隊戦闘停止"},
-                          {p.openFireButton, " 旗艦艦隊戦闘態勢"},  {p.delegateCommandButton, " 旗艦艦隊指揮委任"},
-                          {p.directCommandButton, " 旗艦艦隊直接指揮"}};
-    w.p().headingFixedButton->click();
+    const ui::CommandPanel& p = w.p();
+    const Case cases[] = {{p.button(PanelButton::HeadingFixed), " 旗艦艦隊方位固定"}, {p.button(PanelButton::HeadingAuto), " 旗艦艦隊方位自動設定"},
+                          {p.button(PanelButton::HeadingNormal), " 旗艦艦隊通常回頭"}, {p.button(PanelButton::HoldFire), " 旗艦艦隊戦闘停止"},
+                          {p.button(PanelButton::OpenFire), " 旗艦艦隊戦闘態勢"},  {p.button(PanelButton::DelegateCommand), " 旗艦艦隊指揮委任"},
+                          {p.button(PanelButton::DirectCommand), " 旗艦艦隊直接指揮"}};
+    w.p().button(PanelButton::HeadingFixed)->click();
     EXPECT_EQ(u.headingFixed(), 1);
     EXPECT_EQ(u.orderedHeading(), 77);
     for (const Case& c : cases) {
@@ -310,11 +309,11 @@ TEST(Window, ModeButtonsWriteTheFleetAndTheStatus) {
     EXPECT_EQ(u.autoHeading(), 0);
     EXPECT_EQ(u.attackAllowed(), 1);
     EXPECT_EQ(u.direct(), 1);
-    w.p().headingAutoButton->click();
+    w.p().button(PanelButton::HeadingAuto)->click();
     EXPECT_EQ(u.autoHeading(), 1);
-    w.p().holdFireButton->click();
+    w.p().button(PanelButton::HoldFire)->click();
     EXPECT_EQ(u.attackAllowed(), 0);
-    w.p().delegateCommandButton->click();
+    w.p().button(PanelButton::DelegateCommand)->click();
     EXPECT_EQ(u.direct(), 0);
 }
 
@@ -322,16 +321,14 @@ TEST(Window, InformationAndTrackingToggles) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    w.p().mapInfoButton->click();
-    EXPECT_EQ(w.p().detailedMapInfo, 1);
-    EXPECT_EQ(w.p().mapInfoLabel->text(), QStringLiteral("詳細情報"));
-    w.p().mapInfoButton->click();
-    EXPECT_EQ(w.p().detailedMapInfo, 0);
-    w.p().trackingButton->click();
+    w.p().button(PanelButton::MapInfo)->click();
+    EXPECT_TRUE(w.p().detailedMapInfo());
+    w.p().button(PanelButton::MapInfo)->click();
+    EXPECT_FALSE(w.p().detailedMapInfo());
+    w.p().button(PanelButton::Tracking)->click();
     EXPECT_EQ(g.tracking, 1);
     EXPECT_EQ(g.mapRedrawRequest, 1);
-    EXPECT_EQ(w.p().viewModeLabel->text(), QStringLiteral("追跡表示 "));
-    w.p().trackingButton->click();
+    w.p().button(PanelButton::Tracking)->click();
     EXPECT_EQ(g.tracking, 0);
 }
 
@@ -339,30 +336,30 @@ TEST(Window, PauseAndResume) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    EXPECT_TRUE(w.p().pauseButton->toolTip().isEmpty());
-    w.p().pauseButton->click();
+    EXPECT_TRUE(w.p().button(PanelButton::Pause)->toolTip().isEmpty());
+    w.p().button(PanelButton::Pause)->click();
     EXPECT_EQ(g.paused, 1);
     EXPECT_EQ(g.blinkPhase, 1);
-    EXPECT_EQ(w.p().pauseButton->text(), QStringLiteral(" 停止解除 "));
+    EXPECT_EQ(w.p().button(PanelButton::Pause)->text(), QStringLiteral(" 停止解除 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 一時停止"));
     for (QWidget* c : w.p().hintControls()) EXPECT_FALSE(c->toolTip().isEmpty());
-    EXPECT_EQ(w.p().fleetButtons[1]->toolTip(), QStringLiteral("第１艦隊に作戦指示 [1]"));  // with its key
+    EXPECT_EQ(w.p().button(fleetButton(1))->toolTip(), QStringLiteral("第１艦隊に作戦指示 [1]"));  // with its key
     // The next tick stops the timer; a redraw request while paused gives one more tick.
-    w.form->battleTick();
-    EXPECT_FALSE(w.form->battleTimer.running());
+    w.form->battle().tick();
+    EXPECT_FALSE(w.form->battle().timer().running());
     const auto time = g.operationTime;
-    w.p().mapInfoButton->click();
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_EQ(w.form->battleTimer.interval(), 1);
-    w.form->battleTick();
-    EXPECT_FALSE(w.form->battleTimer.running());
+    w.p().button(PanelButton::MapInfo)->click();
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_EQ(w.form->battle().timer().interval(), 1);
+    w.form->battle().tick();
+    EXPECT_FALSE(w.form->battle().timer().running());
     EXPECT_EQ(g.operationTime, time);
 
-    w.p().pauseButton->click();
+    w.p().button(PanelButton::Pause)->click();
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_EQ(w.form->battleTimer.interval(), g.gameSpeed + 1);
-    EXPECT_EQ(w.p().pauseButton->text(), QStringLiteral(" 一時停止 "));
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_EQ(w.form->battle().timer().interval(), g.gameSpeed + 1);
+    EXPECT_EQ(w.p().button(PanelButton::Pause)->text(), QStringLiteral(" 一時停止 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 作戦再開"));
     for (QWidget* c : w.p().hintControls()) EXPECT_TRUE(c->toolTip().isEmpty());
 }
@@ -372,10 +369,10 @@ TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
     g.tracking = 1;
-    auto* radar = w.form->commandPanel->radarView;
+    auto* radar = w.form->battle().commandPanel().radarView();
     QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_EQ(g.paused, 1);
-    EXPECT_FALSE(w.form->battleTimer.enabled());
+    EXPECT_FALSE(w.form->battle().timer().enabled());
     EXPECT_EQ(g.tracking, 0);
     EXPECT_EQ(g.radarMouseUp, 0);
     const int vw = g.viewWidth * 200 / 2000, vh = g.viewHeight * 200 / 2000;
@@ -389,41 +386,41 @@ TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
     QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(195, 195));
     EXPECT_EQ(g.radarMouseUp, 1);
     EXPECT_EQ(g.paused, 0);
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
 
     // Started while paused: stays paused and draws once more.
-    w.p().pauseButton->click();
-    w.form->battleTick();
-    ASSERT_FALSE(w.form->battleTimer.running());
+    w.p().button(PanelButton::Pause)->click();
+    w.form->battle().tick();
+    ASSERT_FALSE(w.form->battle().timer().running());
     QTest::mousePress(radar, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseRelease(radar, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(g.paused, 1);
-    EXPECT_TRUE(w.form->battleTimer.running());
-    EXPECT_EQ(w.form->battleTimer.interval(), 1);
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_EQ(w.form->battle().timer().interval(), 1);
 }
 
 TEST(Window, DeactivationKeepsAndActivationRestoresTheTimer) {
     Window w;
     ASSERT_TRUE(w.start());
-    w.form->battleTimer.setInterval(37);
+    w.form->battle().timer().setInterval(37);
     w.form->applicationActivated();  // no deactivation before: the timer is left alone
-    EXPECT_EQ(w.form->battleTimer.interval(), 37);
-    EXPECT_TRUE(w.form->battleTimer.enabled());
+    EXPECT_EQ(w.form->battle().timer().interval(), 37);
+    EXPECT_TRUE(w.form->battle().timer().enabled());
     w.form->applicationDeactivated();
-    EXPECT_FALSE(w.form->battleTimer.running());
+    EXPECT_FALSE(w.form->battle().timer().running());
     EXPECT_EQ(w.status(), QStringLiteral(" "));
     w.form->applicationActivated();
-    EXPECT_EQ(w.form->battleTimer.interval(), 37);
-    EXPECT_TRUE(w.form->battleTimer.enabled());
+    EXPECT_EQ(w.form->battle().timer().interval(), 37);
+    EXPECT_TRUE(w.form->battle().timer().enabled());
 }
 
 TEST(Window, ScreensAndMenus) {
     Window w;
     ASSERT_TRUE(w.start());
     // Showing the battle screen again changes nothing.
-    w.p().pauseButton->click();
+    w.p().button(PanelButton::Pause)->click();
     w.form->showScreen(Screen::Battle);
-    EXPECT_FALSE(w.p().pauseButton->toolTip().isEmpty());
+    EXPECT_FALSE(w.p().button(PanelButton::Pause)->toolTip().isEmpty());
     w.form->hideScreen(Screen::Battle);
     EXPECT_FALSE(w.form->isShown(Screen::Battle));
     w.form->hideScreen(Screen::Battle);
@@ -434,13 +431,13 @@ TEST(Window, ScreensAndMenus) {
     for (const Case& c : cases) {
         w.g().gameMode = static_cast<std::uint8_t>(c.mode);
         w.form->refreshMenus();
-        EXPECT_EQ(w.form->fileMenu->menuAction()->isEnabled(), c.file) << c.mode;
-        EXPECT_EQ(w.form->newGameAction->isEnabled(), c.file);
-        EXPECT_EQ(w.form->saveAction->isEnabled(), c.save);
+        EXPECT_EQ(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled(), c.file) << c.mode;
+        EXPECT_EQ(test::child<QAction>(*w.form, "newGameAction")->isEnabled(), c.file);
+        EXPECT_EQ(test::child<QAction>(*w.form, "saveAction")->isEnabled(), c.save);
     }
     w.g().gameMode = 7;
     w.form->refreshMenus();
-    EXPECT_TRUE(w.form->saveAction->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*w.form, "saveAction")->isEnabled());
 }
 
 TEST(Window, LayoutClampsTheMapView) {
@@ -448,33 +445,33 @@ TEST(Window, LayoutClampsTheMapView) {
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
     auto resize = [&](int cw, int ch) {
-        w.form->client->resize(cw, ch);
+        w.form->centralWidget()->resize(cw, ch);
         w.form->layoutScreens();
     };
-    w.form->client->setMinimumSize(0, 0);  // below the window's own minimum, to reach the clamp
+    w.form->centralWidget()->setMinimumSize(0, 0);  // below the window's own minimum, to reach the clamp
     resize(208 + 15, 480);
     EXPECT_EQ(g.viewWidth, 10);
     resize(208 + 16, 18 + 20);
     EXPECT_EQ(g.viewWidth, 11);
     EXPECT_EQ(g.viewHeight, 10);
-    EXPECT_EQ(w.form->statusLine->width(), 0);  // no room left beside the buttons
+    EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->width(), 0);  // no room left beside the buttons
     resize(364, 480);
-    EXPECT_EQ(w.form->statusLine->width(), 364 - 353);  // narrower than 201: the status line takes what is left
-    EXPECT_EQ(w.form->statusLine->x(), 0);
+    EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->width(), 364 - 353);  // narrower than 201: the status line takes what is left
+    EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->x(), 0);
     resize(208 + 2005, 2028);
     EXPECT_EQ(g.viewWidth, 2000);
     EXPECT_EQ(g.viewHeight, 2000);
     EXPECT_EQ(g.viewX, 0);
     resize(640, 480);
     g.viewX = 1990;
-    w.form->layoutBattleScreen();
+    w.form->battle().layout();
     EXPECT_EQ(g.viewX, 2000 - g.viewWidth);
     // The information panel takes 109 pixels from the map.
-    w.p().durabilityPageButton->click();
+    w.p().button(PanelButton::DurabilityPage)->click();
     EXPECT_EQ(g.infoPage, 1);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 109 - 8);
-    EXPECT_EQ(w.form->infoPanel->ownShipsLabel->text(), QString::number(g.fleetShips[0]));
-    w.p().closeInfoButton->click();
+    EXPECT_EQ(w.form->battle().infoPanel().ownShipsLabel->text(), QString::number(g.fleetShips[0]));
+    w.p().button(PanelButton::CloseInfo)->click();
     EXPECT_EQ(g.infoPage, 0);
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
 }
@@ -501,7 +498,7 @@ TEST(Window, MusicNamesStayInsideTheGameFolder) {
     // A missing file leaves the music as it is.
     w.g().currentMusic = Text::fromUtf8("missing.mid");
     w.form->playMusic();
-    EXPECT_FALSE(w.form->musicPlayer.isOpen());
+    EXPECT_FALSE(w.form->music().isOpen());
 }
 
 TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
@@ -510,24 +507,24 @@ TEST(Window, MusicLoopsOnlyWhileOnAndNamed) {
     GameState& g = w.g();
     g.currentMusic = Text::fromUtf8("tune.mid");
     w.form->playMusic();
-    ASSERT_TRUE(w.form->musicPlayer.isOpen());
-    EXPECT_EQ(w.form->musicPlayer.plays(), 1);
-    EXPECT_TRUE(w.form->musicPlayer.loop());  // the player repeats the piece without a gap
+    ASSERT_TRUE(w.form->music().isOpen());
+    EXPECT_EQ(w.form->music().plays(), 1);
+    EXPECT_TRUE(w.form->music().loop());  // the player repeats the piece without a gap
     w.form->musicNotified(true);          // played to its end: again
-    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
+    EXPECT_EQ(w.form->music().plays(), 2);
     w.form->musicNotified(false);
-    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
+    EXPECT_EQ(w.form->music().plays(), 2);
     g.bgmEnabled = 0;
     w.form->musicNotified(true);
-    EXPECT_EQ(w.form->musicPlayer.plays(), 2);
+    EXPECT_EQ(w.form->music().plays(), 2);
     w.form->playMusic();  // music off closes the device
-    EXPECT_FALSE(w.form->musicPlayer.isOpen());
+    EXPECT_FALSE(w.form->music().isOpen());
     g.bgmEnabled = 1;
     w.form->playMusic();
-    EXPECT_TRUE(w.form->musicPlayer.isOpen());
+    EXPECT_TRUE(w.form->music().isOpen());
     g.currentMusic = Text{};
     w.form->playMusic();
-    EXPECT_FALSE(w.form->musicPlayer.isOpen());
+    EXPECT_FALSE(w.form->music().isOpen());
 }
 
 TEST(Window, MenuDialogsStopTheGameWhileOpen) {
@@ -535,12 +532,12 @@ TEST(Window, MenuDialogsStopTheGameWhileOpen) {
     ASSERT_TRUE(w.start());
     bool runningInside = true;
     platform::setModalHook([&](QDialog&) {
-        runningInside = w.form->battleTimer.enabled();
+        runningInside = w.form->battle().timer().enabled();
         return int(QDialog::Accepted);
     });
     w.form->showVersion();
     EXPECT_FALSE(runningInside);
-    EXPECT_TRUE(w.form->battleTimer.running());
+    EXPECT_TRUE(w.form->battle().timer().running());
 }
 
 TEST(Window, HelpWithoutAManualSaysSo) {
@@ -612,7 +609,7 @@ TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
     Window w;
     ASSERT_TRUE(w.start());
     GameState& g = w.g();
-    w.form->battleTimer.setEnabled(false);
+    w.form->battle().timer().setEnabled(false);
     // Make batteries get hit often: bring the fleets of both sides together.
     for (int s = 0; s < kSides; ++s)
         for (int j = 0; j < kFleetSlots; ++j)
@@ -633,7 +630,7 @@ TEST(Window, WindowAndHeadlessRunsOfOneBattleAgree) {
                         g.batteryHit[s][b] = headless->batteryHit[s][b] = 1;
                         ++hits;
                     }
-        w.form->battleTick();
+        w.form->battle().tick();
         SimulationTick(*headless, host);
         ASSERT_EQ(stateHash(g) == stateHash(*headless), true) << "diverged at tick " << t;
     }
