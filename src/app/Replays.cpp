@@ -163,7 +163,7 @@ void TForm1::replayTick() {
     Timer1.setEnabled(false);
     p.result = p.problem.isEmpty() ? QStringLiteral("リプレイ終了 (検証一致)")
                                    : QStringLiteral("リプレイ終了 (") + p.problem + QStringLiteral(")");
-    if (!p.problem.isEmpty()) std::fprintf(stderr, "qelvarin: replay: %s\n", p.problem.toUtf8().constData());
+    std::fprintf(stderr, "qelvarin: replay: %s\n", p.result.toUtf8().constData());
     com_win(0);
     showStatusMessage(p.result);
 }

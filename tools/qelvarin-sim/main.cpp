@@ -17,6 +17,7 @@
 #include "common/Json.h"
 #include "sim/Invariants.h"
 #include "sim/Operation.h"
+#include "sim/Replay.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Scoring.h"
 #include "sim/StateHash.h"
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
     "       (battle runs and --campaign also take --check-invariants)\n"
     "       qelvarin-sim --data DIR [...] --orders FILE\n"
+    "       (a battle, or one seed N of --runs, is recorded by --record FILE\n"
+    "        [--record-seed N])\n"
     "       qelvarin-sim --replay FILE [--no-ships]\n"
     "\n"
     "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
@@ -81,9 +84,13 @@ constexpr const char* kUsage =
     "(ship lists, dead ships, durabilities, targets, strength counters, the\n"
     "view) and ends with exit status 1 and the broken fact, where it broke.\n"
     "\n"
-    "--replay FILE re-simulates a replay recorded by the game and prints the\n"
-    "battle-run JSON with \"verified\": true, or false and the first checkpoint\n"
-    "whose hash differs (exit status 1).\n";
+    "--record FILE writes the battle fought as a replay, the file the game records\n"
+    "and plays (qelvarin --replay FILE) and --replay verifies. With --runs it\n"
+    "records the battle of the seed given by --record-seed N (one of S .. S+R-1).\n"
+    "\n"
+    "--replay FILE re-simulates a replay recorded by the game or by --record and\n"
+    "prints the battle-run JSON with \"verified\": true, or false and the first\n"
+    "checkpoint whose hash differs (exit status 1).\n";
 
 struct Options {
     fs::path data;
@@ -102,6 +109,8 @@ struct Options {
     std::string sweep;
     std::optional<std::vector<qel::sim::ScriptedOrder>> orders;  // --orders
     fs::path replay;                                             // --replay
+    fs::path record;                                             // --record
+    std::optional<std::uint32_t> recordSeed;                     // --record-seed
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -174,6 +183,10 @@ Options parseOptions(int argc, char** argv) {
             if (!o.orders) fail(error);
         } else if (a == "--replay") {
             o.replay = value();
+        } else if (a == "--record") {
+            o.record = value();
+        } else if (a == "--record-seed") {
+            o.recordSeed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -182,9 +195,24 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (!o.replay.empty()) {
-        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly || o.checkInvariants)
-            fail("--replay takes no campaign folder, orders, runs, checks or set-up options");
+        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly || o.checkInvariants ||
+            !o.record.empty())
+            fail("--replay takes no campaign folder, orders, runs, checks, recording or set-up options");
         return o;
+    }
+    if (o.recordSeed && o.record.empty()) fail("--record-seed goes with --record FILE");
+    if (!o.record.empty()) {
+        if (o.campaign || !o.sweep.empty() || o.setupOnly)
+            fail("--record goes with one battle or --runs, not with --campaign, --sweep or --setup-only");
+        if (o.runs > 0 && !o.recordSeed)
+            fail("--record with --runs needs --record-seed N, the seed of the battle to record (" +
+                 std::to_string(o.seed) + " .. " + std::to_string(o.seed + static_cast<std::uint32_t>(o.runs) - 1) +
+                 ")");
+        if (o.runs == 0 && o.recordSeed && *o.recordSeed != o.seed)
+            fail("--record-seed goes with --runs; one battle is recorded with its --seed");
+        if (o.runs > 0 && (*o.recordSeed < o.seed || *o.recordSeed - o.seed >= static_cast<std::uint32_t>(o.runs)))
+            fail("--record-seed " + std::to_string(*o.recordSeed) + " is not one of the seeds " +
+                 std::to_string(o.seed) + " .. " + std::to_string(o.seed + static_cast<std::uint32_t>(o.runs) - 1));
     }
     if (o.checkInvariants && (o.orders || o.setupOnly))
         fail("--check-invariants goes with battle runs and --campaign, not with --orders or --setup-only");
@@ -235,25 +263,54 @@ Json stateJson(const qel::GameState& g, bool includeShips) {
 struct Fight {
     qel::OperationRun run;
     qel::HeadlessHost host;
+    std::vector<qel::sim::RunWarning> warnings;
+    std::optional<qel::Replay> replay;  // the recording, when asked for
 };
 
 // Fights the set-up operation; every own unit is left to the computer unless
-// the player keeps the flagship fleet under direct command.
-void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f) {
-    if (o.orders) {  // the own fleets as the set-up leaves them for a player
-        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders);
-        return;
-    }
-    if (!o.playerDirect)
+// the player keeps the flagship fleet under direct command or orders are
+// given. With `record` the battle is recorded from its first tick as the
+// window records it.
+void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f, bool record) {
+    if (!o.orders && !o.playerDirect)
         for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
-    if (!o.checkInvariants) {
-        f.run = qel::runOperation(g, f.host, o.steps);
-        return;
+    qel::ReplayRecorder recorder;
+    if (record) recorder.start(g);
+    std::optional<qel::InvariantWatch> watch;
+    if (o.checkInvariants)
+        watch.emplace("scenario " + std::to_string(o.scenario) + " operation " + std::to_string(o.operation) +
+                      " seed " + std::to_string(seed));
+    qel::sim::TickHooks hooks;
+    if (watch || record)
+        hooks.beforeTick = [&](qel::GameState& s, long ticks) {
+            if (watch) (*watch)(s, ticks);
+            if (record) recorder.beforeTick(s);
+        };
+    if (record) hooks.afterTick = [&](qel::GameState& s) { recorder.afterTick(s); };
+    if (o.orders)  // the own fleets as the set-up leaves them for a player
+        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders, hooks, record ? &recorder : nullptr,
+                                        &f.warnings);
+    else
+        f.run = qel::runOperation(g, f.host, o.steps, hooks.beforeTick, hooks.afterTick);
+    if (watch) watch->finish(g);
+    if (record) f.replay = recorder.finish(g, f.host.closed);
+}
+
+// Writes the recorded battle of `seed` and says where; false when it could not be written.
+bool writeRecording(const Options& o, const qel::Replay& r, std::uint32_t seed, Json& out) {
+    std::string error;
+    if (!qel::writeReplayFile(o.record, r, &error)) {
+        std::cerr << "qelvarin-sim: the replay was not written: " << error << "\n";
+        return false;
     }
-    qel::InvariantWatch watch("scenario " + std::to_string(o.scenario) + " operation " +
-                              std::to_string(o.operation) + " seed " + std::to_string(seed));
-    f.run = qel::runOperation(g, f.host, o.steps, [&](qel::GameState& s, long ticks) { watch(s, ticks); });
-    watch.finish(g);
+    out["recorded"] = Json{{"seed", seed}, {"file", o.record.string()}, {"ticks", r.endTick}};
+    std::cerr << "recorded seed " << seed << " in " << o.record.string() << " (watch it with qelvarin --replay "
+              << o.record.string() << ")\n";
+    return true;
+}
+
+void printRunWarnings(const std::vector<qel::sim::RunWarning>& warnings) {
+    for (const auto& w : warnings) std::cerr << "warning: " << w.what << ": " << w.why << "\n";
 }
 
 void printWarnings(const qel::Diagnostics& diag) {
@@ -270,11 +327,13 @@ int single(const Options& o) {
         return 0;
     }
     Fight f;
-    fight(*g, o, o.seed, f);
+    fight(*g, o, o.seed, f, !o.record.empty());
+    printRunWarnings(f.warnings);
     Json j = stateJson(*g, !o.noShips);
     j.update(qel::sim::battleResultJson(*g, f.run, f.host));
+    const bool written = !f.replay || writeRecording(o, *f.replay, o.seed, j);
     std::cout << j.dump(1) << "\n";
-    return 0;
+    return written ? 0 : 1;
 }
 
 Json seriesJson(const Options& o, const std::string& label) {
@@ -283,13 +342,17 @@ Json seriesJson(const Options& o, const std::string& label) {
     int decided = 0;
     std::array<double, 4> lossSum{};
     qel::sim::DecisionTally tally;
+    std::optional<qel::Replay> recording;
     for (int r = 0; r < o.runs; ++r) {
         auto g = std::make_unique<qel::GameState>();
         qel::Diagnostics diag;
         setUp(*g, o, o.seed + static_cast<std::uint32_t>(r), diag);
         if (r == 0) printWarnings(diag);
         Fight f;
-        fight(*g, o, o.seed + static_cast<std::uint32_t>(r), f);
+        const std::uint32_t seed = o.seed + static_cast<std::uint32_t>(r);
+        fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
+        printRunWarnings(f.warnings);
+        if (f.replay) recording = std::move(f.replay);
         switch (f.run.outcome) {
             case qel::OperationOutcome::OwnWon:
                 ++ownWins;
@@ -327,12 +390,16 @@ Json seriesJson(const Options& o, const std::string& label) {
                               {"ownBatteries", lossSum[1] / o.runs},
                               {"enemyShips", lossSum[2] / o.runs},
                               {"enemyBatteries", lossSum[3] / o.runs}};
+    if (recording && !writeRecording(o, *recording, *o.recordSeed, j)) j["recordFailed"] = true;
     return j;
 }
 
 int series(const Options& o) {
-    std::cout << seriesJson(o, "").dump(1) << "\n";
-    return 0;
+    Json j = seriesJson(o, "");
+    const bool failed = j.contains("recordFailed");
+    j.erase("recordFailed");
+    std::cout << j.dump(1) << "\n";
+    return failed ? 1 : 0;
 }
 
 int run(const Options& o);
