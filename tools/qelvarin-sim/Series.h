@@ -4,7 +4,12 @@
 // were decided, and one series per value of the swept setting.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "OrdersRun.h"
 
 #include "common/Json.h"
 #include "sim/Operation.h"
@@ -24,9 +29,20 @@ int runsForHalfWidth(int wins, int n, double halfWidth);
 
 // Counts how each battle of a series was decided: which side, by which of its
 // conditions, at what operation time.
+// How one battle was decided: the winner, by which condition, when.
+struct Decision {
+    std::string side, condition;
+    std::int32_t at = 0;
+};
+
 class DecisionTally {
 public:
-    void add(const GameState& g, const OperationRun& run);
+    // Null for an undecided battle.
+    static std::optional<Decision> classify(const GameState& g, const OperationRun& run);
+    void add(const Decision& d);
+    void add(const GameState& g, const OperationRun& run) {
+        if (auto d = classify(g, run)) add(*d);
+    }
     // "decidedBy": [{side, condition, runs, meanDecidedAt}], most frequent first.
     tools::Json toJson() const;
 
@@ -42,6 +58,12 @@ private:
 // and, when it is wider than ±10 points, says so on standard error with the runs that
 // would narrow it.
 void addInterval(tools::Json& summary, int ownWins, int runs, const std::string& what);
+
+// Prints the warnings of the runs of a series (one list per run, in seed
+// order) on standard error: each distinct warning once, in the order it first
+// came, with how many of the runs gave it ("... on 85 of 100 seeds: ...");
+// a single run's warnings as they are. `label` starts every line's text.
+void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, const std::string& label);
 
 // --sweep KEY=FROM..TO[/STEP]: the series is fought once per value, on a copy of the
 // campaign folder with the value written into the stage or unit file. `series` fights

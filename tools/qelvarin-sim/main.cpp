@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CampaignRun.h"
+#include "Parallel.h"
 #include "OrdersRun.h"
 #include "Series.h"
 #include "SimJson.h"
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "                    [--sweep KEY=FROM..TO[/STEP]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
-    "       (battle runs and --campaign also take --check-invariants)\n"
+    "       (battle runs and --campaign also take --check-invariants;\n"
+    "        --runs, --sweep and --campaign --runs take --jobs J)\n"
     "       qelvarin-sim --data DIR [...] --orders FILE\n"
     "       (a battle, or one seed N of --runs, is recorded by --record FILE\n"
     "        [--record-seed N])\n"
@@ -80,6 +82,10 @@ constexpr const char* kUsage =
     "them for a player. Orders the window could not give are skipped with a\n"
     "warning.\n"
     "\n"
+    "--jobs J fights the runs of --runs, --sweep and --campaign --runs on J\n"
+    "threads (default: every core); the output is the same whatever J. A warning\n"
+    "that several runs give is printed once, with the number of seeds that gave it.\n"
+    "\n"
     "--check-invariants checks the state after every step of every battle\n"
     "(ship lists, dead ships, durabilities, targets, strength counters, the\n"
     "view) and ends with exit status 1 and the broken fact, where it broke.\n"
@@ -111,6 +117,7 @@ struct Options {
     fs::path replay;                                             // --replay
     fs::path record;                                             // --record
     std::optional<std::uint32_t> recordSeed;                     // --record-seed
+    int jobs = qel::sim::defaultJobs();                          // --jobs
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -187,6 +194,8 @@ Options parseOptions(int argc, char** argv) {
             o.record = value();
         } else if (a == "--record-seed") {
             o.recordSeed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
+        } else if (a == "--jobs") {
+            o.jobs = static_cast<int>(parseNumber(value(), a, 1, 256));
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -232,7 +241,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     // Title, operation count, the commanders who joined in the scripts before
     // this operation and the terrain it inherits.
     if (!qel::jumpToOperation(g, o.data, o.scenario, o.operation, diag))
-        fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
+        throw std::runtime_error("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
              o.data.string());
     // The player's commander as given on the command line (the unit file
     // leaves these words to the player).
@@ -243,7 +252,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     p.mobility() = static_cast<std::int16_t>(o.player[3]);
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
-        fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
+        throw std::runtime_error("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
     g.gameMode = 2;
 }
 
@@ -336,27 +345,54 @@ int single(const Options& o) {
     return written ? 0 : 1;
 }
 
+// What one battle of a series leaves for the summary.
+struct SeedResult {
+    qel::OperationOutcome outcome = qel::OperationOutcome::Undecided;
+    std::optional<std::int32_t> decidedAt;
+    int points = 0;
+    std::array<int, 4> lossRates{};
+    std::optional<qel::sim::Decision> decision;
+    std::vector<std::string> setupWarnings;
+    std::vector<qel::sim::RunWarning> warnings;
+    std::optional<qel::Replay> replay;
+};
+
+SeedResult fightSeed(const Options& o, std::uint32_t seed) {
+    auto g = std::make_unique<qel::GameState>();
+    qel::Diagnostics diag;
+    setUp(*g, o, seed, diag);
+    Fight f;
+    fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
+    SeedResult r;
+    r.outcome = f.run.outcome;
+    r.decidedAt = f.run.decidedAt;
+    r.points = f.host.points;
+    r.lossRates = qel::lossRates(*g);
+    r.decision = qel::sim::DecisionTally::classify(*g, f.run);
+    r.setupWarnings = std::move(diag.warnings);
+    r.warnings = std::move(f.warnings);
+    r.replay = std::move(f.replay);
+    return r;
+}
+
+// The seeds of a series are fought on --jobs threads and summed up in seed
+// order, so the summary and the warnings are the same whatever the number.
 Json seriesJson(const Options& o, const std::string& label) {
+    const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
+        o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
+    for (const std::string& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
+    std::vector<std::vector<qel::sim::RunWarning>> warnings;
     int ownWins = 0, enemyWins = 0, undecided = 0;
     double decidedSum = 0, pointsSum = 0;
     int decided = 0;
     std::array<double, 4> lossSum{};
     qel::sim::DecisionTally tally;
-    std::optional<qel::Replay> recording;
-    for (int r = 0; r < o.runs; ++r) {
-        auto g = std::make_unique<qel::GameState>();
-        qel::Diagnostics diag;
-        setUp(*g, o, o.seed + static_cast<std::uint32_t>(r), diag);
-        if (r == 0) printWarnings(diag);
-        Fight f;
-        const std::uint32_t seed = o.seed + static_cast<std::uint32_t>(r);
-        fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
-        printRunWarnings(f.warnings);
-        if (f.replay) recording = std::move(f.replay);
-        switch (f.run.outcome) {
+    const qel::Replay* recording = nullptr;
+    for (const SeedResult& r : results) {
+        switch (r.outcome) {
             case qel::OperationOutcome::OwnWon:
                 ++ownWins;
-                pointsSum += f.host.points;
+                pointsSum += r.points;
                 break;
             case qel::OperationOutcome::EnemyWon:
                 ++enemyWins;
@@ -365,14 +401,16 @@ Json seriesJson(const Options& o, const std::string& label) {
                 ++undecided;
                 break;
         }
-        tally.add(*g, f.run);
-        if (f.run.decidedAt) {
+        if (r.decision) tally.add(*r.decision);
+        if (r.decidedAt) {
             ++decided;
-            decidedSum += *f.run.decidedAt;
+            decidedSum += *r.decidedAt;
         }
-        auto rates = qel::lossRates(*g);
-        for (size_t k = 0; k < 4; ++k) lossSum[k] += rates[k];
+        for (size_t k = 0; k < 4; ++k) lossSum[k] += r.lossRates[k];
+        warnings.push_back(r.warnings);
+        if (r.replay) recording = &*r.replay;
     }
+    qel::sim::printSeriesWarnings(warnings, label);
     Json j;
     j["scenario"] = o.scenario;
     j["operation"] = o.operation;
@@ -413,6 +451,9 @@ int main(int argc, char** argv) {
     } catch (const qel::InvariantBroken& e) {
         std::cerr << "qelvarin-sim: invariant broken: " << e.what() << "\n";
         return 1;
+    } catch (const std::runtime_error& e) {
+        std::cerr << "qelvarin-sim: " << e.what() << "\n";
+        return 1;
     }
 }
 
@@ -422,7 +463,7 @@ int run(const Options& o) {
     if (!o.replay.empty()) return qel::sim::replayMain(o.replay, !o.noShips);
     if (o.campaign) {
         const qel::sim::CampaignOptions c{o.data,  o.scenario,    o.seed,           o.player,
-                                          o.steps, o.writeScores, o.checkInvariants};
+                                          o.steps, o.writeScores, o.checkInvariants, o.jobs};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
     }
     if (!o.sweep.empty()) {
