@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Objectives.h"
 #include "OrdersRun.h"
 #include "Parallel.h"
 #include "Series.h"
@@ -41,6 +42,8 @@ struct CampaignResult {
     Json epilogueMemo = Json::array();
     Json rosters;
     std::vector<ScoreEntry> scores;  // with --write-scores
+    // Own objectives the computer does not aim at, by operation fought.
+    std::vector<std::pair<int, std::vector<UnpursuedObjective>>> unpursued;
     std::vector<RunWarning> warnings;
 };
 
@@ -105,6 +108,10 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed) {
         const Json memo = textsJson(campaign.takeMemoLog());
         const Json music = textsJson(campaign.takeMusicLog());
         for (int j = 0; j < kSlots; ++j) g->unit(0, j).direct() = 0;
+        if (auto u = unpursuedObjectives(*g); !u.empty()) {
+            entry["unpursuedObjectives"] = unpursuedJson(u);
+            r.unpursued.emplace_back(g->operation, std::move(u));
+        }
         HeadlessHost battle;
         OperationRun run;
         if (o.checkInvariants) {
@@ -160,6 +167,8 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed) {
 int campaignSingle(const CampaignOptions& o) {
     const CampaignResult r = playCampaign(o, o.seed);
     printSeriesWarnings({r.warnings}, "");
+    for (const auto& [op, list] : r.unpursued)
+        std::cerr << unpursuedNote(list, "operation " + std::to_string(op) + ": ") << "\n";
     const bool scoresWritten = writeScores(o, r.scores);
     Json j;
     j["scenario"] = o.scenario;
@@ -181,8 +190,10 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     std::map<int, int> lostAt, undecidedAt;
     bool scoreWriteFailed = false;
     std::vector<std::vector<RunWarning>> warnings;
+    std::map<int, std::vector<UnpursuedObjective>> unpursued;  // by operation, whichever seed reached it
     for (const CampaignResult& r : results) {
         warnings.push_back(r.warnings);
+        for (const auto& [op, list] : r.unpursued) unpursued.emplace(op, list);
         if (!writeScores(o, r.scores)) scoreWriteFailed = true;
         ++ends[r.end];
         if (r.end == "lost") ++lostAt[r.lastOperation];
@@ -205,7 +216,15 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     j["ends"] = e;
     j["lostAt"] = byOperation(lostAt);
     j["undecidedAt"] = byOperation(undecidedAt);
+    if (!unpursued.empty()) {
+        Json u = Json::array();
+        for (const auto& [op, list] : unpursued)
+            for (const auto& x : list) u.push_back(Json{{"operation", op}, {"condition", x.condition}, {"target", x.target}});
+        j["unpursuedObjectives"] = u;
+    }
     printSeriesWarnings(warnings, "");
+    for (const auto& [op, list] : unpursued)
+        std::cerr << unpursuedNote(list, "operation " + std::to_string(op) + ": ") << "\n";
     std::cout << j.dump(1) << "\n";
     return scoreWriteFailed ? 1 : 0;
 }

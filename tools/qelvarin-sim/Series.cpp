@@ -288,6 +288,7 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
                 !writeFileAtomically(work / unitName, encodeUnitFile(u), &err))
                 sweepFail(err);
             Json j = series(work, s.key + " = " + std::to_string(v) + ": ");
+            if (rows.empty() && j.contains("unpursuedObjectives")) out["unpursuedObjectives"] = j["unpursuedObjectives"];
             Json row;
             row["value"] = v;
             for (const char* f : {"runs", "ownWins", "enemyWins", "undecided", "ownWinRate", "ownWinRate95",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CampaignRun.h"
+#include "Objectives.h"
 #include "Parallel.h"
 #include "OrdersRun.h"
 #include "Series.h"
@@ -353,6 +354,7 @@ struct SeedResult {
     std::array<int, 4> lossRates{};
     std::optional<qel::sim::Decision> decision;
     std::vector<std::string> setupWarnings;
+    std::vector<qel::sim::UnpursuedObjective> unpursued;
     std::vector<qel::sim::RunWarning> warnings;
     std::optional<qel::Replay> replay;
 };
@@ -361,9 +363,10 @@ SeedResult fightSeed(const Options& o, std::uint32_t seed) {
     auto g = std::make_unique<qel::GameState>();
     qel::Diagnostics diag;
     setUp(*g, o, seed, diag);
+    SeedResult r;
+    r.unpursued = qel::sim::unpursuedObjectives(*g);
     Fight f;
     fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
-    SeedResult r;
     r.outcome = f.run.outcome;
     r.decidedAt = f.run.decidedAt;
     r.points = f.host.points;
@@ -377,7 +380,9 @@ SeedResult fightSeed(const Options& o, std::uint32_t seed) {
 
 // The seeds of a series are fought on --jobs threads and summed up in seed
 // order, so the summary and the warnings are the same whatever the number.
-Json seriesJson(const Options& o, const std::string& label) {
+// Own objectives the computer does not aim at are listed (unless the own
+// side fights by --orders) and, with `note`, named on standard error.
+Json seriesJson(const Options& o, const std::string& label, bool note) {
     const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
         o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
     for (const std::string& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
@@ -411,6 +416,8 @@ Json seriesJson(const Options& o, const std::string& label) {
         if (r.replay) recording = &*r.replay;
     }
     qel::sim::printSeriesWarnings(warnings, label);
+    const auto& unpursued = results.front().unpursued;
+    if (note && !o.orders && !unpursued.empty()) std::cerr << qel::sim::unpursuedNote(unpursued, "") << "\n";
     Json j;
     j["scenario"] = o.scenario;
     j["operation"] = o.operation;
@@ -423,6 +430,7 @@ Json seriesJson(const Options& o, const std::string& label) {
     qel::sim::addInterval(j, ownWins, o.runs, label);
     j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
     j["decidedBy"] = tally.toJson();
+    if (!o.orders && !unpursued.empty()) j["unpursuedObjectives"] = qel::sim::unpursuedJson(unpursued);
     j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
     j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs},
                               {"ownBatteries", lossSum[1] / o.runs},
@@ -433,7 +441,7 @@ Json seriesJson(const Options& o, const std::string& label) {
 }
 
 int series(const Options& o) {
-    Json j = seriesJson(o, "");
+    Json j = seriesJson(o, "", true);
     const bool failed = j.contains("recordFailed");
     j.erase("recordFailed");
     std::cout << j.dump(1) << "\n";
@@ -469,11 +477,14 @@ int run(const Options& o) {
     if (!o.sweep.empty()) {
         Options s = o;
         if (s.runs == 0) s.runs = 200;
+        bool noted = false;  // the note on unpursued objectives once, not per value
         return qel::sim::runSweep(o.sweep, o.data, o.scenario, o.operation,
                                   [&](const fs::path& dir, const std::string& label) {
                                       Options one = s;
                                       one.data = dir;
-                                      return seriesJson(one, label);
+                                      Json j = seriesJson(one, label, !noted);
+                                      noted = true;
+                                      return j;
                                   });
     }
     if (o.runs > 0 && !o.setupOnly) return series(o);
