@@ -8,6 +8,7 @@
 
 #include "Objectives.h"
 #include "OrdersRun.h"
+#include "plot/Plot.h"
 #include "Parallel.h"
 #include "Series.h"
 #include "SimJson.h"
@@ -188,12 +189,22 @@ int campaignSeries(const CampaignOptions& o, int runs) {
         runs, o.jobs, [&](int i) { return playCampaign(o, o.seed + static_cast<std::uint32_t>(i)); });
     std::map<std::string, int> ends;
     std::map<int, int> lostAt, undecidedAt;
+    struct Funnel {
+        int reached = 0, won = 0, lost = 0, undecided = 0;
+    };
+    std::map<int, Funnel> funnel;  // by operation
     bool scoreWriteFailed = false;
     std::vector<std::vector<RunWarning>> warnings;
     std::map<int, std::vector<UnpursuedObjective>> unpursued;  // by operation, whichever seed reached it
     for (const CampaignResult& r : results) {
         warnings.push_back(r.warnings);
         for (const auto& [op, list] : r.unpursued) unpursued.emplace(op, list);
+        for (const Json& e : r.operations) {
+            Funnel& f = funnel[e.at("operation").get<int>()];
+            ++f.reached;
+            const std::string outcome = e.at("outcome").get<std::string>();
+            ++(outcome == "own" ? f.won : outcome == "enemy" ? f.lost : f.undecided);
+        }
         if (!writeScores(o, r.scores)) scoreWriteFailed = true;
         ++ends[r.end];
         if (r.end == "lost") ++lostAt[r.lastOperation];
@@ -216,6 +227,18 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     j["ends"] = e;
     j["lostAt"] = byOperation(lostAt);
     j["undecidedAt"] = byOperation(undecidedAt);
+    Json ops = Json::array();
+    for (const auto& [op, f] : funnel) {
+        const Interval i = wilsonInterval(f.won, f.reached);
+        ops.push_back(Json{{"operation", op},
+                           {"reached", f.reached},
+                           {"won", f.won},
+                           {"lost", f.lost},
+                           {"undecided", f.undecided},
+                           {"winRate", static_cast<double>(f.won) / f.reached},
+                           {"winRate95", Json::array({i.low, i.high})}});
+    }
+    j["operations"] = ops;
     if (!unpursued.empty()) {
         Json u = Json::array();
         for (const auto& [op, list] : unpursued)
@@ -226,7 +249,13 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     for (const auto& [op, list] : unpursued)
         std::cerr << unpursuedNote(list, "operation " + std::to_string(op) + ": ") << "\n";
     std::cout << j.dump(1) << "\n";
-    return scoreWriteFailed ? 1 : 0;
+    bool plotFailed = false;
+    if (!o.plot.empty()) {
+        std::string error;
+        plotFailed = !writePlot(PlotKind::Campaign, j, o.plot, &error);
+        if (plotFailed) std::cerr << "qelvarin-sim: the plot was not written: " << error << "\n";
+    }
+    return scoreWriteFailed || plotFailed ? 1 : 0;
 }
 
 }  // namespace qel::sim

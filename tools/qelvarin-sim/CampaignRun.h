@@ -16,6 +16,7 @@ struct CampaignOptions {
     bool writeScores = false;
     bool checkInvariants = false;  // after every tick of every battle (InvariantWatch)
     int jobs = 1;                  // threads for the seeds of campaignSeries
+    std::filesystem::path plot;    // campaignSeries draws its funnel there (--plot)
 };
 
 // Prints the JSON of one campaign; returns the exit status.

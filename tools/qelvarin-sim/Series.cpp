@@ -256,7 +256,8 @@ std::vector<std::uint8_t> bytesOf(const fs::path& p) {
 }  // namespace
 
 int runSweep(const std::string& text, const fs::path& data, int scenario, int operation,
-             const std::function<Json(const fs::path&, const std::string&)>& series) {
+             const std::function<Json(const fs::path&, const std::string&)>& series,
+             const std::function<bool(const Json&)>& printed) {
     fs::path work;
     try {
         SweepPlan s = parseSweep(text);
@@ -299,7 +300,7 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         out["values"] = rows;
         std::cout << out.dump(1) << "\n";
         fs::remove_all(work);
-        return 0;
+        return !printed || printed(out) ? 0 : 1;
     } catch (const std::exception& e) {
         std::error_code ec;
         if (!work.empty()) fs::remove_all(work, ec);

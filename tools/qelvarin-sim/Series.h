@@ -69,7 +69,9 @@ void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, con
 // campaign folder with the value written into the stage or unit file. `series` fights
 // one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
 // returns the exit status.
+// `printed` is called with the output after it was printed (false: exit status 1).
 int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation,
-             const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series);
+             const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series,
+             const std::function<bool(const tools::Json&)>& printed = nullptr);
 
 }  // namespace qel::sim

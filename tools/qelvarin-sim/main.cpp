@@ -17,6 +17,7 @@
 #include "Series.h"
 #include "SimJson.h"
 #include "common/Json.h"
+#include "plot/Plot.h"
 #include "sim/Invariants.h"
 #include "sim/Operation.h"
 #include "sim/Replay.h"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "       (battle runs and --campaign also take --check-invariants;\n"
     "        --runs, --sweep and --campaign --runs take --jobs J)\n"
     "       qelvarin-sim --data DIR [...] --orders FILE\n"
+    "       (--runs, --sweep and --campaign --runs draw a chart with --plot FILE)\n"
     "       (a battle, or one seed N of --runs, is recorded by --record FILE\n"
     "        [--record-seed N])\n"
     "       qelvarin-sim --replay FILE [--no-ships]\n"
@@ -91,6 +93,11 @@ constexpr const char* kUsage =
     "(ship lists, dead ships, durabilities, targets, strength counters, the\n"
     "view) and ends with exit status 1 and the broken fact, where it broke.\n"
     "\n"
+    "--plot FILE.svg|FILE.png draws the results as well: for --runs when and how\n"
+    "the battles were decided and the mean losses, for --sweep the win rate with\n"
+    "its 95 % interval against the swept value, for --campaign --runs how many\n"
+    "seeds reached and won each operation. No display is needed.\n"
+    "\n"
     "--record FILE writes the battle fought as a replay, the file the game records\n"
     "and plays (qelvarin --replay FILE) and --replay verifies. With --runs it\n"
     "records the battle of the seed given by --record-seed N (one of S .. S+R-1).\n"
@@ -119,6 +126,7 @@ struct Options {
     fs::path record;                                             // --record
     std::optional<std::uint32_t> recordSeed;                     // --record-seed
     int jobs = qel::sim::defaultJobs();                          // --jobs
+    fs::path plot;                                               // --plot
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -195,6 +203,10 @@ Options parseOptions(int argc, char** argv) {
             o.record = value();
         } else if (a == "--record-seed") {
             o.recordSeed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
+        } else if (a == "--plot") {
+            o.plot = value();
+            if (!qel::sim::plotFormatOf(o.plot))
+                fail("--plot wants a file name ending in .svg or .png, not '" + o.plot.string() + "'");
         } else if (a == "--jobs") {
             o.jobs = static_cast<int>(parseNumber(value(), a, 1, 256));
         } else if (a == "--runs") {
@@ -211,6 +223,8 @@ Options parseOptions(int argc, char** argv) {
         return o;
     }
     if (o.recordSeed && o.record.empty()) fail("--record-seed goes with --record FILE");
+    if (!o.plot.empty() && (o.runs == 0 || o.setupOnly) && o.sweep.empty())
+        fail("--plot goes with --runs, --sweep or --campaign --runs");
     if (!o.record.empty()) {
         if (o.campaign || !o.sweep.empty() || o.setupOnly)
             fail("--record goes with one battle or --runs, not with --campaign, --sweep or --setup-only");
@@ -382,7 +396,7 @@ SeedResult fightSeed(const Options& o, std::uint32_t seed) {
 // order, so the summary and the warnings are the same whatever the number.
 // Own objectives the computer does not aim at are listed (unless the own
 // side fights by --orders) and, with `note`, named on standard error.
-Json seriesJson(const Options& o, const std::string& label, bool note) {
+Json seriesJson(const Options& o, const std::string& label, bool note, Json* decisions = nullptr) {
     const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
         o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
     for (const std::string& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
@@ -406,7 +420,10 @@ Json seriesJson(const Options& o, const std::string& label, bool note) {
                 ++undecided;
                 break;
         }
-        if (r.decision) tally.add(*r.decision);
+        if (r.decision) {
+            tally.add(*r.decision);
+            if (decisions) decisions->push_back(Json::array({r.decision->side, r.decision->condition, r.decision->at}));
+        }
         if (r.decidedAt) {
             ++decided;
             decidedSum += *r.decidedAt;
@@ -440,11 +457,25 @@ Json seriesJson(const Options& o, const std::string& label, bool note) {
     return j;
 }
 
+// Writes the plot of --plot; false (with the message printed) when it could not be.
+bool plot(const Options& o, qel::sim::PlotKind kind, const Json& data) {
+    std::string error;
+    if (qel::sim::writePlot(kind, data, o.plot, &error)) return true;
+    std::cerr << "qelvarin-sim: the plot was not written: " << error << "\n";
+    return false;
+}
+
 int series(const Options& o) {
-    Json j = seriesJson(o, "", true);
-    const bool failed = j.contains("recordFailed");
+    Json decisions = Json::array();
+    Json j = seriesJson(o, "", true, &decisions);
+    bool failed = j.contains("recordFailed");
     j.erase("recordFailed");
     std::cout << j.dump(1) << "\n";
+    if (!o.plot.empty()) {
+        Json data = j;
+        data["decisions"] = decisions;
+        failed = !plot(o, qel::sim::PlotKind::Runs, data) || failed;
+    }
     return failed ? 1 : 0;
 }
 
@@ -471,21 +502,24 @@ int run(const Options& o) {
     if (!o.replay.empty()) return qel::sim::replayMain(o.replay, !o.noShips);
     if (o.campaign) {
         const qel::sim::CampaignOptions c{o.data,  o.scenario,    o.seed,           o.player,
-                                          o.steps, o.writeScores, o.checkInvariants, o.jobs};
+                                          o.steps, o.writeScores, o.checkInvariants, o.jobs,
+                                          o.plot};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
     }
     if (!o.sweep.empty()) {
         Options s = o;
         if (s.runs == 0) s.runs = 200;
         bool noted = false;  // the note on unpursued objectives once, not per value
-        return qel::sim::runSweep(o.sweep, o.data, o.scenario, o.operation,
-                                  [&](const fs::path& dir, const std::string& label) {
-                                      Options one = s;
-                                      one.data = dir;
-                                      Json j = seriesJson(one, label, !noted);
-                                      noted = true;
-                                      return j;
-                                  });
+        return qel::sim::runSweep(
+            o.sweep, o.data, o.scenario, o.operation,
+            [&](const fs::path& dir, const std::string& label) {
+                Options one = s;
+                one.data = dir;
+                Json j = seriesJson(one, label, !noted);
+                noted = true;
+                return j;
+            },
+            [&](const Json& out) { return o.plot.empty() || plot(o, qel::sim::PlotKind::Sweep, out); });
     }
     if (o.runs > 0 && !o.setupOnly) return series(o);
     return single(o);
