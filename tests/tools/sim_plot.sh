@@ -15,6 +15,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 command -v identify >/dev/null || { echo "SKIP: no identify (imagemagick)"; exit 77; }
 mkdir -m 700 "$TMP/run"
 export XDG_RUNTIME_DIR="$TMP/run"
+# A build without the window libraries (the sanitizer build) draws no plots.
+if "$SIM" --data "$SAMPLE" --runs 1 --steps 1 --plot "$TMP/probe.svg" 2>&1 >/dev/null | grep -q "draws no plots"; then
+    echo "SKIP: this build of qelvarin-sim draws no plots"
+    exit 77
+fi
 
 # name | arguments | Python expression over the printed JSON `d` giving the texts the SVG must hold
 rows=(
