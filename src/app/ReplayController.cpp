@@ -121,7 +121,7 @@ void ReplayController::playbackTick() {
     battle_->stop();
     p.result = p.problem.isEmpty() ? QStringLiteral("リプレイ終了 (検証一致)")
                                    : QStringLiteral("リプレイ終了 (") + p.problem + QStringLiteral(")");
-    if (!p.problem.isEmpty()) std::fprintf(stderr, "qelvarin: replay: %s\n", p.problem.toUtf8().constData());
+    std::fprintf(stderr, "qelvarin: replay: %s\n", p.result.toUtf8().constData());
     battle_->refreshCommandPanel();
     battle_->showStatusMessage(p.result);
 }

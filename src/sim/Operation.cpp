@@ -10,6 +10,12 @@ OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps) {
 
 OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
                           const std::function<void(GameState&, long ticks)>& beforeTick) {
+    return runOperation(g, host, maxSimSteps, beforeTick, nullptr);
+}
+
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
+                          const std::function<void(GameState&, long ticks)>& beforeTick,
+                          const std::function<void(GameState&)>& afterTick) {
     OperationRun run;
     long ticks = 0;
     while (!host.closed && run.steps < maxSimSteps) {
@@ -20,6 +26,7 @@ OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
             const bool undecided = g.outcome == kUndecided;
             SimulationTick(g, host);
             if (undecided && g.outcome != kUndecided) run.decidedAt = g.operationTime;
+            if (afterTick) afterTick(g);
         }
     }
     if (g.outcome != kUndecided) {

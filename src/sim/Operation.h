@@ -26,5 +26,10 @@ OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps);
 // every tick (scripted orders are given there).
 OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
                           const std::function<void(GameState&, long ticks)>& beforeTick);
+// The same, calling afterTick after every tick as well (a recording counts
+// the tick there, as the window's does).
+OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
+                          const std::function<void(GameState&, long ticks)>& beforeTick,
+                          const std::function<void(GameState&)>& afterTick);
 
 }  // namespace qel

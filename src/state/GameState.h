@@ -130,7 +130,7 @@ struct GameState {
     Text scenarioTitle;
     std::uint8_t operation = 1;
     std::uint8_t operationCount = 0;
-    std::uint8_t gameMode = 0;
+    std::uint8_t gameMode = kModeTitle;  // a GameMode
     Text stageMusic;
     Text stageText2;
     std::array<std::uint8_t, kMapCells * kMapCells> stageMap{};
@@ -147,7 +147,7 @@ struct GameState {
     PerSide<std::uint8_t> batteryTargetDestroyed{};
     PerSide<std::uint8_t> allFleetsDestroyed{};
     std::int32_t operationTime = 0;
-    std::int16_t outcome = -1;
+    std::int16_t outcome = kUndecided;  // an Outcome
     std::uint8_t ownWins = 0, enemyWins = 0;
 
     // --- strength counters ---

@@ -4,10 +4,13 @@
 # desktop entry and the AppStream metadata, start the game from the moved tree
 # under xvfb-run with a fresh home (first start: the game folder is seeded from
 # the installed campaign, the scale is the largest that fits the screen, the
-# help finds the installed manual), then with --scale 2; and build the Debian
-# package and check it with lintian. Args: build dir, source dir.
+# help finds the installed manual), then with --scale 2; run the authoring
+# tools from the moved tree (build of the bundled sources, preview, which
+# starts a program of its own); and build the Debian package and check it
+# with lintian. Args: build dir, source dir.
 set -u
 BUILD=$(cd "$1" && pwd)
+SRC=$(cd "$2" && pwd)
 for tool in xvfb-run xdotool desktop-file-validate appstreamcli lintian dpkg-deb cpack; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
 done
@@ -18,7 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$BUILD" --prefix "$WORK/first" >/dev/null || fail "cmake --install"
 mv "$WORK/first" "$WORK/moved"
 P="$WORK/moved"
-for f in bin/qelvarin bin/qelvarin-data bin/qelvarin-sim bin/qelvarin-assets \
+for f in bin/qelvarin bin/qelvarin-data bin/qelvarin-sim bin/qelvarin-assets bin/qelvarin-preview \
          share/qelvarin/campaign-data/d1_1.dat share/qelvarin/manual/index.html \
          share/applications/org.qelvarin.Qelvarin.desktop share/metainfo/org.qelvarin.Qelvarin.metainfo.xml \
          share/icons/hicolor/16x16/apps/org.qelvarin.Qelvarin.png share/icons/hicolor/256x256/apps/org.qelvarin.Qelvarin.png \
@@ -33,6 +36,11 @@ for b in "$P"/bin/*; do
     readelf -d "$b" | grep -q 'R\(UN\)\?PATH' && fail "$b has an RPATH"
 done
 "$P/bin/qelvarin-data" check "$P/share/qelvarin/campaign-data" >/dev/null || fail "the installed campaign does not check"
+# The authoring tools from the moved tree, with no display: build and preview.
+"$P/bin/qelvarin-data" build "$SRC/campaign" "$WORK/authored" >/dev/null || fail "the installed build"
+env -u DISPLAY -u QT_QPA_PLATFORM "$P/bin/qelvarin-data" preview "$WORK/authored" --scenario 1 \
+    --operation 1 "$WORK/op1.png" >/dev/null || fail "the installed preview"
+[ "$(head -c 8 "$WORK/op1.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the preview wrote no PNG"
 
 cat >"$WORK/run.sh" <<'INNER'
 #!/bin/bash
@@ -89,9 +97,16 @@ for d in libqt6widgets6 libfluidsynth3 fonts-noto-cjk fonts-ipafont-gothic timgm
     grep -q "$d" <<<"$deps" || fail "the package does not depend on $d"
 done
 files=$(dpkg-deb -c "$DEB")
-for f in ./usr/bin/qelvarin ./usr/share/qelvarin/campaign-data/d1_1.dat ./usr/share/doc/qelvarin/copyright \
+for f in ./usr/bin/qelvarin ./usr/bin/qelvarin-data ./usr/bin/qelvarin-preview ./usr/share/qelvarin/campaign-data/d1_1.dat ./usr/share/doc/qelvarin/copyright \
          ./usr/share/applications/org.qelvarin.Qelvarin.desktop; do
     grep -q " $f\$" <<<"$files" || fail "$f not in the package"
 done
 dpkg-deb -f "$DEB" Description | grep -q "艦隊戦" || fail "no Japanese description"
+# The packaged tools, unpacked: build and preview as above.
+dpkg-deb -x "$DEB" "$WORK/unpacked"
+U="$WORK/unpacked/usr"
+"$U/bin/qelvarin-data" build "$SRC/campaign" "$WORK/authored2" >/dev/null || fail "the packaged build"
+env -u DISPLAY -u QT_QPA_PLATFORM "$U/bin/qelvarin-data" preview "$WORK/authored2" --scenario 1 --operation 1 \
+    "$WORK/op1b.png" >/dev/null || fail "the packaged preview"
+cmp -s "$WORK/op1.png" "$WORK/op1b.png" || fail "the packaged preview drew another picture than the installed one"
 echo "PASS"

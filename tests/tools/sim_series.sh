@@ -46,7 +46,7 @@ expect "$TMP/s20.json" 'abs(sum(e["runs"] * e["meanDecidedAt"] for e in d["decid
 need=$(sed -nE 's/.*about ([0-9]+) runs.*/\1/p' "$TMP/s20.err")
 "$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --runs 400 >"$TMP/s400.json" 2>"$TMP/s400.err" || fail "--runs 400"
 expect "$TMP/s400.json" 'd["ownWinRate95"][1] - d["ownWinRate95"][0] <= 0.2'
-[ ! -s "$TMP/s400.err" ] || fail "warned over 400 runs: $(cat "$TMP/s400.err")"
+! grep -q "^warning" "$TMP/s400.err" || fail "warned over 400 runs: $(cat "$TMP/s400.err")"
 [ -n "$need" ] && [ "$need" -gt 10 ] && [ "$need" -le 400 ] || fail "runs suggested: '$need'"
 
 # Sweeps: one row per value with its interval, the folder itself unchanged.
@@ -76,6 +76,29 @@ PY
 "$SIM" --data "$TMP/bundled" --scenario 1 --operation 3 --runs 5 --sweep enemy.time_limit=40..40 \
     >"$TMP/clock.json" 2>/dev/null || fail "--sweep enemy.time_limit"
 expect "$TMP/clock.json" 'd["values"][0]["decidedBy"] == [{"side": "own", "condition": "timeLimit", "runs": 5, "meanDecidedAt": 39.0}]'
+
+# An own objective the computer does not aim at: operation 2 of the bundled
+# campaign is also won by destroying enemy battery 2. --runs, --sweep and
+# --campaign name it in the JSON and once on standard error; a series fought
+# with orders does not (the orders are the author's plan).
+note="the own side can win by destroying enemy.units.battery2, which the computer-commanded own fleets do not aim at (they engage the nearest enemy unit); the win rate is of a battle fought without that aim. To balance the operation as a player fights it, attack the battery with --orders (see the authoring guide, section 7)"
+want_u='[{"condition": "battery", "target": "enemy.units.battery2"}]'
+"$SIM" --data "$TMP/bundled" --scenario 1 --operation 2 --runs 3 --steps 60 >"$TMP/u.json" 2>"$TMP/u.err"
+expect "$TMP/u.json" "d['unpursuedObjectives'] == $want_u"
+grep -qxF "note: $note" "$TMP/u.err" || fail "--runs: no note on the battery objective: $(cat "$TMP/u.err")"
+"$SIM" --data "$TMP/bundled" --scenario 1 --operation 2 --runs 2 --steps 60 --sweep enemy.units.battery2.ships=20..40/20 \
+    >"$TMP/us.json" 2>"$TMP/us.err"
+expect "$TMP/us.json" "d['unpursuedObjectives'] == $want_u"
+[ "$(grep -cxF "note: $note" "$TMP/us.err")" = 1 ] || fail "--sweep: the note is not given once: $(cat "$TMP/us.err")"
+"$SIM" --data "$TMP/bundled" --scenario 1 --campaign --runs 3 >"$TMP/uc.json" 2>"$TMP/uc.err"
+expect "$TMP/uc.json" "d['unpursuedObjectives'] == [{'operation': 2, 'condition': 'battery', 'target': 'enemy.units.battery2'}] or d['ends'].get('lost', 0) == 3"
+grep -qxF "note: operation 2: $note" "$TMP/uc.err" || fail "--campaign --runs: no note: $(cat "$TMP/uc.err")"
+echo '[{"tick": 0, "slot": 0, "order": "attack", "on": true}]' >"$TMP/attack.json"
+"$SIM" --data "$TMP/bundled" --scenario 1 --operation 2 --runs 2 --steps 60 --orders "$TMP/attack.json" >"$TMP/uo.json" 2>"$TMP/uo.err"
+expect "$TMP/uo.json" '"unpursuedObjectives" not in d'
+! grep -q "^note:" "$TMP/uo.err" || fail "a note with --orders"
+"$SIM" --data "$TMP/bundled" --scenario 1 --operation 1 --runs 2 --steps 60 >"$TMP/u1.json" 2>"$TMP/u1.err"
+expect "$TMP/u1.json" '"unpursuedObjectives" not in d'
 
 # Bad sweeps fail with a message and exit 1.
 for bad in "bogus=1..2" "enemy.units.flagship.ships=600..700" "enemy.units.flagship.ships=10..5" "own.time_limit=100..200"; do

@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "Objectives.h"
+#include "OrdersRun.h"
+#include "plot/Plot.h"
+#include "Parallel.h"
+#include "Series.h"
 #include "SimJson.h"
 #include "flow/Campaign.h"
 #include "flow/NewGame.h"
@@ -23,6 +28,13 @@ namespace qel::sim {
 
 namespace {
 
+// A won operation's entry for its score file, written after the campaign.
+struct ScoreEntry {
+    int scenario = 0, operation = 0;
+    Text name;
+    int points = 0;
+};
+
 struct CampaignResult {
     Json operations = Json::array();
     std::string end;
@@ -30,7 +42,10 @@ struct CampaignResult {
     int missingOperation = 0;
     Json epilogueMemo = Json::array();
     Json rosters;
-    bool scoreWriteFailed = false;
+    std::vector<ScoreEntry> scores;  // with --write-scores
+    // Own objectives the computer does not aim at, by operation fought.
+    std::vector<std::pair<int, std::vector<UnpursuedObjective>>> unpursued;
+    std::vector<RunWarning> warnings;
 };
 
 Json textsJson(const std::vector<Text>& texts) {
@@ -48,17 +63,23 @@ std::string localDateText() {
     return buf;
 }
 
-// Enters a won operation's points into its score file as the result dialog does.
-bool writeScore(const CampaignOptions& o, const GameState& g, int points) {
-    std::string error;
-    insertHighScore(o.data, g.scenario, g.operation, g.roster[0][1].name, points,
-                    Text::fromUtf8(localDateText()), &error);
-    if (error.empty()) return true;
-    std::cerr << "qelvarin-sim: " << scoreFileName(g.scenario, g.operation) << ": " << error << "\n";
-    return false;
+// Enters won operations' points into their score files as the result dialog
+// does. Done after the campaign (and for a series in seed order), so that
+// seeds played at the same time never write one file at once.
+bool writeScores(const CampaignOptions& o, const std::vector<ScoreEntry>& scores) {
+    bool ok = true;
+    for (const ScoreEntry& e : scores) {
+        std::string error;
+        insertHighScore(o.data, e.scenario, e.operation, e.name, e.points, Text::fromUtf8(localDateText()), &error);
+        if (error.empty()) continue;
+        std::cerr << "qelvarin-sim: " << scoreFileName(e.scenario, e.operation) << ": " << error << "\n";
+        ok = false;
+    }
+    return ok;
 }
 
-CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagnostics& warnings) {
+CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed) {
+    Diagnostics warnings;
     auto g = std::make_unique<GameState>();
     startUpState(*g);
     makeStars(*g);  // the start-up draws come before the new game's seed
@@ -88,6 +109,10 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagno
         const Json memo = textsJson(campaign.takeMemoLog());
         const Json music = textsJson(campaign.takeMusicLog());
         for (int j = 0; j < kSlots; ++j) g->unit(0, j).direct() = 0;
+        if (auto u = unpursuedObjectives(*g); !u.empty()) {
+            entry["unpursuedObjectives"] = unpursuedJson(u);
+            r.unpursued.emplace_back(g->operation, std::move(u));
+        }
         HeadlessHost battle;
         OperationRun run;
         if (o.checkInvariants) {
@@ -110,7 +135,7 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagno
             break;
         }
         const bool won = run.outcome == OperationOutcome::OwnWon;
-        if (won && o.writeScores && !writeScore(o, *g, battle.points)) r.scoreWriteFailed = true;
+        if (won && o.writeScores) r.scores.push_back({g->scenario, g->operation, g->roster[0][1].name, battle.points});
         campaign.operationDecided(won);
     }
     if (r.end.empty()) {
@@ -134,19 +159,18 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed, Diagno
     r.rosters = rostersJson(*g);
     for (const auto& w : campaign.diagnostics().warnings) warnings.warnings.push_back(w);
     for (const auto& n : host.notices) warnings.warnings.push_back(n);
+    for (auto& w : warnings.warnings) r.warnings.push_back({std::move(w), ""});
     return r;
-}
-
-void printWarnings(const Diagnostics& diag) {
-    for (const auto& w : diag.warnings) std::cerr << "warning: " << w << "\n";
 }
 
 }  // namespace
 
 int campaignSingle(const CampaignOptions& o) {
-    Diagnostics warnings;
-    const CampaignResult r = playCampaign(o, o.seed, warnings);
-    printWarnings(warnings);
+    const CampaignResult r = playCampaign(o, o.seed);
+    printSeriesWarnings({r.warnings}, "");
+    for (const auto& [op, list] : r.unpursued)
+        std::cerr << unpursuedNote(list, "operation " + std::to_string(op) + ": ") << "\n";
+    const bool scoresWritten = writeScores(o, r.scores);
     Json j;
     j["scenario"] = o.scenario;
     j["seed"] = o.seed;
@@ -157,18 +181,31 @@ int campaignSingle(const CampaignOptions& o) {
     j["rosters"] = r.rosters;
     std::cout << j.dump(1) << "\n";
     if (r.end == "failed") return 1;
-    return r.scoreWriteFailed ? 1 : 0;
+    return scoresWritten ? 0 : 1;
 }
 
 int campaignSeries(const CampaignOptions& o, int runs) {
+    const std::vector<CampaignResult> results = runIndexed<CampaignResult>(
+        runs, o.jobs, [&](int i) { return playCampaign(o, o.seed + static_cast<std::uint32_t>(i)); });
     std::map<std::string, int> ends;
     std::map<int, int> lostAt, undecidedAt;
+    struct Funnel {
+        int reached = 0, won = 0, lost = 0, undecided = 0;
+    };
+    std::map<int, Funnel> funnel;  // by operation
     bool scoreWriteFailed = false;
-    for (int i = 0; i < runs; ++i) {
-        Diagnostics warnings;
-        const CampaignResult r = playCampaign(o, o.seed + static_cast<std::uint32_t>(i), warnings);
-        scoreWriteFailed = scoreWriteFailed || r.scoreWriteFailed;
-        if (i == 0) printWarnings(warnings);
+    std::vector<std::vector<RunWarning>> warnings;
+    std::map<int, std::vector<UnpursuedObjective>> unpursued;  // by operation, whichever seed reached it
+    for (const CampaignResult& r : results) {
+        warnings.push_back(r.warnings);
+        for (const auto& [op, list] : r.unpursued) unpursued.emplace(op, list);
+        for (const Json& e : r.operations) {
+            Funnel& f = funnel[e.at("operation").get<int>()];
+            ++f.reached;
+            const std::string outcome = e.at("outcome").get<std::string>();
+            ++(outcome == "own" ? f.won : outcome == "enemy" ? f.lost : f.undecided);
+        }
+        if (!writeScores(o, r.scores)) scoreWriteFailed = true;
         ++ends[r.end];
         if (r.end == "lost") ++lostAt[r.lastOperation];
         if (r.end == "undecided") ++undecidedAt[r.lastOperation];
@@ -190,8 +227,35 @@ int campaignSeries(const CampaignOptions& o, int runs) {
     j["ends"] = e;
     j["lostAt"] = byOperation(lostAt);
     j["undecidedAt"] = byOperation(undecidedAt);
+    Json ops = Json::array();
+    for (const auto& [op, f] : funnel) {
+        const Interval i = wilsonInterval(f.won, f.reached);
+        ops.push_back(Json{{"operation", op},
+                           {"reached", f.reached},
+                           {"won", f.won},
+                           {"lost", f.lost},
+                           {"undecided", f.undecided},
+                           {"winRate", static_cast<double>(f.won) / f.reached},
+                           {"winRate95", Json::array({i.low, i.high})}});
+    }
+    j["operations"] = ops;
+    if (!unpursued.empty()) {
+        Json u = Json::array();
+        for (const auto& [op, list] : unpursued)
+            for (const auto& x : list) u.push_back(Json{{"operation", op}, {"condition", x.condition}, {"target", x.target}});
+        j["unpursuedObjectives"] = u;
+    }
+    printSeriesWarnings(warnings, "");
+    for (const auto& [op, list] : unpursued)
+        std::cerr << unpursuedNote(list, "operation " + std::to_string(op) + ": ") << "\n";
     std::cout << j.dump(1) << "\n";
-    return scoreWriteFailed ? 1 : 0;
+    bool plotFailed = false;
+    if (!o.plot.empty()) {
+        std::string error;
+        plotFailed = !writePlot(PlotKind::Campaign, j, o.plot, &error);
+        if (plotFailed) std::cerr << "qelvarin-sim: the plot was not written: " << error << "\n";
+    }
+    return scoreWriteFailed || plotFailed ? 1 : 0;
 }
 
 }  // namespace qel::sim

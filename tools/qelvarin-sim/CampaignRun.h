@@ -15,12 +15,15 @@ struct CampaignOptions {
     long steps = 200000;  // simulation steps per operation before it counts as undecided
     bool writeScores = false;
     bool checkInvariants = false;  // after every tick of every battle (InvariantWatch)
+    int jobs = 1;                  // threads for the seeds of campaignSeries
+    std::filesystem::path plot;    // campaignSeries draws its funnel there (--plot)
 };
 
 // Prints the JSON of one campaign; returns the exit status.
 int campaignSingle(const CampaignOptions& o);
 // Prints how many of `runs` seeds completed the campaign and where the
-// others ended.
+// others ended. The seeds are played on o.jobs threads; the output, and the
+// score files written, are the same whatever their number.
 int campaignSeries(const CampaignOptions& o, int runs);
 
 }  // namespace qel::sim

@@ -155,20 +155,35 @@ std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::
 }
 
 OperationRun runWithOrders(GameState& g, HeadlessHost& host, long maxSimSteps,
-                           const std::vector<ScriptedOrder>& orders) {
+                           const std::vector<ScriptedOrder>& orders, const TickHooks& hooks,
+                           ReplayRecorder* recorder, std::vector<RunWarning>* warnings) {
     std::size_t next = 0;
-    return runOperation(g, host, maxSimSteps, [&](GameState& state, long ticks) {
-        for (; next < orders.size() && orders[next].tick <= ticks; ++next) {
-            const ScriptedOrder& o = orders[next];
-            std::string why;
-            // The fleet button of the slot, unless it is already selected.
-            bool given = o.slot == state.selectedSlot || applyOrder(state, Order::select(o.slot), &why);
-            if (given) given = applyOrder(state, o.order, &why);
-            if (!given)
-                std::cerr << "warning: entry " << o.entry << " (" << orderName(o.order.kind) << " at tick "
-                          << o.tick << ", slot " << o.slot << ") skipped: " << why << "\n";
-        }
-    });
+    auto give = [&](GameState& state, const Order& order, std::string* why) {
+        if (!applyOrder(state, order, why)) return false;
+        if (recorder) recorder->order(state, order);
+        return true;
+    };
+    return runOperation(
+        g, host, maxSimSteps,
+        [&](GameState& state, long ticks) {
+            for (; next < orders.size() && orders[next].tick <= ticks; ++next) {
+                const ScriptedOrder& o = orders[next];
+                std::string why;
+                // The fleet button of the slot, unless it is already selected.
+                bool given = o.slot == state.selectedSlot || give(state, Order::select(o.slot), &why);
+                if (given) given = give(state, o.order, &why);
+                if (given) continue;
+                RunWarning w{"entry " + std::to_string(o.entry) + " (" + orderName(o.order.kind) + " at tick " +
+                                 std::to_string(o.tick) + ", slot " + std::to_string(o.slot) + ") skipped",
+                             why};
+                if (warnings)
+                    warnings->push_back(std::move(w));
+                else
+                    std::cerr << "warning: " << w.what << ": " << w.why << "\n";
+            }
+            if (hooks.beforeTick) hooks.beforeTick(state, ticks);
+        },
+        hooks.afterTick);
 }
 
 int replayMain(const std::filesystem::path& file, bool includeShips) {

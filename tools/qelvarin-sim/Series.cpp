@@ -44,8 +44,8 @@ int runsForHalfWidth(int wins, int n, double target) {
     return 100000;
 }
 
-void DecisionTally::add(const GameState& g, const OperationRun& run) {
-    if (run.outcome == OperationOutcome::Undecided || !run.decidedAt) return;
+std::optional<Decision> DecisionTally::classify(const GameState& g, const OperationRun& run) {
+    if (run.outcome == OperationOutcome::Undecided || !run.decidedAt) return std::nullopt;
     // The winner's condition as the judge saw it; a double verdict goes to the own side.
     const int w = run.outcome == OperationOutcome::OwnWon ? 0 : 1;
     const size_t a = static_cast<size_t>(w), o = static_cast<size_t>(1 - w);
@@ -60,9 +60,39 @@ void DecisionTally::add(const GameState& g, const OperationRun& run) {
         condition = "timeLimit";
     else
         condition = "other";
-    Entry& e = entries_[{w == 0 ? "own" : "enemy", condition}];
+    return Decision{w == 0 ? "own" : "enemy", condition, *run.decidedAt};
+}
+
+void DecisionTally::add(const Decision& d) {
+    Entry& e = entries_[{d.side, d.condition}];
     ++e.runs;
-    e.timeSum += *run.decidedAt;
+    e.timeSum += d.at;
+}
+
+void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, const std::string& label) {
+    const std::size_t runs = perRun.size();
+    std::vector<RunWarning> order;
+    std::map<RunWarning, int> seeds;
+    for (const auto& run : perRun) {
+        std::vector<RunWarning> seen;
+        for (const RunWarning& w : run) {
+            if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+            seen.push_back(w);
+            if (seeds[w]++ == 0) order.push_back(w);
+        }
+    }
+    for (const RunWarning& w : order) {
+        std::cerr << "warning: " << label << w.what;
+        if (runs > 1) {
+            const int n = seeds[w];
+            if (static_cast<std::size_t>(n) == runs)
+                std::cerr << " on all " << runs << " seeds";
+            else
+                std::cerr << " on " << n << " of " << runs << " seeds";
+        }
+        if (!w.why.empty()) std::cerr << ": " << w.why;
+        std::cerr << "\n";
+    }
 }
 
 Json DecisionTally::toJson() const {
@@ -226,7 +256,8 @@ std::vector<std::uint8_t> bytesOf(const fs::path& p) {
 }  // namespace
 
 int runSweep(const std::string& text, const fs::path& data, int scenario, int operation,
-             const std::function<Json(const fs::path&, const std::string&)>& series) {
+             const std::function<Json(const fs::path&, const std::string&)>& series,
+             const std::function<bool(const Json&)>& printed) {
     fs::path work;
     try {
         SweepPlan s = parseSweep(text);
@@ -258,6 +289,7 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
                 !writeFileAtomically(work / unitName, encodeUnitFile(u), &err))
                 sweepFail(err);
             Json j = series(work, s.key + " = " + std::to_string(v) + ": ");
+            if (rows.empty() && j.contains("unpursuedObjectives")) out["unpursuedObjectives"] = j["unpursuedObjectives"];
             Json row;
             row["value"] = v;
             for (const char* f : {"runs", "ownWins", "enemyWins", "undecided", "ownWinRate", "ownWinRate95",
@@ -268,7 +300,7 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         out["values"] = rows;
         std::cout << out.dump(1) << "\n";
         fs::remove_all(work);
-        return 0;
+        return !printed || printed(out) ? 0 : 1;
     } catch (const std::exception& e) {
         std::error_code ec;
         if (!work.empty()) fs::remove_all(work, ec);

@@ -4,7 +4,12 @@
 // were decided, and one series per value of the swept setting.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "OrdersRun.h"
 
 #include "common/Json.h"
 #include "sim/Operation.h"
@@ -24,9 +29,20 @@ int runsForHalfWidth(int wins, int n, double halfWidth);
 
 // Counts how each battle of a series was decided: which side, by which of its
 // conditions, at what operation time.
+// How one battle was decided: the winner, by which condition, when.
+struct Decision {
+    std::string side, condition;
+    std::int32_t at = 0;
+};
+
 class DecisionTally {
 public:
-    void add(const GameState& g, const OperationRun& run);
+    // Null for an undecided battle.
+    static std::optional<Decision> classify(const GameState& g, const OperationRun& run);
+    void add(const Decision& d);
+    void add(const GameState& g, const OperationRun& run) {
+        if (auto d = classify(g, run)) add(*d);
+    }
     // "decidedBy": [{side, condition, runs, meanDecidedAt}], most frequent first.
     tools::Json toJson() const;
 
@@ -43,11 +59,19 @@ private:
 // would narrow it.
 void addInterval(tools::Json& summary, int ownWins, int runs, const std::string& what);
 
+// Prints the warnings of the runs of a series (one list per run, in seed
+// order) on standard error: each distinct warning once, in the order it first
+// came, with how many of the runs gave it ("... on 85 of 100 seeds: ...");
+// a single run's warnings as they are. `label` starts every line's text.
+void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, const std::string& label);
+
 // --sweep KEY=FROM..TO[/STEP]: the series is fought once per value, on a copy of the
 // campaign folder with the value written into the stage or unit file. `series` fights
 // one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
 // returns the exit status.
+// `printed` is called with the output after it was printed (false: exit status 1).
 int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation,
-             const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series);
+             const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series,
+             const std::function<bool(const tools::Json&)>& printed = nullptr);
 
 }  // namespace qel::sim

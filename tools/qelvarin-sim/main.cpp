@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "CampaignRun.h"
+#include "Objectives.h"
+#include "Parallel.h"
 #include "OrdersRun.h"
 #include "Series.h"
 #include "SimJson.h"
 #include "common/Json.h"
+#include "plot/Plot.h"
 #include "sim/Invariants.h"
 #include "sim/Operation.h"
+#include "sim/Replay.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Scoring.h"
 #include "sim/StateHash.h"
@@ -38,8 +42,12 @@ constexpr const char* kUsage =
     "                    [--sweep KEY=FROM..TO[/STEP]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
-    "       (battle runs and --campaign also take --check-invariants)\n"
+    "       (battle runs and --campaign also take --check-invariants;\n"
+    "        --runs, --sweep and --campaign --runs take --jobs J)\n"
     "       qelvarin-sim --data DIR [...] --orders FILE\n"
+    "       (--runs, --sweep and --campaign --runs draw a chart with --plot FILE)\n"
+    "       (a battle, or one seed N of --runs, is recorded by --record FILE\n"
+    "        [--record-seed N])\n"
     "       qelvarin-sim --replay FILE [--no-ships]\n"
     "\n"
     "Sets up operation K of scenario N from the campaign folder DIR the way a\n"
@@ -77,13 +85,26 @@ constexpr const char* kUsage =
     "them for a player. Orders the window could not give are skipped with a\n"
     "warning.\n"
     "\n"
+    "--jobs J fights the runs of --runs, --sweep and --campaign --runs on J\n"
+    "threads (default: every core); the output is the same whatever J. A warning\n"
+    "that several runs give is printed once, with the number of seeds that gave it.\n"
+    "\n"
     "--check-invariants checks the state after every step of every battle\n"
     "(ship lists, dead ships, durabilities, targets, strength counters, the\n"
     "view) and ends with exit status 1 and the broken fact, where it broke.\n"
     "\n"
-    "--replay FILE re-simulates a replay recorded by the game and prints the\n"
-    "battle-run JSON with \"verified\": true, or false and the first checkpoint\n"
-    "whose hash differs (exit status 1).\n";
+    "--plot FILE.svg|FILE.png draws the results as well: for --runs when and how\n"
+    "the battles were decided and the mean losses, for --sweep the win rate with\n"
+    "its 95 % interval against the swept value, for --campaign --runs how many\n"
+    "seeds reached and won each operation. No display is needed.\n"
+    "\n"
+    "--record FILE writes the battle fought as a replay, the file the game records\n"
+    "and plays (qelvarin --replay FILE) and --replay verifies. With --runs it\n"
+    "records the battle of the seed given by --record-seed N (one of S .. S+R-1).\n"
+    "\n"
+    "--replay FILE re-simulates a replay recorded by the game or by --record and\n"
+    "prints the battle-run JSON with \"verified\": true, or false and the first\n"
+    "checkpoint whose hash differs (exit status 1).\n";
 
 struct Options {
     fs::path data;
@@ -102,6 +123,10 @@ struct Options {
     std::string sweep;
     std::optional<std::vector<qel::sim::ScriptedOrder>> orders;  // --orders
     fs::path replay;                                             // --replay
+    fs::path record;                                             // --record
+    std::optional<std::uint32_t> recordSeed;                     // --record-seed
+    int jobs = qel::sim::defaultJobs();                          // --jobs
+    fs::path plot;                                               // --plot
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -174,6 +199,16 @@ Options parseOptions(int argc, char** argv) {
             if (!o.orders) fail(error);
         } else if (a == "--replay") {
             o.replay = value();
+        } else if (a == "--record") {
+            o.record = value();
+        } else if (a == "--record-seed") {
+            o.recordSeed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
+        } else if (a == "--plot") {
+            o.plot = value();
+            if (!qel::sim::plotFormatOf(o.plot))
+                fail("--plot wants a file name ending in .svg or .png, not '" + o.plot.string() + "'");
+        } else if (a == "--jobs") {
+            o.jobs = static_cast<int>(parseNumber(value(), a, 1, 256));
         } else if (a == "--runs") {
             o.runs = static_cast<int>(parseNumber(value(), a, 1, 100000));
         } else {
@@ -182,9 +217,26 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (!o.replay.empty()) {
-        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly || o.checkInvariants)
-            fail("--replay takes no campaign folder, orders, runs, checks or set-up options");
+        if (haveData || o.orders || o.campaign || o.runs > 0 || o.setupOnly || o.checkInvariants ||
+            !o.record.empty())
+            fail("--replay takes no campaign folder, orders, runs, checks, recording or set-up options");
         return o;
+    }
+    if (o.recordSeed && o.record.empty()) fail("--record-seed goes with --record FILE");
+    if (!o.plot.empty() && (o.runs == 0 || o.setupOnly) && o.sweep.empty())
+        fail("--plot goes with --runs, --sweep or --campaign --runs");
+    if (!o.record.empty()) {
+        if (o.campaign || !o.sweep.empty() || o.setupOnly)
+            fail("--record goes with one battle or --runs, not with --campaign, --sweep or --setup-only");
+        if (o.runs > 0 && !o.recordSeed)
+            fail("--record with --runs needs --record-seed N, the seed of the battle to record (" +
+                 std::to_string(o.seed) + " .. " + std::to_string(o.seed + static_cast<std::uint32_t>(o.runs) - 1) +
+                 ")");
+        if (o.runs == 0 && o.recordSeed && *o.recordSeed != o.seed)
+            fail("--record-seed goes with --runs; one battle is recorded with its --seed");
+        if (o.runs > 0 && (*o.recordSeed < o.seed || *o.recordSeed - o.seed >= static_cast<std::uint32_t>(o.runs)))
+            fail("--record-seed " + std::to_string(*o.recordSeed) + " is not one of the seeds " +
+                 std::to_string(o.seed) + " .. " + std::to_string(o.seed + static_cast<std::uint32_t>(o.runs) - 1));
     }
     if (o.checkInvariants && (o.orders || o.setupOnly))
         fail("--check-invariants goes with battle runs and --campaign, not with --orders or --setup-only");
@@ -204,7 +256,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     // Title, operation count, the commanders who joined in the scripts before
     // this operation and the terrain it inherits.
     if (!qel::jumpToOperation(g, o.data, o.scenario, o.operation, diag))
-        fail("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
+        throw std::runtime_error("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
              o.data.string());
     // The player's commander as given on the command line (the unit file
     // leaves these words to the player).
@@ -215,7 +267,7 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
     p.mobility() = static_cast<std::int16_t>(o.player[3]);
     g.random.seed = seed;
     if (!qel::setUpStage(g, o.data, 640, 480, diag))
-        fail("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
+        throw std::runtime_error("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
     g.gameMode = qel::kModeOperation;
 }
 
@@ -235,25 +287,54 @@ Json stateJson(const qel::GameState& g, bool includeShips) {
 struct Fight {
     qel::OperationRun run;
     qel::HeadlessHost host;
+    std::vector<qel::sim::RunWarning> warnings;
+    std::optional<qel::Replay> replay;  // the recording, when asked for
 };
 
 // Fights the set-up operation; every own unit is left to the computer unless
-// the player keeps the flagship fleet under direct command.
-void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f) {
-    if (o.orders) {  // the own fleets as the set-up leaves them for a player
-        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders);
-        return;
-    }
-    if (!o.playerDirect)
+// the player keeps the flagship fleet under direct command or orders are
+// given. With `record` the battle is recorded from its first tick as the
+// window records it.
+void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f, bool record) {
+    if (!o.orders && !o.playerDirect)
         for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
-    if (!o.checkInvariants) {
-        f.run = qel::runOperation(g, f.host, o.steps);
-        return;
+    qel::ReplayRecorder recorder;
+    if (record) recorder.start(g);
+    std::optional<qel::InvariantWatch> watch;
+    if (o.checkInvariants)
+        watch.emplace("scenario " + std::to_string(o.scenario) + " operation " + std::to_string(o.operation) +
+                      " seed " + std::to_string(seed));
+    qel::sim::TickHooks hooks;
+    if (watch || record)
+        hooks.beforeTick = [&](qel::GameState& s, long ticks) {
+            if (watch) (*watch)(s, ticks);
+            if (record) recorder.beforeTick(s);
+        };
+    if (record) hooks.afterTick = [&](qel::GameState& s) { recorder.afterTick(s); };
+    if (o.orders)  // the own fleets as the set-up leaves them for a player
+        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders, hooks, record ? &recorder : nullptr,
+                                        &f.warnings);
+    else
+        f.run = qel::runOperation(g, f.host, o.steps, hooks.beforeTick, hooks.afterTick);
+    if (watch) watch->finish(g);
+    if (record) f.replay = recorder.finish(g, f.host.closed);
+}
+
+// Writes the recorded battle of `seed` and says where; false when it could not be written.
+bool writeRecording(const Options& o, const qel::Replay& r, std::uint32_t seed, Json& out) {
+    std::string error;
+    if (!qel::writeReplayFile(o.record, r, &error)) {
+        std::cerr << "qelvarin-sim: the replay was not written: " << error << "\n";
+        return false;
     }
-    qel::InvariantWatch watch("scenario " + std::to_string(o.scenario) + " operation " +
-                              std::to_string(o.operation) + " seed " + std::to_string(seed));
-    f.run = qel::runOperation(g, f.host, o.steps, [&](qel::GameState& s, long ticks) { watch(s, ticks); });
-    watch.finish(g);
+    out["recorded"] = Json{{"seed", seed}, {"file", o.record.string()}, {"ticks", r.endTick}};
+    std::cerr << "recorded seed " << seed << " in " << o.record.string() << " (watch it with qelvarin --replay "
+              << o.record.string() << ")\n";
+    return true;
+}
+
+void printRunWarnings(const std::vector<qel::sim::RunWarning>& warnings) {
+    for (const auto& w : warnings) std::cerr << "warning: " << w.what << ": " << w.why << "\n";
 }
 
 void printWarnings(const qel::Diagnostics& diag) {
@@ -270,30 +351,67 @@ int single(const Options& o) {
         return 0;
     }
     Fight f;
-    fight(*g, o, o.seed, f);
+    fight(*g, o, o.seed, f, !o.record.empty());
+    printRunWarnings(f.warnings);
     Json j = stateJson(*g, !o.noShips);
     j.update(qel::sim::battleResultJson(*g, f.run, f.host));
+    const bool written = !f.replay || writeRecording(o, *f.replay, o.seed, j);
     std::cout << j.dump(1) << "\n";
-    return 0;
+    return written ? 0 : 1;
 }
 
-Json seriesJson(const Options& o, const std::string& label) {
+// What one battle of a series leaves for the summary.
+struct SeedResult {
+    qel::OperationOutcome outcome = qel::OperationOutcome::Undecided;
+    std::optional<std::int32_t> decidedAt;
+    int points = 0;
+    std::array<int, 4> lossRates{};
+    std::optional<qel::sim::Decision> decision;
+    std::vector<std::string> setupWarnings;
+    std::vector<qel::sim::UnpursuedObjective> unpursued;
+    std::vector<qel::sim::RunWarning> warnings;
+    std::optional<qel::Replay> replay;
+};
+
+SeedResult fightSeed(const Options& o, std::uint32_t seed) {
+    auto g = std::make_unique<qel::GameState>();
+    qel::Diagnostics diag;
+    setUp(*g, o, seed, diag);
+    SeedResult r;
+    r.unpursued = qel::sim::unpursuedObjectives(*g);
+    Fight f;
+    fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
+    r.outcome = f.run.outcome;
+    r.decidedAt = f.run.decidedAt;
+    r.points = f.host.points;
+    r.lossRates = qel::lossRates(*g);
+    r.decision = qel::sim::DecisionTally::classify(*g, f.run);
+    r.setupWarnings = std::move(diag.warnings);
+    r.warnings = std::move(f.warnings);
+    r.replay = std::move(f.replay);
+    return r;
+}
+
+// The seeds of a series are fought on --jobs threads and summed up in seed
+// order, so the summary and the warnings are the same whatever the number.
+// Own objectives the computer does not aim at are listed (unless the own
+// side fights by --orders) and, with `note`, named on standard error.
+Json seriesJson(const Options& o, const std::string& label, bool note, Json* decisions = nullptr) {
+    const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
+        o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
+    for (const std::string& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
+    std::vector<std::vector<qel::sim::RunWarning>> warnings;
     int ownWins = 0, enemyWins = 0, undecided = 0;
     double decidedSum = 0, pointsSum = 0;
     int decided = 0;
     std::array<double, 4> lossSum{};
     qel::sim::DecisionTally tally;
-    for (int r = 0; r < o.runs; ++r) {
-        auto g = std::make_unique<qel::GameState>();
-        qel::Diagnostics diag;
-        setUp(*g, o, o.seed + static_cast<std::uint32_t>(r), diag);
-        if (r == 0) printWarnings(diag);
-        Fight f;
-        fight(*g, o, o.seed + static_cast<std::uint32_t>(r), f);
-        switch (f.run.outcome) {
+    const qel::Replay* recording = nullptr;
+    for (const SeedResult& r : results) {
+        switch (r.outcome) {
             case qel::OperationOutcome::OwnWon:
                 ++ownWins;
-                pointsSum += f.host.points;
+                pointsSum += r.points;
                 break;
             case qel::OperationOutcome::EnemyWon:
                 ++enemyWins;
@@ -302,14 +420,21 @@ Json seriesJson(const Options& o, const std::string& label) {
                 ++undecided;
                 break;
         }
-        tally.add(*g, f.run);
-        if (f.run.decidedAt) {
-            ++decided;
-            decidedSum += *f.run.decidedAt;
+        if (r.decision) {
+            tally.add(*r.decision);
+            if (decisions) decisions->push_back(Json::array({r.decision->side, r.decision->condition, r.decision->at}));
         }
-        auto rates = qel::lossRates(*g);
-        for (size_t k = 0; k < 4; ++k) lossSum[k] += rates[k];
+        if (r.decidedAt) {
+            ++decided;
+            decidedSum += *r.decidedAt;
+        }
+        for (size_t k = 0; k < 4; ++k) lossSum[k] += r.lossRates[k];
+        warnings.push_back(r.warnings);
+        if (r.replay) recording = &*r.replay;
     }
+    qel::sim::printSeriesWarnings(warnings, label);
+    const auto& unpursued = results.front().unpursued;
+    if (note && !o.orders && !unpursued.empty()) std::cerr << qel::sim::unpursuedNote(unpursued, "") << "\n";
     Json j;
     j["scenario"] = o.scenario;
     j["operation"] = o.operation;
@@ -322,17 +447,36 @@ Json seriesJson(const Options& o, const std::string& label) {
     qel::sim::addInterval(j, ownWins, o.runs, label);
     j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
     j["decidedBy"] = tally.toJson();
+    if (!o.orders && !unpursued.empty()) j["unpursuedObjectives"] = qel::sim::unpursuedJson(unpursued);
     j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
     j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs},
                               {"ownBatteries", lossSum[1] / o.runs},
                               {"enemyShips", lossSum[2] / o.runs},
                               {"enemyBatteries", lossSum[3] / o.runs}};
+    if (recording && !writeRecording(o, *recording, *o.recordSeed, j)) j["recordFailed"] = true;
     return j;
 }
 
+// Writes the plot of --plot; false (with the message printed) when it could not be.
+bool plot(const Options& o, qel::sim::PlotKind kind, const Json& data) {
+    std::string error;
+    if (qel::sim::writePlot(kind, data, o.plot, &error)) return true;
+    std::cerr << "qelvarin-sim: the plot was not written: " << error << "\n";
+    return false;
+}
+
 int series(const Options& o) {
-    std::cout << seriesJson(o, "").dump(1) << "\n";
-    return 0;
+    Json decisions = Json::array();
+    Json j = seriesJson(o, "", true, &decisions);
+    bool failed = j.contains("recordFailed");
+    j.erase("recordFailed");
+    std::cout << j.dump(1) << "\n";
+    if (!o.plot.empty()) {
+        Json data = j;
+        data["decisions"] = decisions;
+        failed = !plot(o, qel::sim::PlotKind::Runs, data) || failed;
+    }
+    return failed ? 1 : 0;
 }
 
 int run(const Options& o);
@@ -346,6 +490,9 @@ int main(int argc, char** argv) {
     } catch (const qel::InvariantBroken& e) {
         std::cerr << "qelvarin-sim: invariant broken: " << e.what() << "\n";
         return 1;
+    } catch (const std::runtime_error& e) {
+        std::cerr << "qelvarin-sim: " << e.what() << "\n";
+        return 1;
     }
 }
 
@@ -355,18 +502,24 @@ int run(const Options& o) {
     if (!o.replay.empty()) return qel::sim::replayMain(o.replay, !o.noShips);
     if (o.campaign) {
         const qel::sim::CampaignOptions c{o.data,  o.scenario,    o.seed,           o.player,
-                                          o.steps, o.writeScores, o.checkInvariants};
+                                          o.steps, o.writeScores, o.checkInvariants, o.jobs,
+                                          o.plot};
         return o.runs > 0 ? qel::sim::campaignSeries(c, o.runs) : qel::sim::campaignSingle(c);
     }
     if (!o.sweep.empty()) {
         Options s = o;
         if (s.runs == 0) s.runs = 200;
-        return qel::sim::runSweep(o.sweep, o.data, o.scenario, o.operation,
-                                  [&](const fs::path& dir, const std::string& label) {
-                                      Options one = s;
-                                      one.data = dir;
-                                      return seriesJson(one, label);
-                                  });
+        bool noted = false;  // the note on unpursued objectives once, not per value
+        return qel::sim::runSweep(
+            o.sweep, o.data, o.scenario, o.operation,
+            [&](const fs::path& dir, const std::string& label) {
+                Options one = s;
+                one.data = dir;
+                Json j = seriesJson(one, label, !noted);
+                noted = true;
+                return j;
+            },
+            [&](const Json& out) { return o.plot.empty() || plot(o, qel::sim::PlotKind::Sweep, out); });
     }
     if (o.runs > 0 && !o.setupOnly) return series(o);
     return single(o);
