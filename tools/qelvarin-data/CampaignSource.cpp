@@ -610,27 +610,30 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
     ScenarioSource sc;
     sc.number = number;
     fs::path main = dir / "scenario.toml";
-    if (!fs::exists(main))
+    if (pathAbsent(main))
         throw SourceError(main.string() + ":0: missing: every scenario folder needs its scenario.toml (" +
                           (number == 0 ? std::string("ship types and commanders")
                                        : std::string("title, description, ship types and commanders")) +
                           ")");
     parseScenarioSource(readText(main), main.string(), sc);
-    for (const auto& e : fs::directory_iterator(dir)) {
-        std::string name = e.path().filename().string();
+    std::string listError;
+    const auto entries = listFolder(dir, &listError);
+    if (!entries) throw SourceError(listError);
+    for (const FolderEntry& e : *entries) {
+        std::string name = e.path.filename().string();
         if (name == "scenario.toml") continue;
         auto k = parseNumberedName(
             name.size() > 5 && name.ends_with(".toml") ? name.substr(0, name.size() - 5) + ".dat" : "",
             "operation", 1);
         if (!k) {
-            if (e.path().extension() == ".toml")
-                throw SourceError(e.path().string() + ":0: not a scenario.toml or operation<k>.toml file");
+            if (e.path.extension() == ".toml")
+                throw SourceError(e.path.string() + ":0: not a scenario.toml or operation<k>.toml file");
             continue;
         }
         int op = (*k)[0];
         if (op < 1 || op > 20)
-            throw SourceError(e.path().string() + ":0: operation numbers are 1..20 (the game plays no more)");
-        sc.operations[op] = parseOperationSource(readText(e.path()), e.path().string());
+            throw SourceError(e.path.string() + ":0: operation numbers are 1..20 (the game plays no more)");
+        sc.operations[op] = parseOperationSource(readText(e.path), e.path.string());
     }
     // Operations are played from 1 upward: a gap ends the campaign there.
     int expected = 1;
@@ -798,24 +801,34 @@ Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings) 
 
 Campaign loadSource(const fs::path& srcDir) {
     Campaign c;
-    if (!fs::is_directory(srcDir)) throw SourceError(srcDir.string() + ":0: not a folder");
-    for (const auto& e : fs::directory_iterator(srcDir)) {
-        if (!e.is_directory()) continue;
-        std::string name = e.path().filename().string();
+    const PathInfo src = inspectPath(srcDir);
+    if (!src.folder())
+        throw SourceError(srcDir.string() + ":0: " + (src.absent() || src.file() ? "not a folder" : src.problem));
+    std::string listError;
+    const auto entries = listFolder(srcDir, &listError);
+    if (!entries) throw SourceError(listError);
+    for (const FolderEntry& e : *entries) {
+        std::string name = e.path.filename().string();
         auto n = parseNumberedName(name + ".dat", "scenario", 1);
+        if (!e.info.folder()) {
+            // A scenario folder that cannot be entered is named, not skipped.
+            if (n && e.info.kind == PathKind::Unreachable)
+                throw SourceError(e.path.string() + ":0: " + e.info.problem);
+            continue;
+        }
         if (!n) {
             // A misnamed scenario folder would silently drop the whole scenario.
             std::string lower = name;
             std::transform(lower.begin(), lower.end(), lower.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             if (lower.starts_with("scenario"))
-                throw SourceError(e.path().string() +
+                throw SourceError(e.path.string() +
                                   ":0: not read: scenario folders are named scenario<n> in lower case, n "
                                   "0..99 without leading zeros (scenario3)");
             continue;
         }
-        if ((*n)[0] > 99) throw SourceError(e.path().string() + ":0: scenario numbers are 0..99");
-        c[(*n)[0]] = loadScenario(e.path(), (*n)[0]);
+        if ((*n)[0] > 99) throw SourceError(e.path.string() + ":0: scenario numbers are 0..99");
+        c[(*n)[0]] = loadScenario(e.path, (*n)[0]);
     }
     if (c.empty()) throw SourceError(srcDir.string() + ":0: no scenario<n> folders");
     return c;
@@ -847,8 +860,8 @@ std::vector<std::string> removeStaleData(const Campaign& c, const fs::path& dir,
                                          const std::vector<std::string>& written) {
     std::vector<std::string> removed;
     std::vector<fs::path> candidates;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) candidates.push_back(e.path());
+    for (const FolderEntry& e : listFolder(dir, nullptr).value_or(std::vector<FolderEntry>{}))
+        if (e.info.file()) candidates.push_back(e.path);
     for (const fs::path& p : candidates) {
         std::string name = p.filename().string();
         if (std::find(written.begin(), written.end(), name) != written.end()) continue;
@@ -873,10 +886,21 @@ Campaign readData(const fs::path& dir, Diagnostics& diag) {
         if (!b) throw std::runtime_error(p.filename().string() + ": " + err);
         return *b;
     };
+    std::string listError;
+    const auto entries = listFolder(dir, &listError);
+    if (!entries) throw std::runtime_error(listError);
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    for (const FolderEntry& e : *entries) {
+        if (e.info.file()) {
+            files.push_back(e.path);
+            continue;
+        }
+        // A campaign file that cannot be read stops the decompile with its name:
+        // the sources would silently lack it.
+        const std::string name = e.path.filename().string();
+        for (auto [prefix, parts] : {std::pair{"c", 1}, {"un", 1}, {"d", 2}, {"m", 2}, {"e", 3}})
+            if (parseNumberedName(name, prefix, parts)) throw std::runtime_error(name + ": " + e.info.problem);
+    }
     for (const fs::path& p : files) {
         std::string name = p.filename().string();
         if (auto n = parseNumberedName(name, "c", 1)) {
@@ -919,10 +943,10 @@ Campaign readData(const fs::path& dir, Diagnostics& diag) {
     for (auto& [n, sc] : c) {
         for (auto& [k, op] : sc.operations) {
             fs::path m = dir / terrainFileName(n, k);
-            if (fs::exists(m)) op.terrain = decodeTerrainFile(bytesOf(m), m.filename().string(), diag);
+            if (!pathAbsent(m)) op.terrain = decodeTerrainFile(bytesOf(m), m.filename().string(), diag);
             for (int phase = 1; phase <= 2; ++phase) {
                 fs::path e = dir / scriptFileName(n, k, phase);
-                if (!fs::exists(e)) continue;
+                if (pathAbsent(e)) continue;
                 std::string name = e.filename().string();
                 ScriptRecords rec = decodeScriptFile(bytesOf(e), name, diag);
                 auto end = std::find_if(rec.begin(), rec.end(), [](const Text& t) { return t.empty(); });

@@ -30,6 +30,10 @@ ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
         if (!e.contains(field)) throw std::string("\"") + field + "\" is missing";
         const auto& v = e.at(field);
         if (!v.is_number_integer()) throw std::string("\"") + field + "\" is not a whole number";
+        // An unsigned value above the signed range would turn negative in get<long>().
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+            throw std::string("\"") + field + "\" " + std::to_string(v.get<std::uint64_t>()) +
+                " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
         const long n = v.get<long>();
         if (n < lo || n > hi)
             throw std::string("\"") + field + "\" " + std::to_string(n) + " is outside " +
@@ -115,7 +119,9 @@ std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, s
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for a double (1e400, a
+        // 400-digit integer) which the library reports as out of range.
         if (error) *error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
@@ -129,6 +135,11 @@ std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, s
             orders.push_back(parseEntry(doc[i], i));
         } catch (const std::string& why) {
             if (error) *error = "entry " + std::to_string(i) + ": " + why;
+            return std::nullopt;
+        } catch (const nlohmann::json::exception& e) {
+            // The checks above leave no library error reachable; one that slips
+            // through still names the entry instead of ending the program.
+            if (error) *error = "entry " + std::to_string(i) + ": " + e.what();
             return std::nullopt;
         }
         if (i > 0 && orders[i].tick < orders[i - 1].tick) {
