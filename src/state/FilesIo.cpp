@@ -171,6 +171,9 @@ bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
         }
         done += static_cast<std::size_t>(n);
     }
+    // The data reaches the disk before the name points at it: otherwise a crash
+    // or power loss just after the rename can leave an empty or partial file
+    // under the name on common file systems.
     if (::fsync(fd) != 0) return abandon("flush failed");
     if (::close(fd) != 0) {
         int saved = errno;
@@ -182,6 +185,19 @@ bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
         ::unlink(tmpName.c_str());
         return fail(std::string("cannot replace the file: ") + std::strerror(saved));
     }
+    // The rename itself is an entry of the folder: synced, it survives a
+    // power loss too. A folder that may be written but not read cannot be
+    // opened, and file systems that cannot sync a folder say EINVAL; the
+    // rename is then as durable as they make it.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return true;
+    if (::fsync(dirFd) != 0 && errno != EINVAL) {
+        const int saved = errno;
+        ::close(dirFd);
+        return fail(std::string("the file was replaced but the folder could not be synced: ") +
+                    std::strerror(saved));
+    }
+    ::close(dirFd);
     return true;
 }
 
