@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     }
 
     // The whole field in one view; the radar frames the view the battle screen opens with.
-    const int openX = g->viewX, openY = g->viewY, openW = g->viewWidth, openH = g->viewHeight;
+    const std::int16_t openX = g->viewX, openY = g->viewY;
+    const std::int32_t openW = g->viewWidth, openH = g->viewHeight;
     g->viewX = 0;
     g->viewY = 0;
     g->viewWidth = qel::kFieldSize;
