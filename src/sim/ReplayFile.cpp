@@ -99,7 +99,10 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
     if (decided > 1) return fail("decided: " + std::to_string(decided) + " is outside 0..1");
     r.decided = decided == 1;
     r.endTick = getU32(p);
-    if (r.endTick > 0x7FFFFFFFu) return fail("endTick: " + std::to_string(r.endTick) + " is too large");
+    if (r.endTick > kReplayMaxTicks)
+        return fail("endTick: " + std::to_string(r.endTick) + " ticks, more than the " +
+                    std::to_string(kReplayMaxTicks) +
+                    " of the longest battle a replay may hold (ten hours at the fastest speed)");
     r.endHash = getU64(p);
     const std::uint32_t startSize = getU32(p);
     if (!p.has(startSize)) return fail("truncated in the start state");
@@ -107,6 +110,10 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
                    payload.begin() + static_cast<std::ptrdiff_t>(p.position() + startSize));
     p.skip(startSize);
     const std::uint32_t events = getU32(p);
+    const std::uint64_t maxEvents = (std::uint64_t{r.endTick} + 1) * kReplayMaxOrdersPerTick;
+    if (events > maxEvents)
+        return fail("orders: " + std::to_string(events) + ", more than the " + std::to_string(maxEvents) +
+                    " a battle of " + std::to_string(r.endTick) + " ticks can hold");
     if (!p.has(static_cast<std::size_t>(events) * kEventBytes)) return fail("truncated in the orders");
     r.events.reserve(events);
     for (std::uint32_t i = 0; i < events; ++i) {
@@ -123,6 +130,11 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
         r.events.push_back(e);
     }
     const std::uint32_t checkpoints = getU32(p);
+    // One at the start and one after every kReplayCheckpointTicks ticks.
+    const std::uint32_t expectedCheckpoints = r.endTick / kReplayCheckpointTicks + 1;
+    if (checkpoints != expectedCheckpoints)
+        return fail("checkpoints: " + std::to_string(checkpoints) + ", a battle of " +
+                    std::to_string(r.endTick) + " ticks has " + std::to_string(expectedCheckpoints));
     if (!p.has(static_cast<std::size_t>(checkpoints) * kCheckpointBytes))
         return fail("truncated in the checkpoints");
     for (std::uint32_t i = 0; i < checkpoints; ++i) {

@@ -16,10 +16,11 @@ void ReplayRecorder::start(GameState& g) {
     replay_.checkpoints.push_back({0, replayHash(g)});
     lastSeed_ = g.random.seed;
     active_ = true;
+    full_ = false;
 }
 
 void ReplayRecorder::order(const GameState& g, const Order& o) {
-    if (!active_) return;
+    if (!active_ || full_) return;
     lastSeed_ = g.random.seed;
     auto& ev = replay_.events;
     if (o.kind == OrderKind::View && !ev.empty() && ev.back().tick == replay_.endTick &&
@@ -31,20 +32,31 @@ void ReplayRecorder::order(const GameState& g, const Order& o) {
 }
 
 void ReplayRecorder::beforeTick(const GameState& g) {
-    if (!active_ || g.random.seed == lastSeed_) return;
+    if (!active_ || full_ || g.random.seed == lastSeed_) return;
     replay_.events.push_back({replay_.endTick, Order::seed(g.random.seed)});
     lastSeed_ = g.random.seed;
 }
 
 void ReplayRecorder::afterTick(GameState& g) {
-    if (!active_) return;
+    if (!active_ || full_) return;
     ++replay_.endTick;
     lastSeed_ = g.random.seed;
     if (replay_.endTick % kReplayCheckpointTicks == 0)
         replay_.checkpoints.push_back({replay_.endTick, replayHash(g)});
+    // A replay holds at most maxTicks_ ticks (a checkpoint tick): the
+    // recording ends there, undecided, and the battle goes on unrecorded.
+    if (replay_.endTick >= maxTicks_ && replay_.endTick % kReplayCheckpointTicks == 0) full_ = true;
+}
+
+Replay ReplayRecorder::atItsLimit() const {
+    Replay r = replay_;
+    r.decided = false;
+    r.endHash = r.checkpoints.back().hash;
+    return r;
 }
 
 Replay ReplayRecorder::snapshot(GameState& g, bool decided) const {
+    if (full_) return atItsLimit();
     Replay r = replay_;
     if (g.random.seed != lastSeed_) r.events.push_back({r.endTick, Order::seed(g.random.seed)});
     r.decided = decided;
@@ -53,6 +65,10 @@ Replay ReplayRecorder::snapshot(GameState& g, bool decided) const {
 }
 
 Replay ReplayRecorder::finish(GameState& g, bool decided) {
+    if (full_) {
+        active_ = false;
+        return atItsLimit();
+    }
     beforeTick(g);
     replay_.decided = decided;
     replay_.endHash = replayHash(g);
@@ -117,6 +133,12 @@ ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
         if (undecided && g.outcome != -1) v.run.decidedAt = g.operationTime;
         if (auto bad = player.afterTick(g, &v.actualHash)) {
             v.differs = bad;
+            break;
+        }
+        // The battle is over: the replay's own end cannot come after it.
+        if (host.closed && !player.atEnd()) {
+            v.closedAt = player.ticks();
+            v.differs = ReplayCheckpoint{r.endTick, r.endHash};
             break;
         }
     }

@@ -1,7 +1,10 @@
 // The start state of a replay: the save layout followed by what the next
 // tick reads that a save does not hold, checked as the save loader checks.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "sim/Replay.h"
 #include "sim/ReplayBytes.h"
@@ -175,9 +178,59 @@ bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, std
     return true;
 }
 
+namespace {
+
+// The most ticks an operation can run unpaused from `g` before its time limit
+// decides it and it closes, or nullopt when no time limit applies. The clock
+// advances on the tick phases marked in simPhases (phases of a cycle of
+// nine), and only while the battle is not paused; the verdict comes on the
+// tick the clock reaches the limit, the close on the next clock tick. A cycle
+// for the phase the start is in and one of slack are added.
+std::optional<std::int64_t> runningTickLimit(const GameState& g) {
+    const auto phases = std::count(g.simPhases.begin(), g.simPhases.end(), 1);
+    if (phases == 0) return std::nullopt;
+    std::optional<std::int64_t> limit;
+    for (int s = 0; s < kSides; ++s)
+        if (g.winByTime[static_cast<size_t>(s)] == 1)
+            limit = std::min<std::int64_t>(limit.value_or(INT64_MAX), g.timeLimit[static_cast<size_t>(s)]);
+    if (!limit) return std::nullopt;
+    const std::int64_t advances = std::max<std::int64_t>(0, *limit - 1 - g.operationTime);
+    const std::int64_t cycles = (advances + phases - 1) / phases;
+    return 9 * (cycles + 3);
+}
+
+// The ticks of the replay that run unpaused: a pause order takes effect from
+// the tick it is given before.
+std::int64_t runningTicks(const GameState& start, const Replay& r) {
+    bool paused = start.paused == 1;
+    std::int64_t running = 0;
+    std::uint32_t from = 0;
+    for (const ReplayEvent& e : r.events) {
+        if (e.order.kind != OrderKind::Pause || (e.order.a != 0 && e.order.a != 1)) continue;
+        if (!paused) running += e.tick - from;
+        from = e.tick;
+        paused = e.order.a == 1;
+    }
+    if (!paused) running += r.endTick - from;
+    return running;
+}
+
+}  // namespace
+
 bool loadReplayStart(GameState& g, const Replay& r, std::string* error) {
     auto staged = std::make_unique<GameState>(g);
     if (!decodeReplayState(*staged, r.start, error)) return false;
+    // A replay cannot run longer than the battle it claims to hold.
+    if (const auto limit = runningTickLimit(*staged)) {
+        const std::int64_t running = runningTicks(*staged, r);
+        if (running > *limit) {
+            if (error)
+                *error = "endTick: " + std::to_string(r.endTick) + " ticks (" + std::to_string(running) +
+                         " of them running), but the operation's time limit decides the battle within " +
+                         std::to_string(*limit) + " running ticks";
+            return false;
+        }
+    }
     if (replayHash(*staged) != r.checkpoints.front().hash) {
         if (error)
             *error =

@@ -209,6 +209,7 @@ int replayMain(const std::filesystem::path& file, bool includeShips) {
                             {"actual", hex(v.actualHash)}};
     }
     if (!v.refusedOrder.empty()) j["refusedOrder"] = v.refusedOrder;
+    if (v.closedAt != 0) j["closedAt"] = v.closedAt;
     if (host.closed != replay->decided)
         j["decidedMismatch"] = std::string(replay->decided ? "the recording was decided, the re-run was not"
                                                            : "the re-run was decided, the recording was not");
