@@ -88,8 +88,9 @@ bad '[{"tick": 0, "slot": "F", "order": "attack", "on": true}]' 'entry 0: "slot"
 bad '[{"tick": 0, "slot": 0, "order": "attack", "on": 1}' 'not JSON'
 # Numbers beyond what the reader holds: too large for a double, or for a signed value.
 bad '1e400' 'bad.json: not JSON'
-bad "[{\"tick\": 0, \"slot\": 0, \"order\": \"course\", \"x\": 1$(printf '0%.0s' $(seq 400)), \"y\": 0}]" \
-    'bad.json: not JSON'
+bad "[{\"tick\": 0, \"slot\": 0, \"order\": \"attack\", \"on\": true}, {\"tick\": 1, \"slot\": 0, \"order\": \"course\", \"x\": 1$(printf '0%.0s' $(seq 400)), \"y\": 0}]" \
+    'bad.json: entry 1: "x": not JSON: [json.exception.out_of_range.406] number overflow'
+bad '[{"tick": 1e400, "slot": 0, "order": "attack", "on": true}]' 'entry 0: "tick": not JSON'
 bad '[{"tick": 18446744073709551615, "slot": 0, "order": "attack", "on": true}]' \
     'entry 0: "tick" 18446744073709551615 is outside'
 bad '[{"tick": 0, "slot": 9223372036854775808, "order": "attack", "on": true}]' 'entry 0: "slot" 9223372036854775808 is outside'

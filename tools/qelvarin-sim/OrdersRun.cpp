@@ -116,12 +116,35 @@ ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
 }  // namespace
 
 std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error) {
+    // The parse follows the entries of the top-level array and the field of
+    // each, so that a number too large for a double (1e400, a 400-digit
+    // integer), which the library reports as out of range while parsing, is
+    // named by its entry and field.
+    using Event = nlohmann::json::parse_event_t;
+    bool array = false;
+    std::size_t entriesDone = 0;
+    std::string field;
+    auto follow = [&](int depth, Event event, nlohmann::json& parsed) {
+        if (depth == 0 && event == Event::array_start) array = true;
+        if (depth == 1 && (event == Event::value || event == Event::object_end || event == Event::array_end))
+            ++entriesDone;
+        if (depth == 1 && event == Event::object_start) field.clear();
+        if (depth == 2 && event == Event::key && parsed.is_string()) field = parsed.get<std::string>();
+        return true;
+    };
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::json::parse(text, follow);
+    } catch (const nlohmann::json::out_of_range& e) {
+        if (error) {
+            *error = std::string("not JSON: ") + e.what();
+            if (array)
+                *error = "entry " + std::to_string(entriesDone) + ": " +
+                         (field.empty() ? std::string() : "\"" + field + "\": ") + *error;
+        }
+        return std::nullopt;
     } catch (const nlohmann::json::exception& e) {
-        // Syntax errors, and numbers too large for a double (1e400, a
-        // 400-digit integer) which the library reports as out of range.
+        // Syntax errors give their line and column.
         if (error) *error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
