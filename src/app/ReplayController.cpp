@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/BattleScreen.h"
-#include "sim/ReplayFiles.h"
+#include "sim/ReplayFolder.h"
 
 namespace qel {
 

@@ -2,7 +2,7 @@
 // Recording and playback of operations in the window. Every order the player
 // gives goes through giveOrder into the core and into the recording of the
 // running operation; a finished recording is stored in the game folder's
-// replay folder (sim/ReplayFiles.h). A replay plays on the battle screen
+// replay folder (sim/ReplayFolder.h). A replay plays on the battle screen
 // with its orders applied at their ticks and its checkpoints verified; the
 // command panel shows but takes no orders meanwhile.
 #include <QObject>

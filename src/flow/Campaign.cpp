@@ -88,9 +88,8 @@ std::vector<Text> strengthSummary(GameState& g) {
 Campaign::Campaign(GameState& g, FlowHost& host, fs::path dir) : g_(g), host_(host), dir_(std::move(dir)) {}
 
 bool Campaign::stageExists(int operation) const {
-    std::error_code ec;
     return operation >= 1 && operation <= g_.operationCount &&
-           fs::exists(dir_ / stageFileName(g_.scenario, operation), ec);
+           !pathAbsent(dir_ / stageFileName(g_.scenario, operation));
 }
 
 void Campaign::newGame() {
@@ -150,8 +149,7 @@ void Campaign::runScript(int phase) {
 
     records_.clear();
     const fs::path file = dir_ / scriptFileName(g_.scenario, g_.operation, phase);
-    std::error_code ec;
-    if (fs::exists(file, ec)) {
+    if (!pathAbsent(file)) {
         std::string error;
         if (auto bytes = readFileBytes(file, &error))
             records_ = decodeScriptFile(*bytes, file.filename().string(), diag_);

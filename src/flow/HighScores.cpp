@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
+    return inspectPath(p).file();
 }
 
 // At least two stage files: the search stops at the second.

@@ -17,8 +17,12 @@ std::vector<ScenarioEntry> listScenarios(const fs::path& dir, Diagnostics& diag)
     std::vector<ScenarioEntry> list;
     for (int n = 1; n <= 99; ++n) {
         const fs::path path = dir / scenarioFileName(n);
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) continue;
+        const PathInfo there = inspectPath(path);
+        if (there.absent()) continue;
+        if (!there.file()) {
+            diag.warn(path.filename().string(), "file", path.string() + ": " + there.problem);
+            continue;
+        }
         if (auto info = readScenarioFile(path, diag)) list.push_back({n, info->title});
     }
     return list;

@@ -34,7 +34,7 @@ std::string MediaPlayer::findSoundfont() {
     namespace fs = std::filesystem;
     std::vector<fs::path> dirs;
     if (const char* env = std::getenv("QEL_SOUNDFONT"); env && *env) {
-        if (fs::exists(env)) return env;
+        if (std::error_code ec; fs::exists(env, ec)) return env;
     }
     const char* xdg = std::getenv("XDG_DATA_DIRS");
     std::string list = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";

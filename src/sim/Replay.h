@@ -19,6 +19,13 @@ namespace qel {
 
 constexpr std::uint16_t kReplayVersion = 1;
 constexpr std::uint32_t kReplayCheckpointTicks = 300;
+// The longest battle a replay may hold: ten hours at the fastest game speed
+// (a tick a millisecond). A file claiming more is refused when it is read,
+// so neither verification nor playback can be kept busy by a small file.
+constexpr std::uint32_t kReplayMaxTicks = 36'000'000;
+// The most orders a replay may hold for each tick it runs (and the end),
+// far above what a player can give.
+constexpr std::uint32_t kReplayMaxOrdersPerTick = 1000;
 // Files larger than this are refused before they are read.
 constexpr std::size_t kReplayMaxFileBytes = 64u << 20;
 
@@ -77,6 +84,10 @@ bool loadReplayStart(GameState& g, const Replay& r, std::string* error);
 // for every order applied, beforeTick()/afterTick() around every tick.
 class ReplayRecorder {
 public:
+    // A recording ends, undecided, at the first checkpoint at or after
+    // maxTicks ticks (kReplayMaxTicks, which a checkpoint falls on), so that
+    // every replay the game writes can be read back.
+    explicit ReplayRecorder(std::uint32_t maxTicks = kReplayMaxTicks) : maxTicks_(maxTicks) {}
     void start(GameState& g);
     bool active() const { return active_; }
     std::uint32_t ticks() const { return replay_.endTick; }
@@ -97,7 +108,10 @@ public:
     void abandon() { active_ = false; }
 
 private:
+    Replay atItsLimit() const;
+    std::uint32_t maxTicks_;
     bool active_ = false;
+    bool full_ = false;  // maxTicks_ reached: nothing more is recorded
     std::uint32_t lastSeed_ = 0;
     Replay replay_;
 };
@@ -131,6 +145,9 @@ struct ReplayVerdict {
     std::optional<ReplayCheckpoint> differs;  // the expected checkpoint that differed
     std::uint64_t actualHash = 0;
     std::string refusedOrder;  // an order the re-simulated state refused
+    // The ticks after which the re-run operation closed, before the replay's
+    // end (which is then not verified); 0 when it did not.
+    std::uint32_t closedAt = 0;
     OperationRun run;
 };
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "state/FilesIo.h"
+
 namespace qel::bmp {
 
 namespace {
@@ -15,7 +17,7 @@ std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-bool fail(std::string* why, const char* reason) {
+bool fail(std::string* why, const std::string& reason) {
     if (why) *why = reason;
     return false;
 }
@@ -42,10 +44,11 @@ bool readStrip8(std::vector<std::uint8_t> b, Strip8& out, std::string* why) {
 }
 
 bool readStrip8File(const std::filesystem::path& path, Strip8& out, std::string* why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail(why, "absent");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size < kPixelOffset8 || size > kMaxFileBytes) return fail(why, "size");
+    const PathInfo info = inspectPath(path);
+    if (info.absent()) return fail(why, "absent");
+    if (!info.file()) return fail(why, path.string() + ": " + info.problem);
+    const auto size = info.size;
+    if (size < kPixelOffset8 || size > kMaxFileBytes) return fail(why, "size");
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return readStrip8(std::move(b), out, why);

@@ -37,7 +37,8 @@ struct Strip8 {
 // `out` untouched and, when `why` is given, a short reason.
 bool readStrip8(std::vector<std::uint8_t> bytes, Strip8& out, std::string* why = nullptr);
 
-// The same for a file: false ("absent") when it is not a regular file, and
+// The same for a file: false ("absent") when nothing is there, the reason
+// (a folder, a symbolic link loop, ...) when it cannot be read as a file, and
 // ("size") when it is shorter than the headers or larger than kMaxFileBytes.
 bool readStrip8File(const std::filesystem::path& path, Strip8& out, std::string* why = nullptr);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -40,18 +41,87 @@ std::string scoreFileName(int scenario, int operation) {
     return join({"sc", num(scenario), "_", num(operation), ".dat"});
 }
 
+PathInfo inspectPath(const fs::path& path) {
+    PathInfo info;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) {
+        // ENOENT and ENOTDIR come back as not_found: nothing is there.
+        if (status.type() == fs::file_type::not_found) {
+            info.problem = "file not found";
+            return info;
+        }
+        info.kind = PathKind::Unreachable;
+        switch (ec.value()) {
+            case ELOOP:
+                info.problem = "symbolic link loop";
+                break;
+            case EACCES:
+                info.problem = "permission denied: a folder on the way to it cannot be searched";
+                break;
+            case ENAMETOOLONG:
+                info.problem = "name too long";
+                break;
+            default:
+                info.problem = "cannot be looked at: " + ec.message();
+        }
+        return info;
+    }
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            info.problem = "file not found";
+            return info;
+        case fs::file_type::regular:
+            info.kind = PathKind::File;
+            info.size = fs::file_size(path, ec);
+            if (ec) {
+                info.kind = PathKind::Unreachable;
+                info.problem = "cannot determine the size: " + ec.message();
+            }
+            return info;
+        case fs::file_type::directory:
+            info.kind = PathKind::Folder;
+            info.problem = "a folder, not a regular file";
+            return info;
+        default:
+            info.kind = PathKind::Other;
+            info.problem = "not a regular file";
+            return info;
+    }
+}
+
+std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<std::vector<FolderEntry>> {
+        if (error) *error = dir.string() + ": " + why;
+        return std::nullopt;
+    };
+    const PathInfo self = inspectPath(dir);
+    if (self.kind != PathKind::Folder)
+        return fail(self.kind == PathKind::File ? std::string("not a folder") : self.problem);
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return fail("cannot list the folder: " + ec.message());
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return fail("cannot list the folder: " + ec.message());
+        const fs::path p = it->path();
+        entries.push_back({p, inspectPath(p)});
+    }
+    if (ec) return fail("cannot list the folder: " + ec.message());
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.path < b.path; });
+    return entries;
+}
+
 std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std::string* error,
                                                        std::size_t maxBytes) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
         if (error) *error = path.string() + ": " + why;
         return std::nullopt;
     };
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return fail("file not found");
-    if (!fs::is_regular_file(status)) return fail("not a regular file");
-    auto size = fs::file_size(path, ec);
-    if (ec) return fail("cannot determine the size: " + ec.message());
+    const PathInfo info = inspectPath(path);
+    if (!info.file()) return fail(info.problem);
+    const std::uintmax_t size = info.size;
     if (size > maxBytes)
         return fail("file too large (" + std::to_string(size) + " bytes, at most " +
                     std::to_string(maxBytes) + " expected)");
@@ -101,6 +171,9 @@ bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
         }
         done += static_cast<std::size_t>(n);
     }
+    // The data reaches the disk before the name points at it: otherwise a crash
+    // or power loss just after the rename can leave an empty or partial file
+    // under the name on common file systems.
     if (::fsync(fd) != 0) return abandon("flush failed");
     if (::close(fd) != 0) {
         int saved = errno;
@@ -112,6 +185,19 @@ bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
         ::unlink(tmpName.c_str());
         return fail(std::string("cannot replace the file: ") + std::strerror(saved));
     }
+    // The rename itself is an entry of the folder: synced, it survives a
+    // power loss too. A folder that may be written but not read cannot be
+    // opened, and file systems that cannot sync a folder say EINVAL; the
+    // rename is then as durable as they make it.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return true;
+    if (::fsync(dirFd) != 0 && errno != EINVAL) {
+        const int saved = errno;
+        ::close(dirFd);
+        return fail(std::string("the file was replaced but the folder could not be synced: ") +
+                    std::strerror(saved));
+    }
+    ::close(dirFd);
     return true;
 }
 

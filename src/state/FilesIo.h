@@ -34,6 +34,39 @@ inline constexpr const char* kSettingsFileName = "s91.dat";
 inline constexpr const char* kLastEntriesFileName = "s92.dat";
 inline constexpr const char* kFallbackUnitFileName = "un0.dat";
 
+// ---- looking at outside paths ----
+// Every look at a path that came from outside (the game folder, a command
+// line, a data file) goes through these: they use the error_code overloads of
+// std::filesystem only, so nothing throws, and a path that cannot be looked at
+// (a symbolic link loop, a folder on the way that may not be searched, a name
+// too long) is told apart from one that is simply not there.
+enum class PathKind { Absent, File, Folder, Other, Unreachable };
+struct PathInfo {
+    PathKind kind = PathKind::Absent;
+    std::string problem;      // why it cannot be read as a file ("" for a regular file)
+    std::uintmax_t size = 0;  // of a regular file
+    bool absent() const { return kind == PathKind::Absent; }
+    bool file() const { return kind == PathKind::File; }
+    bool folder() const { return kind == PathKind::Folder; }
+};
+PathInfo inspectPath(const fs::path& path);
+// Nothing at all is there; a path that cannot be looked at is not absent.
+inline bool pathAbsent(const fs::path& path) {
+    return inspectPath(path).absent();
+}
+inline bool isFolder(const fs::path& path) {
+    return inspectPath(path).folder();
+}
+
+// The entries of a folder, sorted by name, each already inspected (links
+// followed). Returns nullopt with a message naming the folder when it cannot
+// be listed.
+struct FolderEntry {
+    fs::path path;
+    PathInfo info;
+};
+std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, std::string* error);
+
 // ---- whole-file I/O ----
 // Reads a file whole. Files larger than maxBytes are refused.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std::string* error,

@@ -64,8 +64,7 @@ int insertScore(ScoreTable& table, const Text& commanderName, std::int16_t point
 }
 
 std::optional<ScoreTable> readScoreFile(const fs::path& path, std::string* error) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return ScoreTable{};
+    if (pathAbsent(path)) return ScoreTable{};
     // A score file is 2575 bytes; anything far larger is not one.
     auto bytes = readFileBytes(path, error, 64 * 1024);
     if (!bytes) return std::nullopt;
@@ -147,8 +146,7 @@ std::string encodeSettings(const Settings& s) {
 }
 
 Settings readSettings(const fs::path& path, Diagnostics& diag) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return Settings{};
+    if (pathAbsent(path)) return Settings{};
     std::string error;
     // Two short lines; anything large is not a settings file.
     auto bytes = readFileBytes(path, &error, 64 * 1024);
@@ -211,8 +209,7 @@ std::vector<std::uint8_t> encodeLastEntries(const LastEntries& e) {
 }
 
 LastEntries readLastEntries(const fs::path& path, Diagnostics& diag) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return LastEntries{};
+    if (pathAbsent(path)) return LastEntries{};
     std::string error;
     auto bytes = readFileBytes(path, &error, 64 * 1024);
     if (!bytes) {

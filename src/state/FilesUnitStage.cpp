@@ -82,10 +82,9 @@ std::vector<std::uint8_t> encodeUnitFile(const UnitFileData& d) {
 }
 
 bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
-    std::error_code ec;
     std::string name = unitFileName(g.scenario);
-    if (!fs::exists(dir / name, ec)) name = kFallbackUnitFileName;
-    if (!fs::exists(dir / name, ec)) return false;
+    if (pathAbsent(dir / name)) name = kFallbackUnitFileName;
+    if (pathAbsent(dir / name)) return false;
     std::string error;
     auto bytes = readFileBytes(dir / name, &error, kMaxDataFileBytes);
     if (!bytes) {
@@ -289,10 +288,10 @@ void applyStageFile(GameState& g, const StageFileData& d) {
 }
 
 bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
-    std::error_code ec;
     // 1. The terrain file is optional; without it stageMap stays as it is.
+    // One that is there but cannot be read is warned about.
     const std::string terrainName = terrainFileName(g.scenario, g.operation);
-    if (fs::exists(dir / terrainName, ec)) {
+    if (!pathAbsent(dir / terrainName)) {
         std::string error;
         auto bytes = readFileBytes(dir / terrainName, &error, kMaxDataFileBytes);
         if (!bytes)
@@ -302,7 +301,7 @@ bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
     }
     // 2. Without a stage file nothing else changes.
     const std::string stageName = stageFileName(g.scenario, g.operation);
-    if (!fs::exists(dir / stageName, ec)) return false;
+    if (pathAbsent(dir / stageName)) return false;
     std::string error;
     auto bytes = readFileBytes(dir / stageName, &error, kMaxDataFileBytes);
     if (!bytes) {

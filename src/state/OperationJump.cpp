@@ -20,7 +20,7 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
 
     for (int k = operation - 1; k >= 1; --k) {
         const fs::path terrain = dir / terrainFileName(g.scenario, k);
-        if (!fs::exists(terrain)) continue;
+        if (pathAbsent(terrain)) continue;
         std::string error;
         if (auto bytes = readFileBytes(terrain, &error)) {
             g.stageMap = decodeTerrainFile(*bytes, terrain.filename().string(), diag);
@@ -34,9 +34,10 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
 
 int countStageFiles(const std::filesystem::path& dir, int scenario) {
     int count = 0;
-    std::error_code ec;
+    // A stage file that is there but cannot be read counts: reaching it
+    // says why it cannot be played.
     for (int k = 1; k <= 99; ++k)
-        if (std::filesystem::exists(dir / stageFileName(scenario, k), ec)) count = k;
+        if (!pathAbsent(dir / stageFileName(scenario, k))) count = k;
     return std::min(count, 20);
 }
 

@@ -23,7 +23,7 @@ std::optional<int> joinArgument(const Text& record) {
 }
 
 int applyScriptJoins(GameState& g, const std::filesystem::path& file, Diagnostics& diag) {
-    if (!std::filesystem::exists(file)) return 0;
+    if (pathAbsent(file)) return 0;
     std::string error;
     auto bytes = readFileBytes(file, &error);
     if (!bytes) {

@@ -108,7 +108,7 @@ TEST(Bmp, FilesThatAreAbsentOrTooLargeAreNotRead) {
     EXPECT_FALSE(readStrip8File("/nonexistent/rc1.bmp", s, &why));
     EXPECT_EQ(why, "absent");
     EXPECT_FALSE(readStrip8File(std::filesystem::temp_directory_path(), s, &why));
-    EXPECT_EQ(why, "absent");
+    EXPECT_NE(why.find("a folder, not a regular file"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // fought with orders (recording, verification, damaged files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -234,9 +235,10 @@ TEST(Orders, OrdersTheWindowCouldNotGiveChangeNothing) {
 namespace {
 
 // A battle with orders at fixed ticks, recorded; returns the replay.
-Replay recordBattle(GameState& g, int ticks, const std::vector<ReplayEvent>& orders, std::uint64_t* endHash) {
+Replay recordBattle(GameState& g, int ticks, const std::vector<ReplayEvent>& orders, std::uint64_t* endHash,
+                    std::uint32_t maxTicks = kReplayMaxTicks) {
     HeadlessHost host;
-    ReplayRecorder rec;
+    ReplayRecorder rec(maxTicks);
     rec.start(g);
     std::size_t next = 0;
     for (int t = 0; t < ticks && !host.closed; ++t) {
@@ -365,4 +367,84 @@ TEST(Replays, DamagedAndForeignFilesGetAClearMessage) {
     std::swap(backwards.events.front(), backwards.events.back());
     EXPECT_FALSE(decodeReplay(encodeReplay(backwards), "r.qrp", &error));
     EXPECT_NE(error.find("order"), std::string::npos) << error;
+}
+
+// A replay holds no more than the battle it claims: an end tick, orders or
+// checkpoints beyond what any battle, or this operation's time limit, allows
+// are refused when the file is read, before a tick is run; and verification
+// stops where the re-run battle ends.
+TEST(Replays, ClaimsBeyondTheBattleAreRefusedBeforeAnythingRuns) {
+    auto g = battle();
+    const Replay r = recordBattle(*g, 30, kOrders, nullptr);
+    struct Claim {
+        const char* what;
+        std::function<void(Replay&)> change;
+        const char* message;
+    };
+    const std::vector<Claim> claims = {
+        {"2,147,483,647 ticks", [](Replay& x) { x.endTick = 2147483647u; },
+         "endTick: 2147483647 ticks, more than the 36000000"},
+        {"one tick more than ten hours", [](Replay& x) { x.endTick = kReplayMaxTicks + 1; },
+         "more than the 36000000"},
+        {"ticks without their checkpoints", [](Replay& x) { x.endTick = 900; },
+         "checkpoints: 1, a battle of 900 ticks has 4"},
+        {"more orders than ticks can hold",
+         [](Replay& x) { x.events.assign(31 * kReplayMaxOrdersPerTick + 1, ReplayEvent{0, Order::select(0)}); },
+         "orders: 31001, more than the 31000"},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.what);
+        Replay bad = r;
+        c.change(bad);
+        std::string error;
+        EXPECT_FALSE(decodeReplay(encodeReplay(bad), "r.qrp", &error));
+        EXPECT_NE(error.find("r.qrp: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+
+    // An operation the enemy wins when the clock reaches its time limit.
+    auto timed = battle();
+    timed->winByTime[0] = 1;
+    timed->timeLimit[0] = timed->operationTime + 40;
+    auto start = std::make_unique<GameState>(*timed);
+    const Replay whole = recordBattle(*timed, 100000, {}, nullptr);
+    ASSERT_TRUE(whole.decided);
+    auto loaded = std::make_unique<GameState>();
+    std::string error;
+    ASSERT_TRUE(loadReplayStart(*loaded, whole, &error)) << error;
+    HeadlessHost host;
+    EXPECT_TRUE(verifyReplay(whole, *loaded, host).verified);
+
+    // The same battle claiming to run 300 ticks longer: beyond its time limit.
+    Replay longer = whole;
+    longer.endTick += 300;
+    longer.checkpoints.push_back({longer.endTick / kReplayCheckpointTicks * kReplayCheckpointTicks, 0});
+    auto target = std::make_unique<GameState>();
+    EXPECT_FALSE(loadReplayStart(*target, longer, &error));
+    EXPECT_NE(error.find("time limit"), std::string::npos) << error;
+    // Paused ticks do not count toward the limit.
+    Replay paused = longer;
+    paused.events.insert(paused.events.begin(), {{5, Order::pause(true)}, {400, Order::pause(false)}});
+    EXPECT_TRUE(loadReplayStart(*target, paused, &error)) << error;
+
+    // Verification of the longer claim stops where the battle closed.
+    auto rerun = std::make_unique<GameState>(*start);
+    HeadlessHost host2;
+    const ReplayVerdict v = verifyReplay(longer, *rerun, host2);
+    EXPECT_FALSE(v.verified);
+    EXPECT_EQ(v.closedAt, whole.endTick);
+    EXPECT_EQ(v.run.steps, static_cast<long>((whole.endTick + 2) / 3));
+
+    // The recorder stops at its limit (here 600 ticks instead of ten hours),
+    // so what the game writes always reads back and verifies.
+    auto capped = battle();
+    auto cappedStart = std::make_unique<GameState>(*capped);
+    const Replay atLimit = *decodeReplay(encodeReplay(recordBattle(*capped, 800, kOrders, nullptr, 600)), "r.qrp",
+                                         &error);
+    EXPECT_EQ(atLimit.endTick, 600u);
+    EXPECT_FALSE(atLimit.decided);
+    EXPECT_TRUE(std::all_of(atLimit.events.begin(), atLimit.events.end(),
+                            [](const ReplayEvent& e) { return e.tick < 600; }));
+    HeadlessHost host3;
+    EXPECT_TRUE(verifyReplay(atLimit, *cappedStart, host3).verified);
 }

@@ -170,6 +170,25 @@ expect "icon strip not 8-bit" '^rc1\.bmp: biBitCount'
 build_case; truncate -s 0 "$TMP/case/c2.dat"
 expect "scenario without a title" '^c2\.dat: title: empty'
 
+# ---- files that cannot be reached: named with the cause, the rest still checked ----
+build_case; ln -sf e1_1_2.dat "$TMP/case/e1_1_2.dat"; patch m1_2.dat 0 07
+expect "looped script" '^e1_1_2\.dat: -: cannot read: .*e1_1_2\.dat: symbolic link loop'
+expect "the check goes on after a looped file" '^m1_2\.dat: cell x0 y0: terrain kind 7'
+build_case; rm "$TMP/case/d1_2.dat"; mkdir "$TMP/case/d1_2.dat"
+expect "folder in place of a stage file" '^d1_2\.dat: -: cannot read: .*d1_2\.dat: a folder, not a regular file'
+build_case; ln -sf m1_1.dat "$TMP/case/m1_1.dat"
+if "$DATA" decompile "$TMP/case" "$TMP/dec" > /dev/null 2> "$TMP/dec.err" ||
+    ! grep -q '^m1_1\.dat: symbolic link loop' "$TMP/dec.err"; then
+    echo "FAIL [decompile of a looped file]: $(cat "$TMP/dec.err")" >&2
+    failures=$((failures + 1))
+fi
+# The battle of an operation whose terrain file loops runs, with a warning naming it.
+if ! "$BUILD/tools/qelvarin-sim" --data "$TMP/case" --steps 10 > /dev/null 2> "$TMP/sim.err" ||
+    ! grep -q '^warning: m1_1\.dat: file: .*m1_1\.dat: symbolic link loop' "$TMP/sim.err"; then
+    echo "FAIL [qelvarin-sim with a looped terrain file]: $(cat "$TMP/sim.err")" >&2
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2
     exit 1

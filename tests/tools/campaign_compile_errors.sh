@@ -208,6 +208,16 @@ for bad in Scenario3 scenario03; do
     fi
 done
 
+# Malformed TOML that once reached an assertion inside the parser: a parse
+# error at the line, never an abort.
+line=$(line_of $op '^fleet_ship_type')
+case_ "table header without a key" $op "${line}s/^.*\$/[/" \
+    "operation1\\.toml:$line:[0-9]+: .*expected bare key starting character"
+case_ "date-time without an hour" $op "${line}s/^.*\$/c=1979-05-27T:/" \
+    "operation1\\.toml:$line:[0-9]+: .*expected 2-digit hour, saw ':'"
+case_ "array closed by a brace" $op "${line}s/^.*\$/d=[}/" \
+    "operation1\\.toml:$line:[0-9]+: .*expected value or closing ']', saw '}'"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2
     exit 1

@@ -68,8 +68,10 @@ cmp -s "$TMP/empty.out" "$TMP/direct.out" || fail "an empty list is not the flag
 # Malformed files: refused, naming the entry.
 bad() {  # bad CONTENT EXPECTED-MESSAGE
     printf '%s' "$1" >"$TMP/bad.json"
-    if run --orders "$TMP/bad.json" >/dev/null 2>"$TMP/bad.err"; then
-        fail "accepted: $1"
+    run --orders "$TMP/bad.json" >/dev/null 2>"$TMP/bad.err"
+    status=$?
+    if [ $status -ne 1 ]; then
+        fail "exit status $status for $1"
     elif ! grep -qF "$2" "$TMP/bad.err"; then
         fail "message for $1: $(cat "$TMP/bad.err")"
     fi
@@ -84,6 +86,14 @@ bad '[{"tick": -1, "slot": 0, "order": "attack", "on": true}]' 'entry 0: "tick" 
 bad '[{"tick": 0, "slot": 0, "order": "formation", "formation": "wedge"}]' 'entry 0: "formation" "wedge"'
 bad '[{"tick": 0, "slot": "F", "order": "attack", "on": true}]' 'entry 0: "slot" is not a whole number'
 bad '[{"tick": 0, "slot": 0, "order": "attack", "on": 1}' 'not JSON'
+# Numbers beyond what the reader holds: too large for a double, or for a signed value.
+bad '1e400' 'bad.json: not JSON'
+bad "[{\"tick\": 0, \"slot\": 0, \"order\": \"attack\", \"on\": true}, {\"tick\": 1, \"slot\": 0, \"order\": \"course\", \"x\": 1$(printf '0%.0s' $(seq 400)), \"y\": 0}]" \
+    'bad.json: entry 1: "x": not JSON: [json.exception.out_of_range.406] number overflow'
+bad '[{"tick": 1e400, "slot": 0, "order": "attack", "on": true}]' 'entry 0: "tick": not JSON'
+bad '[{"tick": 18446744073709551615, "slot": 0, "order": "attack", "on": true}]' \
+    'entry 0: "tick" 18446744073709551615 is outside'
+bad '[{"tick": 0, "slot": 9223372036854775808, "order": "attack", "on": true}]' 'entry 0: "slot" 9223372036854775808 is outside'
 run --orders "$TMP/missing.json" >/dev/null 2>&1 && fail "missing orders file accepted"
 
 # Replays that are not replays.

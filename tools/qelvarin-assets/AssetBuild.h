@@ -63,7 +63,7 @@ struct AssetReport {
 inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
     AssetReport r;
     const fs::path art = src / "art" / "icons.txt";
-    if (!fs::exists(art)) {
+    if (pathAbsent(art)) {
         r.errors.push_back(art.string() +
                            ":0: missing: the icon strip rc1.bmp and its mask rc1m.bmp are not built");
     } else {
@@ -75,10 +75,13 @@ inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
     }
     const fs::path music = src / "music";
     std::vector<fs::path> songs;
-    std::error_code ec;
-    if (fs::is_directory(music, ec))
-        for (const auto& e : fs::directory_iterator(music))
-            if (e.path().extension() == ".txt") songs.push_back(e.path());
+    if (isFolder(music)) {
+        std::string error;
+        const auto entries = listFolder(music, &error);
+        if (!entries) r.errors.push_back(error);
+        for (const FolderEntry& e : entries.value_or(std::vector<FolderEntry>{}))
+            if (e.path.extension() == ".txt") songs.push_back(e.path);
+    }
     std::sort(songs.begin(), songs.end());
     if (songs.empty())
         r.errors.push_back((music / "*.txt").string() + ":0: no song sources: no music is built");

@@ -39,8 +39,14 @@ public:
     void run() {
         std::set<int> scenarios;
         std::map<int, std::set<int>> stages;
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            std::string name = e.path().filename().string();
+        std::string error;
+        const auto entries = listFolder(dir_, &error);
+        if (!entries) {
+            add(dir_.string(), "-", error);
+            return;
+        }
+        for (const FolderEntry& e : *entries) {
+            std::string name = e.path.filename().string();
             if (auto n = parseNumberedName(name, "c", 1)) scenarios.insert((*n)[0]);
             if (auto d = parseNumberedName(name, "d", 2)) {
                 scenarios.insert((*d)[0]);
@@ -63,8 +69,16 @@ private:
                            (place.empty() ? "" : " [source: " + place + "]"));
     }
 
-    std::optional<std::vector<std::uint8_t>> bytes(const std::string& name) {
-        if (!fs::exists(dir_ / name)) return std::nullopt;
+    // The bytes of a file of the folder. An absent file adds `ifMissing` when
+    // one is given; a file that is there but cannot be read (a folder, a
+    // symbolic link loop, no permission) always adds why, and the check goes
+    // on with the rest of the folder.
+    std::optional<std::vector<std::uint8_t>> bytes(const std::string& name,
+                                                   const std::string& ifMissing = {}) {
+        if (pathAbsent(dir_ / name)) {
+            if (!ifMissing.empty()) add(name, "-", ifMissing);
+            return std::nullopt;
+        }
         std::string err;
         auto b = readFileBytes(dir_ / name, &err);
         if (!b) add(name, "-", "cannot read: " + err);
@@ -92,7 +106,7 @@ private:
             add(file, field, "music file '" + name + "' must be a plain file name without folders");
             return;
         }
-        if (!fs::exists(dir_ / name)) {
+        if (pathAbsent(dir_ / name)) {
             add(file, field, "music file '" + name + "' is not in the folder" + musicHint());
             return;
         }
@@ -106,9 +120,9 @@ private:
     // name is the usual cause) and how the bundled songs are made.
     std::string musicHint() {
         std::vector<std::string> present;
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            std::string n = e.path().filename().string();
-            std::string ext = e.path().extension().string();
+        for (const FolderEntry& e : listFolder(dir_, nullptr).value_or(std::vector<FolderEntry>{})) {
+            std::string n = e.path.filename().string();
+            std::string ext = e.path.extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(),
                            [](unsigned char c) { return std::tolower(c); });
             if (ext == ".mid") present.push_back(n);
@@ -150,11 +164,8 @@ private:
     ScriptFacts checkScript(int n, int k, int phase, std::array<int, kRosterSize + 1>& status, bool& scene) {
         ScriptFacts facts;
         std::string name = scriptFileName(n, k, phase);
-        auto b = bytes(name);
-        if (!b) {
-            add(name, "-", phase == 1 ? "briefing script missing" : "epilogue script missing");
-            return facts;
-        }
+        auto b = bytes(name, phase == 1 ? "briefing script missing" : "epilogue script missing");
+        if (!b) return facts;
         facts.present = true;
         if (b->size() % 256 != 0) add(name, "size", "not a whole number of 256-byte records (truncated)");
         Diagnostics diag;
@@ -230,7 +241,7 @@ private:
         // Scenario file: title and description lines.
         std::string cName = scenarioFileName(n);
         if (n < 1 || n > 99) add(cName, "-", "scenario numbers are 1..99");
-        if (auto b = bytes(cName)) {
+        if (auto b = bytes(cName, "scenario file missing: the scenario cannot be chosen")) {
             size_t start = 0, lineNo = 1;
             for (size_t i = 0; i <= b->size(); ++i) {
                 if (i == b->size() || (*b)[i] == '\n') {
@@ -243,13 +254,11 @@ private:
             ScenarioInfo info = decodeScenarioFile(*b);
             if (info.title.empty())
                 add(cName, "title", "empty: the scenario has no name in the new-game dialog");
-        } else {
-            add(cName, "-", "scenario file missing: the scenario cannot be chosen");
         }
 
         // Unit file, or the shared fallback.
         std::string uName = unitFileName(n);
-        if (!fs::exists(dir_ / uName)) uName = kFallbackUnitFileName;
+        if (pathAbsent(dir_ / uName)) uName = kFallbackUnitFileName;
         UnitFileData units;
         bool haveUnits = false;
         if (auto b = bytes(uName)) {
@@ -261,7 +270,7 @@ private:
             addDiagnostics(diag);
             haveUnits = true;
             checkUnits(uName, units);
-        } else {
+        } else if (pathAbsent(dir_ / uName)) {
             add(unitFileName(n), "-", "unit file missing (and no un0.dat)");
         }
 
@@ -479,11 +488,9 @@ private:
     }
 
     void checkIcons() {
-        auto strip = bytes("rc1.bmp");
-        auto mask = bytes("rc1m.bmp");
         const std::string make = " (make it with 'qelvarin-assets all SRC DIR' or copy it in)";
-        if (!strip) add("rc1.bmp", "-", "icon strip missing: no unit icons are shown" + make);
-        if (!mask) add("rc1m.bmp", "-", "icon mask missing: no unit icons are shown" + make);
+        auto strip = bytes("rc1.bmp", "icon strip missing: no unit icons are shown" + make);
+        auto mask = bytes("rc1m.bmp", "icon mask missing: no unit icons are shown" + make);
         auto le = [](const std::vector<std::uint8_t>& b, size_t o, int n) {
             std::uint32_t v = 0;
             for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[o + static_cast<size_t>(i)];
@@ -580,8 +587,9 @@ int runCheck(const std::vector<std::string>& args) {
         std::cerr << "usage: qelvarin-data check DIR\n";
         return 2;
     }
-    if (!fs::is_directory(args[0])) {
-        std::cout << args[0] << ": -: not a folder\n";
+    if (const PathInfo d = inspectPath(args[0]); !d.folder()) {
+        std::cout << args[0] << ": -: " << (d.absent() || d.file() ? std::string("not a folder") : d.problem)
+                  << "\n";
         return 1;
     }
     const std::vector<std::string> problems = checkFolder(args[0]);

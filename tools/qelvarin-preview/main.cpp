@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         }
     }
     if (dir.empty() || out.empty() || scenario == 0) usage("DIR, --scenario N and OUT.png are needed");
-    if (!fs::is_directory(dir)) {
+    if (!qel::isFolder(dir)) {
         std::cerr << "qelvarin-preview: no campaign folder at '" << dir.string() << "'\n";
         return 1;
     }
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         else if (!fs::create_directories(scratch, ec) && ec)
             why = scratch.string() + ": " + ec.message();
         for (const char* f : {"rc1.bmp", "rc1m.bmp"})
-            if (why.empty() && fs::exists(dir / f) &&
+            if (why.empty() && !qel::pathAbsent(dir / f) &&
                 !fs::copy_file(dir / f, scratch / f, fs::copy_options::overwrite_existing, ec))
                 why = (scratch / f).string() + ": " + ec.message();
         if (why.empty()) (void)pal.buildPalette(scratch);
@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     }
 
     // The whole field in one view; the radar frames the view the battle screen opens with.
-    const int openX = g->viewX, openY = g->viewY, openW = g->viewWidth, openH = g->viewHeight;
+    const std::int16_t openX = g->viewX, openY = g->viewY;
+    const std::int32_t openW = g->viewWidth, openH = g->viewHeight;
     g->viewX = 0;
     g->viewY = 0;
     g->viewWidth = qel::kFieldSize;

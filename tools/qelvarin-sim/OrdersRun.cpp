@@ -30,6 +30,10 @@ ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
         if (!e.contains(field)) throw std::string("\"") + field + "\" is missing";
         const auto& v = e.at(field);
         if (!v.is_number_integer()) throw std::string("\"") + field + "\" is not a whole number";
+        // An unsigned value above the signed range would turn negative in get<long>().
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+            throw std::string("\"") + field + "\" " + std::to_string(v.get<std::uint64_t>()) +
+                " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
         const long n = v.get<long>();
         if (n < lo || n > hi)
             throw std::string("\"") + field + "\" " + std::to_string(n) + " is outside " +
@@ -112,10 +116,35 @@ ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
 }  // namespace
 
 std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error) {
+    // The parse follows the entries of the top-level array and the field of
+    // each, so that a number too large for a double (1e400, a 400-digit
+    // integer), which the library reports as out of range while parsing, is
+    // named by its entry and field.
+    using Event = nlohmann::json::parse_event_t;
+    bool array = false;
+    std::size_t entriesDone = 0;
+    std::string field;
+    auto follow = [&](int depth, Event event, nlohmann::json& parsed) {
+        if (depth == 0 && event == Event::array_start) array = true;
+        if (depth == 1 && (event == Event::value || event == Event::object_end || event == Event::array_end))
+            ++entriesDone;
+        if (depth == 1 && event == Event::object_start) field.clear();
+        if (depth == 2 && event == Event::key && parsed.is_string()) field = parsed.get<std::string>();
+        return true;
+    };
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        doc = nlohmann::json::parse(text, follow);
+    } catch (const nlohmann::json::out_of_range& e) {
+        if (error) {
+            *error = std::string("not JSON: ") + e.what();
+            if (array)
+                *error = "entry " + std::to_string(entriesDone) + ": " +
+                         (field.empty() ? std::string() : "\"" + field + "\": ") + *error;
+        }
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors give their line and column.
         if (error) *error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
@@ -129,6 +158,11 @@ std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, s
             orders.push_back(parseEntry(doc[i], i));
         } catch (const std::string& why) {
             if (error) *error = "entry " + std::to_string(i) + ": " + why;
+            return std::nullopt;
+        } catch (const nlohmann::json::exception& e) {
+            // The checks above leave no library error reachable; one that slips
+            // through still names the entry instead of ending the program.
+            if (error) *error = "entry " + std::to_string(i) + ": " + e.what();
             return std::nullopt;
         }
         if (i > 0 && orders[i].tick < orders[i - 1].tick) {
@@ -213,6 +247,7 @@ int replayMain(const std::filesystem::path& file, bool includeShips) {
                             {"actual", hex(v.actualHash)}};
     }
     if (!v.refusedOrder.empty()) j["refusedOrder"] = v.refusedOrder;
+    if (v.closedAt != 0) j["closedAt"] = v.closedAt;
     if (host.closed != replay->decided)
         j["decidedMismatch"] = std::string(replay->decided ? "the recording was decided, the re-run was not"
                                                            : "the re-run was decided, the recording was not");

@@ -263,7 +263,7 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         SweepPlan s = parseSweep(text);
         const std::string stageName = stageFileName(scenario, operation);
         std::string unitName = unitFileName(scenario);
-        if (!fs::exists(data / unitName)) unitName = kFallbackUnitFileName;
+        if (pathAbsent(data / unitName)) unitName = kFallbackUnitFileName;
         Diagnostics diag;
         const StageFileData stage = decodeStageFile(bytesOf(data / stageName), stageName, diag);
         const UnitFileData units = decodeUnitFile(bytesOf(data / unitName), unitName, diag);
@@ -272,8 +272,11 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         std::random_device rd;
         work = fs::temp_directory_path() / ("qelvarin-sweep-" + std::to_string(rd()));
         fs::create_directories(work);
-        for (const auto& e : fs::directory_iterator(data))
-            if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
+        std::string listError;
+        const auto entries = listFolder(data, &listError);
+        if (!entries) sweepFail(listError);
+        for (const FolderEntry& e : *entries)
+            if (e.info.file()) fs::copy_file(e.path, work / e.path.filename());
 
         Json out;
         out["scenario"] = scenario;

@@ -246,7 +246,8 @@ Options parseOptions(int argc, char** argv) {
         std::cerr << kUsage;
         fail("--data DIR is required");
     }
-    if (!fs::is_directory(o.data)) fail("no campaign folder at '" + o.data.string() + "'");
+    if (const qel::PathInfo d = qel::inspectPath(o.data); !d.folder())
+        fail("no campaign folder at '" + o.data.string() + "'" + (d.absent() ? "" : ": " + d.problem));
     if (o.writeScores && !o.campaign) fail("--write-scores goes with --campaign");
     return o;
 }

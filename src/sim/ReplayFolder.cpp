@@ -1,4 +1,4 @@
-#include "sim/ReplayFiles.h"
+#include "sim/ReplayFolder.h"
 
 #include <algorithm>
 #include <vector>
