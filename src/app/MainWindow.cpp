@@ -25,6 +25,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
+#include "state/MusicName.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
 #include "view/Compass.h"
@@ -327,15 +328,7 @@ void TForm1::menu_reset() {
 }
 
 std::filesystem::path TForm1::resolveMusic(const Text& name) const {
-    std::string s = name.toUtf8();
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    if (s.empty()) return {};
-    const std::filesystem::path p(s);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
-    for (const auto& part : p)
-        if (part == "..") return {};
-    return gameDir_ / p;
+    return musicFileIn(gameDir_, name);
 }
 
 void TForm1::bgm() {
@@ -401,7 +394,7 @@ void TForm1::stage_ini() {
     const int w = mapViewWidth(lw);
     const int h = mapViewHeight(client->height() - kBottomBarHeight);
     Diagnostics diag;
-    if (!setUpStage(g, gameDir_, w, h, diag)) {
+    if (!enterOperation(g, gameDir_, diag, w, h)) {
         platform::showMessage(
             this, QStringLiteral("Qelvarin"),
             QStringLiteral("ステージファイルがありません: %1")

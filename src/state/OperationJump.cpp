@@ -5,6 +5,7 @@
 #include "state/FilesUnitStage.h"
 #include "state/ScriptJoins.h"
 #include "state/StageSetup.h"
+#include "state/ValueLimits.h"
 
 namespace qel {
 
@@ -35,9 +36,9 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
 int countStageFiles(const std::filesystem::path& dir, int scenario) {
     int count = 0;
     std::error_code ec;
-    for (int k = 1; k <= 99; ++k)
+    for (int k = int(limits::kOperation.lo); k <= limits::kOperation.hi; ++k)
         if (std::filesystem::exists(dir / stageFileName(scenario, k), ec)) count = k;
-    return std::min(count, 20);
+    return std::min(count, int(limits::kOperationCount.hi));
 }
 
 bool jumpToOperation(GameState& g, const std::filesystem::path& dir, int scenario, int operation,

@@ -185,6 +185,13 @@ printf 'music = "battle1.mid"\ntext2 = "unterminated\n' | bytes_case "syntax err
 line=$(line_of $op '^music = ')
 case_ "ideographic comma after a value" $op "${line}s/\$/、/" \
     "operation1\\.toml:$line:[0-9]+: .*'、'"
+# Music names the game would not play (outside the game folder) are refused
+# where they are written.
+case_ "stage music outside the game folder" $op "${line}s|\"battle1.mid\"|\"../battle1.mid\"|" \
+    "operation1\\.toml:$line:[0-9]+: music: music file '\\.\\./battle1\\.mid' must be a relative path inside the game folder"
+line=$(line_of $op '^&03')
+case_ "script music with an absolute path" $op "${line}s|^&03|\&03/|" \
+    "operation1\\.toml:$line:1: briefing: music file '/briefing\\.mid' must be a relative path inside the game folder"
 # The conversion the message gives makes the file compile again.
 rm -rf "$TMP/src" "$TMP/out"
 cp -r "$SRC/campaign" "$TMP/src"

@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "Toml.h"
+#include "state/MusicName.h"
 #include "state/RecordFields.h"
+#include "state/ScriptCommands.h"
 
 namespace qel::campaign {
 
@@ -167,11 +169,16 @@ std::string codePointOf(const std::string& ch) {
     return buf;
 }
 
+// "file:line:column: " of a text: a line of a multi-line string starts at column 1; other
+// texts at their value.
+std::string whereText(const toml::node& v, int lineOffset) {
+    return fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
+           std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
+}
+
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset = 0) {
     auto sjis = utf8ToSjis(utf8);
-    // A line of a multi-line string starts at column 1; other texts at their value.
-    std::string at = fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
-                     std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
+    std::string at = whereText(v, lineOffset);
     if (!sjis) {
         std::string bad = firstCharWithoutSjis(utf8);
         throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +
@@ -388,6 +395,22 @@ void forNumbered(const toml::node& t, int lo, int hi, F f) {
     }
 }
 
+// A music name the game would not play is refused, as check refuses it.
+void requirePlayableMusic(const Text& name, const toml::node& v, const std::string& what, int lineOffset = 0) {
+    if (!name.empty() && musicRelativePath(name).empty())
+        throw SourceError(whereText(v, lineOffset) + what + ": music file '" + name.toUtf8() + "' " +
+                          std::string(kMusicNameRule));
+}
+
+// The music name of a "&03" record.
+void requirePlayableScriptMusic(const Text& record, const toml::node& v, const std::string& what,
+                                int lineOffset = 0) {
+    if (scriptCommandOf(record.sjis()) != ScriptCommand::SetMusic) return;
+    Text name;
+    name.setSjis(scriptArgument(record.sjis()));
+    requirePlayableMusic(name, v, what, lineOffset);
+}
+
 ScriptRecords loadScript(const toml::node& v, const std::string& what) {
     ScriptRecords records;
     if (v.is_string()) {
@@ -397,7 +420,10 @@ ScriptRecords loadScript(const toml::node& v, const std::string& what) {
         int lineNo = 1;  // the text starts on the line after the opening quotes
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) records.push_back(toText(line, v, what, lineNo));
+            if (!line.empty()) {
+                records.push_back(toText(line, v, what, lineNo));
+                requirePlayableScriptMusic(records.back(), v, what, lineNo);
+            }
             ++lineNo;
         }
     } else if (v.is_array()) {
@@ -405,6 +431,7 @@ ScriptRecords loadScript(const toml::node& v, const std::string& what) {
             if (!e.is_string()) fail(e, what + ": every record must be a string");
             if (stringOf(e).empty()) fail(e, what + ": an empty record would end the script");
             records.push_back(toText(stringOf(e), e, what));
+            requirePlayableScriptMusic(records.back(), e, what);
         }
     } else {
         fail(v, what + " must be a multi-line string or an array of strings");
@@ -593,6 +620,7 @@ OperationSource loadOperationRoot(const toml::table& root) {
     onlyKeys(root, {"music", "text2", "terrain", "briefing", "epilogue", "own", "enemy"});
     OperationSource op;
     op.stage.music = getText(root, "music");
+    if (const toml::node* m = child(root, "music")) requirePlayableMusic(op.stage.music, *m, "music");
     op.stage.text2 = getText(root, "text2");
     if (const toml::node* t = child(root, "terrain")) op.terrain = loadTerrain(*t);
     if (const toml::node* b = child(root, "briefing")) op.briefing = loadScript(*b, "briefing");
@@ -641,6 +669,11 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
                               std::to_string(sc.operations.rbegin()->first) + " without gaps");
         ++expected;
     }
+    if (number == 0 && (sc.info || !sc.operations.empty()))
+        throw SourceError(dir.string() +
+                          ":0: scenario0 is never played: it holds only the ship types and commanders shared "
+                          "through un0.dat (no title, no operations); number a playable scenario " +
+                          limits::kScenario.rangeText());
     if (number >= 1 && sc.operations.empty())
         throw SourceError((dir / "operation1.toml").string() +
                           ":0: missing: a scenario needs at least operation1.toml");
@@ -810,11 +843,15 @@ Campaign loadSource(const fs::path& srcDir) {
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             if (lower.starts_with("scenario"))
                 throw SourceError(e.path().string() +
-                                  ":0: not read: scenario folders are named scenario<n> in lower case, n "
-                                  "0..99 without leading zeros (scenario3)");
+                                  ":0: not read: scenario folders are named scenario<n> in lower case, n " +
+                                  limits::kScenario.rangeText() +
+                                  " (or 0 for the shared un0.dat) without leading zeros (scenario3)");
             continue;
         }
-        if ((*n)[0] > 99) throw SourceError(e.path().string() + ":0: scenario numbers are 0..99");
+        // Scenarios 1..99 are played; scenario0 only supplies the shared un0.dat.
+        if ((*n)[0] != 0 && !limits::kScenario.contains((*n)[0]))
+            throw SourceError(e.path().string() + ":0: scenario numbers are " + limits::kScenario.rangeText() +
+                              " (and scenario0 for the shared un0.dat)");
         c[(*n)[0]] = loadScenario(e.path(), (*n)[0]);
     }
     if (c.empty()) throw SourceError(srcDir.string() + ":0: no scenario<n> folders");
