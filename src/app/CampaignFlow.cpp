@@ -139,9 +139,7 @@ void TForm1::afterOperation(bool won) {
 // ---------------------------------------------------------------- flow host
 
 void TForm1::setCaption(const Text& scenarioTitle) {
-    title_of_game(scenarioTitle.empty()
-                      ? QString()
-                      : QStringLiteral("［") + toQString(scenarioTitle) + QStringLiteral("］"));
+    title_of_game(QString::fromStdString(scenarioCaption(scenarioTitle)));
 }
 
 void TForm1::stopSimulation() {

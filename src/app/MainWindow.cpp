@@ -364,9 +364,7 @@ bool TForm1::jumpToOperation(int scenario, int operation) {
         return false;
     }
     for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
-    title_of_game(g.scenarioTitle.empty()
-                      ? QString()
-                      : QStringLiteral("［") + toQString(g.scenarioTitle) + QStringLiteral("］"));
+    title_of_game(QString::fromStdString(scenarioCaption(g.scenarioTitle)));
     return true;
 }
 
@@ -719,10 +717,8 @@ void TForm1::showUnitDetails(int side, int slot, bool full) {
         info->Label22->setText(QStringLiteral("艦艇数"));
         info->Label26->setText(QString::number(u.shipCount()));
     } else {
-        long d = 0;
-        for (int k = 1; k <= std::min<int>(u.shipCount(), kMaxShips); ++k) d += u.shipAt(k).durability();
         info->Label22->setText(QStringLiteral("耐久度"));
-        info->Label26->setText(QString::number(d > 0 ? d : 0));
+        info->Label26->setText(QString::number(remainingDurability(u)));
     }
     drawAbilityBars(side, slot);
     if (!full) return;

@@ -88,7 +88,7 @@ void TForm1::K2Click() {
     }
     stopPlayback();
     stopViewTimer();
-    title_of_game(QStringLiteral("［") + toQString(g_->scenarioTitle) + QStringLiteral("］"));
+    title_of_game(QString::fromStdString(scenarioCaption(g_->scenarioTitle)));
     free_panel(1);
     menu_reset();
     if (g_->gameMode == 2) {

@@ -127,7 +127,7 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     playback_->player = std::make_unique<ReplayPlayer>(playback_->replay);
 
     GameState& g = *g_;
-    title_of_game(QStringLiteral("［リプレイ］ ") + QString::fromStdString(file.filename().string()));
+    title_of_game(QString::fromStdString(captionLabel("リプレイ") + " " + file.filename().string()));
     free_panel(2);
     create_panel(1);
     redrawMapAndRadar(true);

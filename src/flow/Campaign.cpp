@@ -83,6 +83,14 @@ std::vector<Text> strengthSummary(GameState& g) {
     return lines;
 }
 
+std::string captionLabel(std::string_view utf8) {
+    return "［" + std::string(utf8) + "］";
+}
+
+std::string scenarioCaption(const Text& scenarioTitle) {
+    return scenarioTitle.empty() ? std::string() : captionLabel(scenarioTitle.toUtf8());
+}
+
 Campaign::Campaign(GameState& g, FlowHost& host, fs::path dir) : g_(g), host_(host), dir_(std::move(dir)) {}
 
 bool Campaign::stageExists(int operation) const {
