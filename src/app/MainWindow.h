@@ -324,7 +324,6 @@ private:
     void updateReplayMenu();
     ReplayRecorder recorder_;
     struct Playback {
-        Replay replay;
         std::unique_ptr<ReplayPlayer> player;
         bool held = false;  // the viewer's pause
         bool ended = false;

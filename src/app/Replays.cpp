@@ -123,8 +123,7 @@ bool TForm1::playReplay(const std::filesystem::path& file) {
     staged->bgmEnabled = g_->bgmEnabled;
     *g_ = std::move(*staged);
     playback_ = std::make_unique<Playback>();
-    playback_->replay = std::move(*replay);
-    playback_->player = std::make_unique<ReplayPlayer>(playback_->replay);
+    playback_->player = std::make_unique<ReplayPlayer>(std::make_shared<const Replay>(std::move(*replay)));
 
     GameState& g = *g_;
     title_of_game(QString::fromStdString(captionLabel("リプレイ") + " " + file.filename().string()));
