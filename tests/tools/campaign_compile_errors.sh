@@ -215,6 +215,20 @@ for bad in Scenario3 scenario03; do
     fi
 done
 
+# Scenario 0 is never played: a folder scenario0 with a title and operations
+# (which the game would never show) is refused, and so is a number above 99.
+for bad in scenario0 scenario100; do
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    cp -r "$TMP/src/scenario2" "$TMP/src/$bad"
+    rc=0
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ] || ! grep -qE -- "$bad:0: (scenario0 is never played|scenario numbers are 1\.\.99)" <<< "$out"; then
+        echo "FAIL [folder $bad]: exit $rc; output: $out" >&2
+        failures=$((failures + 1))
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2
     exit 1
