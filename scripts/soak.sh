@@ -6,8 +6,8 @@
 # is played as a whole campaign over CAMPAIGN_SEEDS seeds (default 200), and
 # OPERATIONS single operations (default 1000) are fought, spread evenly over
 # every operation of every scenario. A broken invariant or a sanitizer report
-# ends the run with exit status 1 and names the scenario, operation, seed and
-# step. The figures go to BUILD/soak-summary.txt.
+# ends the run with exit status 1 and prints what the simulator reported: the
+# scenario, operation, seed and step and the invariant broken. The figures go to BUILD/soak-summary.txt.
 set -euo pipefail
 BUILD=$1
 SEEDS=${2:-200}
@@ -42,18 +42,34 @@ done
 per=$(( (OPERATIONS + ${#pairs[@]} - 1) / ${#pairs[@]} ))
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+errs=$(mktemp)
+trap 'rm -f "$out" "$errs"' EXIT
+# sim WHAT ARGS...: runs the simulator with its JSON in $out. When it fails,
+# what it reported on standard error (the scenario, seed, operation and step
+# with the broken invariant, or the sanitizer's report) is printed and kept in
+# the summary, and the soak stops.
+sim() {
+    local what=$1 rc=0
+    shift
+    "$SIM" "$@" >"$out" 2>"$errs" || rc=$?
+    [ "$rc" -eq 0 ] && return 0
+    {
+        echo "soak: FAILED: $what: qelvarin-sim exited with $rc ($SIM $*)"
+        cat "$errs"
+    } | tee -a "$summary" >&2
+    exit 1
+}
 start=$SECONDS
 for n in "${scenarios[@]}"; do
     t0=$SECONDS
-    "$SIM" --data "$DATA" --scenario "$n" --campaign --runs "$SEEDS" --check-invariants >"$out"
+    sim "campaign scenario $n" --data "$DATA" --scenario "$n" --campaign --runs "$SEEDS" --check-invariants
     line="campaign scenario $n: $SEEDS seeds, $(field "$out" 'd["completed"]') completed, ends $(field "$out" 'd["ends"]'), $((SECONDS - t0)) s"
     echo "soak: $line"; echo "$line" >>"$summary"
 done
 for p in "${pairs[@]}"; do
     set -- $p
     t0=$SECONDS
-    "$SIM" --data "$DATA" --scenario "$1" --operation "$2" --runs "$per" --check-invariants >"$out" 2>/dev/null
+    sim "operation $1-$2" --data "$DATA" --scenario "$1" --operation "$2" --runs "$per" --check-invariants
     line="operation $1-$2: $per runs, own wins $(field "$out" 'd["ownWins"]'), enemy wins $(field "$out" 'd["enemyWins"]'), undecided $(field "$out" 'd["undecided"]'), $((SECONDS - t0)) s"
     echo "soak: $line"; echo "$line" >>"$summary"
 done

@@ -83,7 +83,7 @@ void setUpAndTick(GameState& g, const UnitFileData& units, const TerrainData& te
     applyUnitFile(g, units);
     g.stageMap = terrain;
     applyStageFile(g, stage);
-    finishStageSetUp(g, 427, 452);
+    enterStagedOperation(g);
     tick(g, kTicks);
 }
 

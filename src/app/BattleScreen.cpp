@@ -375,9 +375,7 @@ void BattleScreen::showUnitDetails(int side, int slot, bool full) {
         info_->unitSizeLabel->setText(QString::number(u.shipCount()));
     } else {
         info_->unitSizeTitle->setText(QStringLiteral("耐久度"));
-        long d = 0;
-        for (int k = 1; k <= std::min<int>(u.shipCount(), kMaxShips); ++k) d += u.shipAt(k).durability();
-        info_->unitSizeLabel->setText(QString::number(d > 0 ? d : 0));
+        info_->unitSizeLabel->setText(QString::number(remainingDurability(u)));
     }
     drawAbilityBars(side, slot);
     if (!full) return;

@@ -15,6 +15,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
+#include "state/MusicName.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
 #include "ui/ResultDialog.h"
@@ -214,22 +215,13 @@ void MainWindow::showScenarioCaption() {
 }
 
 void MainWindow::setCaption(const Text& scenarioTitle) {
-    setWindowCaption(scenarioTitle.empty() ? QString()
-                                           : QStringLiteral("［") + toQString(scenarioTitle) + QStringLiteral("］"));
+    setWindowCaption(QString::fromStdString(scenarioCaption(scenarioTitle)));
 }
 
 // ---------------------------------------------------------------- music
 
 std::filesystem::path MainWindow::resolveMusic(const Text& name) const {
-    std::string s = name.toUtf8();
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    if (s.empty()) return {};
-    const std::filesystem::path p(s);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
-    for (const auto& part : p)
-        if (part == "..") return {};
-    return gameDir_ / p;
+    return musicFileIn(gameDir_, name);
 }
 
 void MainWindow::playMusic() {
@@ -291,7 +283,7 @@ void MainWindow::startStage() {
     // The map view's size as the battle screen will lay it out (panel closed).
     const QSize view = BattleScreen::mapViewSize(client_->size());
     Diagnostics diag;
-    if (!setUpStage(g, gameDir_, view.width(), view.height(), diag)) {
+    if (!enterOperation(g, gameDir_, diag, view.width(), view.height())) {
         platform::showMessage(
             this, QStringLiteral("Qelvarin"),
             QStringLiteral("ステージファイルがありません: %1")
@@ -335,7 +327,7 @@ void MainWindow::beginBattle() {
 
 void MainWindow::replayStarted(const QString& fileName) {
     title_->stopTimer();
-    setWindowCaption(QStringLiteral("［リプレイ］ ") + fileName);
+    setWindowCaption(QString::fromStdString(captionLabel("リプレイ")) + QStringLiteral(" ") + fileName);
     hideScreen(Screen::Scene);
     showScreen(Screen::Battle);
     playMusic();

@@ -89,8 +89,7 @@ bool ReplayController::play(const std::filesystem::path& file) {
     staged->bgmEnabled = g_.bgmEnabled;
     g_ = std::move(*staged);
     playback_ = std::make_unique<Playback>();
-    playback_->replay = std::move(*replay);
-    playback_->player = std::make_unique<ReplayPlayer>(playback_->replay);
+    playback_->player = std::make_unique<ReplayPlayer>(std::make_shared<const Replay>(std::move(*replay)));
 
     owner_.replayStarted(QString::fromStdString(file.filename().string()));
     battle_->redrawMapAndRadar(true);

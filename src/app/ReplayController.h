@@ -81,7 +81,6 @@ private:
     std::filesystem::path lastFile_;
     ReplayRecorder recorder_;
     struct Playback {
-        Replay replay;
         std::unique_ptr<ReplayPlayer> player;
         bool held = false;  // the viewer's pause
         bool ended = false;

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowScale.h"
 #include "platform/Fonts.h"
+#include "state/ValueLimits.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
         bool ok1 = false, ok2 = false;
         scenario = parser.value(scenarioOpt).toInt(&ok1);
         operation = parser.value(operationOpt).toInt(&ok2);
-        if (!ok1 || !ok2 || scenario < 1 || scenario > 99 || operation < 1 || operation > 99) {
-            std::fprintf(stderr, "qelvarin: --scenario and --operation take numbers from 1 to 99\n");
+        if (!ok1 || !ok2 || !qel::limits::kScenario.contains(scenario) ||
+            !qel::limits::kOperation.contains(operation)) {
+            std::fprintf(stderr, "qelvarin: --scenario takes a number %s and --operation %s\n",
+                         qel::limits::kScenario.rangeText().c_str(), qel::limits::kOperation.rangeText().c_str());
             return 2;
         }
     }
@@ -101,13 +104,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvarin: --replay and --scenario cannot be combined\n");
         return 2;
     }
-    qel::MainWindow form(dir);
-    qel::scale::restorePosition(form);
-    form.show();
     if (parser.isSet(opts.briefing) && scenario == 0) {
         std::fprintf(stderr, "qelvarin: --briefing goes with --scenario N [--operation K]\n");
         return 2;
     }
+    qel::MainWindow form(dir);
+    qel::scale::restorePosition(form);
+    form.show();
     if (parser.isSet(replayOpt)) {
         const std::string file = parser.value(replayOpt).toStdString();
         QTimer::singleShot(0, &form, [&form, file] { form.playReplay(file); });

@@ -7,7 +7,9 @@
 
 #include "state/FilesUnitStage.h"
 #include "state/OperationJump.h"
+#include "state/ScriptCommands.h"
 #include "state/ScriptJoins.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -63,11 +65,7 @@ std::vector<Text> strengthSummary(GameState& g) {
         for (int j = 0; j < kSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            const int c = u.commander();
-            if (c >= 1 && c <= kRosterSize) {
-                const int lead = g.roster[static_cast<size_t>(s)][static_cast<size_t>(c)].leadership();
-                if (lead <= u.shipCount()) u.shipCount() = static_cast<std::int16_t>(std::max(lead, 0));
-            }
+            capShipsToLeadership(g, s, u);
             if (isFleetSlot(j))
                 ships[static_cast<size_t>(s)] += u.shipCount();
             else
@@ -83,6 +81,14 @@ std::vector<Text> strengthSummary(GameState& g) {
         lines.push_back(Text::fromUtf8(line));
     }
     return lines;
+}
+
+std::string captionLabel(std::string_view utf8) {
+    return "［" + std::string(utf8) + "］";
+}
+
+std::string scenarioCaption(const Text& scenarioTitle) {
+    return scenarioTitle.empty() ? std::string() : captionLabel(scenarioTitle.toUtf8());
 }
 
 Campaign::Campaign(GameState& g, FlowHost& host, fs::path dir) : g_(g), host_(host), dir_(std::move(dir)) {}
@@ -170,56 +176,72 @@ void Campaign::showSceneIfHidden() {
 }
 
 void Campaign::perform(const Text& record, bool& stop) {
-    const std::string_view all = record.sjis();
-    const std::string_view cmd = all.substr(0, std::min<std::size_t>(3, all.size()));
-    const std::string_view arg = all.size() > 3 ? all.substr(3) : std::string_view{};
-    if (cmd == "&01") {
-        g_.abortScript = 0;
-        showSceneIfHidden();
-        state_ = State::Waiting;
-        host_.waitingForClick(g_);
-        stop = true;  // resumed by click()
-    } else if (cmd == "&02") {
-        showSceneIfHidden();
-        const Text line = textOf(arg);
-        memoLog_.push_back(line);
-        host_.showScriptLine(g_, line);
-    } else if (cmd == "&03") {
-        g_.currentMusic = textOf(arg);
-        musicLog_.push_back(g_.currentMusic);
-        host_.musicChanged(g_);
-    } else if (cmd == "&04") {
-        host_.hideScreen(g_, Screen::Battle);
-        host_.showScreen(g_, Screen::Scene);
-    } else if (cmd == "&05") {
-        host_.hideScreen(g_, Screen::Battle);
-        host_.hideScreen(g_, Screen::Scene);
-    } else if (cmd == "&06") {
-        followUp_ = 3;
-    } else if (cmd == "&07") {
-        host_.picture(Text{}, 0);
-    } else if (cmd == "&08") {
-        if (auto n = joinArgument(record)) g_.roster[0][static_cast<size_t>(*n)].status() = 1;
-    } else if (cmd == "&10") {
-        host_.picture(textOf(arg), 1);
-    } else if (cmd == "&11") {
-        host_.picture(textOf(arg), 2);
-    } else if (cmd == "&12") {
-        if (auto n = numberArgument(arg)) host_.setScene(g_, *n);
-    } else if (cmd == "&14") {
-        showSceneIfHidden();
-        bool first = true;
-        for (const Text& line : strengthSummary(g_)) {
+    const std::string_view arg = scriptArgument(record.sjis());
+    switch (scriptCommandOf(record.sjis())) {
+        case ScriptCommand::WaitForClick:
+            g_.abortScript = 0;
+            showSceneIfHidden();
+            state_ = State::Waiting;
+            host_.waitingForClick(g_);
+            stop = true;  // resumed by click()
+            break;
+        case ScriptCommand::WriteText: {
+            showSceneIfHidden();
+            const Text line = textOf(arg);
             memoLog_.push_back(line);
-            if (first)
-                host_.showScriptLine(g_, line);
-            else
-                host_.appendScriptLine(g_, line);
-            first = false;
+            host_.showScriptLine(g_, line);
+            break;
         }
-    } else if (cmd == "&99") {
-        stop = true;
-        next_ = records_.size();
+        case ScriptCommand::SetMusic:
+            g_.currentMusic = textOf(arg);
+            musicLog_.push_back(g_.currentMusic);
+            host_.musicChanged(g_);
+            break;
+        case ScriptCommand::ShowScene:
+            host_.hideScreen(g_, Screen::Battle);
+            host_.showScreen(g_, Screen::Scene);
+            break;
+        case ScriptCommand::HideScreens:
+            host_.hideScreen(g_, Screen::Battle);
+            host_.hideScreen(g_, Screen::Scene);
+            break;
+        case ScriptCommand::EndCampaign:
+            followUp_ = 3;
+            break;
+        case ScriptCommand::ClearPicture:
+            host_.picture(Text{}, 0);
+            break;
+        case ScriptCommand::Join:
+            if (auto n = joinArgument(record)) g_.roster[0][static_cast<size_t>(*n)].status() = 1;
+            break;
+        case ScriptCommand::PictureLeft:
+            host_.picture(textOf(arg), 1);
+            break;
+        case ScriptCommand::PictureRight:
+            host_.picture(textOf(arg), 2);
+            break;
+        case ScriptCommand::SetScene:
+            if (auto n = numberArgument(arg)) host_.setScene(g_, *n);
+            break;
+        case ScriptCommand::WriteStrength: {
+            showSceneIfHidden();
+            bool first = true;
+            for (const Text& line : strengthSummary(g_)) {
+                memoLog_.push_back(line);
+                if (first)
+                    host_.showScriptLine(g_, line);
+                else
+                    host_.appendScriptLine(g_, line);
+                first = false;
+            }
+            break;
+        }
+        case ScriptCommand::EndScript:
+            stop = true;
+            next_ = records_.size();
+            break;
+        case ScriptCommand::Unknown:
+            break;
     }
 }
 

@@ -11,6 +11,7 @@
 // the tick.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,11 @@ void countOperations(GameState& g, const std::filesystem::path& dir);
 // "自軍戦力  艦艇 N[  砲台 B]" and "敵軍戦力  …" (batteries named only when a
 // side has any).
 std::vector<Text> strengthSummary(GameState& g);
+
+// The window caption's label in the game's brackets: "［label］" (UTF-8).
+std::string captionLabel(std::string_view utf8);
+// The caption's scenario part: the title as captionLabel, empty without a title.
+std::string scenarioCaption(const Text& scenarioTitle);
 
 class Campaign {
 public:

@@ -40,8 +40,7 @@ public:
     void stopSimulation() override { ++simulationStops; }
     bool startOperation(GameState& g) override {
         Diagnostics diag;
-        // The map view of a 640 x 480 window with the information panel closed.
-        const bool ok = setUpStage(g, dir_, 427, 452, diag);
+        const bool ok = enterOperation(g, dir_, diag);
         if (ok) {
             g.gameMode = kModeOperation;
             shown = {};

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "state/FilesUnitStage.h"
+#include "state/ValueLimits.h"
 
 namespace qel {
 
@@ -18,7 +19,7 @@ bool isFile(const fs::path& p) {
 // At least two stage files: the search stops at the second.
 bool severalOperations(const fs::path& dir, int scenario) {
     int found = 0;
-    for (int j = 1; j <= 99 && found < 2; ++j) found += isFile(dir / stageFileName(scenario, j));
+    for (int j = int(limits::kOperation.lo); j <= limits::kOperation.hi && found < 2; ++j) found += isFile(dir / stageFileName(scenario, j));
     return found >= 2;
 }
 
@@ -43,12 +44,12 @@ std::string fullWidthNumber(int n) {
 
 std::vector<ScoreTreeNode> scoreTree(const fs::path& dir) {
     std::vector<ScoreTreeNode> nodes;
-    for (int i = 1; i <= 99; ++i) {
+    for (int i = int(limits::kScenario.lo); i <= limits::kScenario.hi; ++i) {
         if (!isFile(dir / scoreFileName(i, 1))) continue;
         ScoreTreeNode node{scenarioNodeText(dir, i), i, 1, {}};
         if (severalOperations(dir, i)) {
             node.operation = kScenarioNode;
-            for (int j = 1; j <= 99; ++j) {
+            for (int j = int(limits::kOperation.lo); j <= limits::kOperation.hi; ++j) {
                 if (isFile(dir / scoreFileName(i, j)))
                     node.children.push_back({Text::fromUtf8("作戦" + fullWidthNumber(j)), i, j, {}});
             }

@@ -4,6 +4,7 @@
 
 #include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
+#include "state/ValueLimits.h"
 
 namespace qel {
 
@@ -15,7 +16,7 @@ std::uint32_t newGameSeed(int hours, int minutes, int seconds, int hundredths) {
 
 std::vector<ScenarioEntry> listScenarios(const fs::path& dir, Diagnostics& diag) {
     std::vector<ScenarioEntry> list;
-    for (int n = 1; n <= 99; ++n) {
+    for (int n = int(limits::kScenario.lo); n <= limits::kScenario.hi; ++n) {
         const fs::path path = dir / scenarioFileName(n);
         const PathInfo there = inspectPath(path);
         if (there.absent()) continue;

@@ -10,6 +10,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesSmall.h"
 #include "state/GameState.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -33,13 +34,7 @@ std::vector<ScenarioEntry> listScenarios(const std::filesystem::path& dir, Diagn
 // Empty when the file cannot be read (with a warning in diag).
 std::vector<Text> scenarioDescription(const std::filesystem::path& dir, int scenario, Diagnostics& diag);
 
-// The four ability rows of the dialog: 統率力, 攻撃力, 防御力, 機動力.
-enum AbilityRow { kLeadershipRow = 0, kAttackRow = 1, kDefenceRow = 2, kMobilityRow = 3 };
-// What one bonus point adds to each row: 5 leadership, 2 attack, 2 defence,
-// 1 mobility.
-inline constexpr std::array<int, 4> kPointValue{5, 2, 2, 1};
-// The base values of a fresh commander, by row.
-inline constexpr std::array<int, 4> kBaseAbility{120, 4, 4, 4};
+// The ability rows, their base values and point values: state/StageSetup.h.
 
 // Moves one point from the pool to a row; false (nothing changes) when the
 // pool is empty or the row is out of range.

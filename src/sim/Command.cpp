@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/Fire.h"
 #include "sim/Values.h"
 
 namespace qel {
 
 namespace {
 
-constexpr int kEngageRange = 280;
 constexpr double kSearchDistance = 4000;
 
 void requestRebuild(GameState& g, int s, int j) {
@@ -57,17 +57,16 @@ int shipsAttacking(const GameState& g, int s, int j) {
     return attackers;
 }
 
-// The enemy the fleet engages: with the nearest enemy ahead (within 90
-// degrees of the heading), that one when in range; otherwise the current
-// target while it is in play and in range; -1 for none.
+// The enemy the fleet engages: with the nearest enemy in its front arc, that
+// one when in the fleet's weapon range; otherwise the current target while
+// it is in play and in range; -1 for none.
 int engagedEnemy(const GameState& g, int s, int j, const FleetPlan& p) {
     const UnitRecord& u = g.unit(s, j);
-    const double off = std::fabs(p.nearestBearing - radiansOf(u.heading()));
-    if (off < kPi / 2 || off > 3 * kPi / 2) return p.nearestDistance < kEngageRange ? p.nearest : -1;
+    if (inFrontArc(u.heading(), p.nearestBearing)) return p.nearestDistance < kFleetRange ? p.nearest : -1;
     const int old = u.target();
     if (old < 0 || old >= kSlots || g.unit(1 - s, old).inUse() == 0) return -1;
     const UnitRecord& ou = g.unit(1 - s, old);
-    return distanceOf(ou.x() - u.x(), ou.y() - u.y()) < kEngageRange ? old : -1;
+    return distanceOf(ou.x() - u.x(), ou.y() - u.y()) < kFleetRange ? old : -1;
 }
 
 // The distance kept from the enemy: 112..181, by 1.3 against a larger engaged
@@ -99,7 +98,7 @@ double flankAgainstFleet(GameState& g, int s, int j, double flank, FleetPlan& p)
         anyOther = true;
         double tx = tu.x() - mu.x();
         double ty = tu.y() - mu.y();
-        if (!(distanceOf(tx, ty) < kEngageRange)) continue;
+        if (!(distanceOf(tx, ty) < kFleetRange)) continue;
         if (mu.target() == p.engaged) ++p.allies;
         double delta = wrapRadians(bearingTo(tx, ty) - beta0);
         if (delta <= lo) {
@@ -161,7 +160,8 @@ bool fallBackToBattery(GameState& g, int s, int j, const FleetPlan& p) {
     const UnitRecord& bu = g.unit(s, battery);
     u.destX() = static_cast<std::int16_t>(bu.x() - (g.random.next(56) - 28));
     u.destY() = static_cast<std::int16_t>(bu.y() - (g.random.next(56) - 28));
-    u.orderedHeading() = static_cast<std::int16_t>(degreesRounded(dB < 280 ? p.nearestBearing : betaB));
+    // A battery within weapon range of the fleet: face the enemy, else the battery.
+    u.orderedHeading() = static_cast<std::int16_t>(degreesRounded(dB < kFleetRange ? p.nearestBearing : betaB));
     return true;
 }
 
@@ -179,14 +179,14 @@ void steer(GameState& g, int s, int j, FleetPlan& p) {
         const double dir = p.nearestBearing + p.flank - 3 * kPi / 2;
         if (p.threats <= 1 || p.engaged == -1) {
             if (p.engaged != -1 && p.allies <= 0 && (u.shipCount() * 5) / 4 < p.attackers) {
-                p.standOff = g.random.next(140) + 280;
+                p.standOff = g.random.next(140) + kFleetRange;  // beyond weapon range
             }
             u.destX() = static_cast<std::int16_t>(nu.x() - roundToInt(p.standOff * std::cos(dir)));
             u.destY() = static_cast<std::int16_t>(nu.y() - roundToInt(p.standOff * std::sin(dir)));
             u.orderedHeading() = static_cast<std::int16_t>(
                 degreesRounded(p.threats <= 0 ? p.nearestBearing : p.threatBearing));
         } else {
-            p.standOff = g.random.next(140) + 280;
+            p.standOff = g.random.next(140) + kFleetRange;  // beyond weapon range
             const double away = p.threatBearing - 3 * kPi / 2;
             u.destX() = static_cast<std::int16_t>(nu.x() - roundToInt(p.standOff * std::cos(dir) / 2) -
                                                   roundToInt(p.standOff * std::cos(away) / 1.5));

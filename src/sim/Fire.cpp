@@ -8,10 +8,13 @@
 
 namespace qel {
 
-bool inFiringArc(int slot, int headingDeg, double beta) {
-    if (isBatterySlot(slot)) return true;
-    double d = std::fabs(beta - radiansOf(headingDeg));
+bool inFrontArc(int headingDeg, double beta) {
+    const double d = std::fabs(beta - radiansOf(headingDeg));
     return d < kPi / 2 || d > 3 * kPi / 2;
+}
+
+bool inFiringArc(int slot, int headingDeg, double beta) {
+    return isBatterySlot(slot) || inFrontArc(headingDeg, beta);
 }
 
 // A fleet engages within 90 degrees of its heading, that is at a positive

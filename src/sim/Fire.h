@@ -8,14 +8,17 @@ namespace qel {
 
 class TickHost;
 
-// Weapon range of a slot: fleets 280, batteries 600.
+// Weapon range of a slot: kFleetRange for a fleet, kBatteryRange for a battery.
 inline int rangeOf(int slot) {
     return isBatterySlot(slot) ? kBatteryRange : kFleetRange;
 }
 
+// Whether bearing beta lies ahead of a unit heading headingDeg: within 90
+// degrees either side, the edge itself excluded. A fleet engages there, and
+// the computer's fleets look there first for the enemy to engage.
+bool inFrontArc(int headingDeg, double beta);
 // Whether a unit of this slot heading headingDeg can engage something at
-// bearing beta: within 90 degrees either side for a fleet (the edge itself
-// excluded), all round for a battery.
+// bearing beta: in its front arc for a fleet, all round for a battery.
 bool inFiringArc(int slot, int headingDeg, double beta);
 // The same test for the map vector (dx, dy); always the result of
 // inFiringArc(slot, headingDeg, bearingTo(dx, dy)), computed without the

@@ -6,6 +6,7 @@
 // docs/tools.md.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,9 +121,10 @@ private:
 // checkpoints compared after it.
 class ReplayPlayer {
 public:
-    explicit ReplayPlayer(const Replay& r) : r_(r) {}
+    // The player shares the replay: it stays alive as long as the player.
+    explicit ReplayPlayer(std::shared_ptr<const Replay> r) : r_(std::move(r)) {}
     std::uint32_t ticks() const { return ticks_; }
-    bool atEnd() const { return ticks_ >= r_.endTick; }
+    bool atEnd() const { return ticks_ >= r_->endTick; }
     // Applies the orders given when ticks() ticks had run. Returns a message
     // for an order the state refuses (a sign of a diverged replay).
     std::optional<std::string> applyDue(GameState& g);
@@ -135,7 +137,7 @@ public:
     std::size_t checkpointsPassed() const { return nextCheckpoint_; }
 
 private:
-    const Replay& r_;
+    std::shared_ptr<const Replay> r_;
     std::uint32_t ticks_ = 0;
     std::size_t nextEvent_ = 0, nextCheckpoint_ = 1;
 };

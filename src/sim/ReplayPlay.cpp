@@ -92,8 +92,8 @@ Replay ReplayRecorder::finishAtLastCheckpoint() {
 
 std::optional<std::string> ReplayPlayer::applyDue(GameState& g) {
     std::optional<std::string> refused;
-    while (nextEvent_ < r_.events.size() && r_.events[nextEvent_].tick <= ticks_) {
-        const ReplayEvent& e = r_.events[nextEvent_++];
+    while (nextEvent_ < r_->events.size() && r_->events[nextEvent_].tick <= ticks_) {
+        const ReplayEvent& e = r_->events[nextEvent_++];
         std::string why;
         if (!applyOrder(g, e.order, &why) && !refused)
             refused = "order at tick " + std::to_string(e.tick) + " (" + describeOrder(e.order) + "): " + why;
@@ -103,9 +103,9 @@ std::optional<std::string> ReplayPlayer::applyDue(GameState& g) {
 
 std::optional<ReplayCheckpoint> ReplayPlayer::afterTick(GameState& g, std::uint64_t* actual) {
     ++ticks_;
-    if (nextCheckpoint_ >= r_.checkpoints.size() || r_.checkpoints[nextCheckpoint_].tick != ticks_)
+    if (nextCheckpoint_ >= r_->checkpoints.size() || r_->checkpoints[nextCheckpoint_].tick != ticks_)
         return std::nullopt;
-    const ReplayCheckpoint& c = r_.checkpoints[nextCheckpoint_++];
+    const ReplayCheckpoint& c = r_->checkpoints[nextCheckpoint_++];
     const std::uint64_t h = replayHash(g);
     if (actual) *actual = h;
     if (h != c.hash) return c;
@@ -116,13 +116,13 @@ std::optional<ReplayCheckpoint> ReplayPlayer::finish(GameState& g, std::uint64_t
     applyDue(g);
     const std::uint64_t h = replayHash(g);
     if (actual) *actual = h;
-    if (h != r_.endHash) return ReplayCheckpoint{r_.endTick, r_.endHash};
+    if (h != r_->endHash) return ReplayCheckpoint{r_->endTick, r_->endHash};
     return std::nullopt;
 }
 
 ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
     ReplayVerdict v;
-    ReplayPlayer player(r);
+    ReplayPlayer player(std::make_shared<const Replay>(r));
     auto refused = [&](const std::optional<std::string>& why) {
         if (why && v.refusedOrder.empty()) v.refusedOrder = *why;
     };

@@ -71,4 +71,11 @@ void raiseDisorder(GameState& g, int side, int slot, int kind) {
     u.disorder() = static_cast<std::int16_t>(std::min(d, 60));
 }
 
+long remainingDurability(const UnitRecord& u) {
+    long d = 0;
+    const int n = std::min<int>(u.shipCount(), kMaxShips);
+    for (int k = 1; k <= n; ++k) d += u.shipAt(k).durability();
+    return std::max(d, 0L);
+}
+
 }  // namespace qel

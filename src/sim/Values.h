@@ -35,6 +35,11 @@ double defenceValue(const GameState& g, int side, int slot, int shipIndex);
 // The unit's full or reduced speed after formation and disorder.
 double speedValue(const GameState& g, int side, int slot, bool full);
 
+// What is left of a unit: the durability of its ships 1..shipCount (at most
+// 500) added up, never below 0. The information panel and the map show it
+// for a battery.
+long remainingDurability(const UnitRecord& u);
+
 enum DisorderKind { kFormationChange = 1, kCrowding = 2 };
 void raiseDisorder(GameState& g, int side, int slot, int kind);
 

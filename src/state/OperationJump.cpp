@@ -5,6 +5,7 @@
 #include "state/FilesUnitStage.h"
 #include "state/ScriptJoins.h"
 #include "state/StageSetup.h"
+#include "state/ValueLimits.h"
 
 namespace qel {
 
@@ -36,9 +37,9 @@ int countStageFiles(const std::filesystem::path& dir, int scenario) {
     int count = 0;
     // A stage file that is there but cannot be read counts: reaching it
     // says why it cannot be played.
-    for (int k = 1; k <= 99; ++k)
+    for (int k = int(limits::kOperation.lo); k <= limits::kOperation.hi; ++k)
         if (!pathAbsent(dir / stageFileName(scenario, k))) count = k;
-    return std::min(count, 20);
+    return std::min(count, int(limits::kOperationCount.hi));
 }
 
 bool jumpToOperation(GameState& g, const std::filesystem::path& dir, int scenario, int operation,

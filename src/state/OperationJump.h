@@ -31,7 +31,7 @@ int countStageFiles(const std::filesystem::path& dir, int scenario);
 // (the player's commander keeps its values through the read), then
 // prepareJumpToOperation. False when the scenario has no unit file; the state
 // is then reset but holds no rosters. The stage itself is set up by the
-// caller (setUpStage), which knows the size of its map view.
+// caller (enterOperation), which knows the size of its map view.
 bool jumpToOperation(GameState& g, const std::filesystem::path& dir, int scenario, int operation,
                      Diagnostics& diag);
 

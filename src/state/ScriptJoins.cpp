@@ -3,13 +3,13 @@
 #include <string>
 
 #include "state/FilesUnitStage.h"
+#include "state/ScriptCommands.h"
 
 namespace qel {
 
 std::optional<int> joinArgument(const Text& record) {
-    std::string_view s = record.sjis();
-    if (s.size() < 3 || s.substr(0, 3) != "&08") return std::nullopt;
-    s.remove_prefix(3);
+    if (scriptCommandOf(record.sjis()) != ScriptCommand::Join) return std::nullopt;
+    std::string_view s = scriptArgument(record.sjis());
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     if (s.empty() || s.size() > 3) return std::nullopt;
@@ -32,7 +32,7 @@ int applyScriptJoins(GameState& g, const std::filesystem::path& file, Diagnostic
     }
     int applied = 0;
     for (const Text& record : decodeScriptFile(*bytes, file.filename().string(), diag)) {
-        if (record.length() == 0 || record.sjis().substr(0, 3) == "&99") break;
+        if (record.length() == 0 || scriptCommandOf(record.sjis()) == ScriptCommand::EndScript) break;
         if (auto n = joinArgument(record)) {
             g.roster[0][static_cast<size_t>(*n)].status() = 1;
             ++applied;

@@ -212,13 +212,7 @@ void assignCommanders(GameState& g) {
         for (auto& c : side)
             if (c.status() != 0) c.unitSlot() = -1;
 
-    forEachUnitInPlay(g, [&](int s, int, UnitRecord& u) {
-        const CommanderRecord& c =
-            g.roster[static_cast<size_t>(s)][static_cast<size_t>(rosterIndex(u.commander()))];
-        if (c.leadership() <= u.shipCount()) u.shipCount() = c.leadership();
-        // A negative leadership would leave a negative count: nothing to lead.
-        if (u.shipCount() < 0) u.shipCount() = 0;
-    });
+    forEachUnitInPlay(g, [&](int s, int, UnitRecord& u) { capShipsToLeadership(g, s, u); });
     for (auto& side : g.roster)
         for (int i = 1; i <= 12; ++i)
             if (side[static_cast<size_t>(i)].status() != 0) side[static_cast<size_t>(i)].fleetSlot() = 0;
@@ -325,16 +319,33 @@ void finishStageSetUp(GameState& g, int viewWidth, int viewHeight) {
 
 void setPlayerCommander(GameState& g, const Text& name, int leadershipPoints, int attackPoints,
                         int defencePoints, int mobilityPoints) {
+    const Abilities points{leadershipPoints, attackPoints, defencePoints, mobilityPoints};
+    Abilities abilities{};
+    for (std::size_t r = 0; r < abilities.size(); ++r) abilities[r] = kBaseAbility[r] + kPointValue[r] * points[r];
+    setPlayerAbilities(g, abilities);
     CommanderRecord& c = g.roster[0][1];
     c.name = name;
-    c.attack() = static_cast<std::int16_t>(4 + 2 * attackPoints);
-    c.defence() = static_cast<std::int16_t>(4 + 2 * defencePoints);
-    c.mobility() = static_cast<std::int16_t>(4 + mobilityPoints);
-    c.leadership() = static_cast<std::int16_t>(120 + 5 * leadershipPoints);
     c.w[4] = c.w[5] = c.w[6] = 0;
     c.unitSlot() = -1;
     c.fleetSlot() = 0;
     c.status() = 1;
+}
+
+void setPlayerAbilities(GameState& g, const Abilities& abilities) {
+    CommanderRecord& c = g.roster[0][1];
+    c.leadership() = static_cast<std::int16_t>(abilities[kLeadershipRow]);
+    c.attack() = static_cast<std::int16_t>(abilities[kAttackRow]);
+    c.defence() = static_cast<std::int16_t>(abilities[kDefenceRow]);
+    c.mobility() = static_cast<std::int16_t>(abilities[kMobilityRow]);
+}
+
+void capShipsToLeadership(GameState& g, int side, UnitRecord& unit) {
+    const int c = unit.commander();
+    if (c < 1 || c > kRosterSize) return;
+    const int lead = g.roster[static_cast<size_t>(side)][static_cast<size_t>(c)].leadership();
+    if (lead <= unit.shipCount()) unit.shipCount() = static_cast<std::int16_t>(lead);
+    // A negative leadership would leave a negative count: nothing to lead.
+    if (unit.shipCount() < 0) unit.shipCount() = 0;
 }
 
 }  // namespace qel

@@ -2,6 +2,7 @@
 // Stage set-up: turns the raw stage data of an operation into a battlefield
 // ready to run, and the formation operations shared with the tick and the
 // fleet split/merge dialog.
+#include <array>
 #include <filesystem>
 
 #include "state/FilesIo.h"
@@ -32,17 +33,49 @@ void resetBattleCounters(GameState& g);
 // flags, view centred on the own flagship fleet).
 void finishStageSetUp(GameState& g, int viewWidth, int viewHeight);
 
-// The state half of an operation's start: reset, stage files, leadership cap,
-// commanders, equipment, formations, stations, counters, flags and the view
-// of a viewWidth x viewHeight map view. Returns false when the stage file is
-// missing (nothing is then in play). The window half (panels, first picture,
-// opening dialog, timer, music, menus) belongs to the caller.
-bool setUpStage(GameState& g, const std::filesystem::path& dir, int viewWidth, int viewHeight,
-                Diagnostics& diag);
+// The map view of the game window at its default size (a 640 x 480 client
+// area) with the information panel closed. Hosts without a window lay their
+// view out so; the window passes the size its layout gives.
+inline constexpr int kDefaultViewWidth = 427;
+inline constexpr int kDefaultViewHeight = 452;
+
+// The start of the operation whose stage files are already in the state
+// (read by readStageFiles or applied from decoded files): finishStageSetUp,
+// then the view state every operation starts from, whatever the previous
+// one left: the flagship fleet selected, not paused, the information panel
+// closed, the stage's music as the current music, the map to be drawn in full
+// at the first tick.
+void enterStagedOperation(GameState& g, int viewWidth = kDefaultViewWidth, int viewHeight = kDefaultViewHeight);
+
+// The state half of the start of the current operation (g.scenario,
+// g.operation), the one used by the window, the headless flow host, the
+// tools and the fuzz targets: units reset, stage files read, then
+// enterStagedOperation. Returns false when the stage file is missing
+// (nothing is then in play). The host sets gameMode 2 when the battle
+// begins (the window after its opening dialog); the window half (panels,
+// first picture, opening dialog, timer, music, menus) belongs to the caller.
+bool enterOperation(GameState& g, const std::filesystem::path& dir, Diagnostics& diag,
+                    int viewWidth = kDefaultViewWidth, int viewHeight = kDefaultViewHeight);
+
+// A commander's four abilities in the order the new-game dialog lists them:
+// 統率力, 攻撃力, 防御力, 機動力.
+enum AbilityRow { kLeadershipRow = 0, kAttackRow = 1, kDefenceRow = 2, kMobilityRow = 3 };
+using Abilities = std::array<int, 4>;
+// A new player commander's abilities before bonus points, by row.
+inline constexpr Abilities kBaseAbility{120, 4, 4, 4};
+// What one bonus point adds to each row.
+inline constexpr Abilities kPointValue{5, 2, 2, 1};
 
 // The player's commander as the new-game dialog's start button sets it:
 // points given to leadership, attack, defence and mobility.
 void setPlayerCommander(GameState& g, const Text& name, int leadershipPoints, int attackPoints,
                         int defencePoints, int mobilityPoints);
+// The player's commander's four abilities set directly (the tools' --player).
+void setPlayerAbilities(GameState& g, const Abilities& abilities);
+
+// A unit leads at most its commander's leadership in ships (none for a
+// negative leadership); a unit whose commander is not a roster entry 1..20
+// keeps its count. The stage set-up and the briefing's strength summary cap so.
+void capShipsToLeadership(GameState& g, int side, UnitRecord& unit);
 
 }  // namespace qel

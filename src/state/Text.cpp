@@ -41,11 +41,11 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
     return ok;
 }
 
-bool isLeadByte(unsigned char c) {
+}  // namespace
+
+bool isSjisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
-
-}  // namespace
 
 std::optional<std::string> utf8ToSjis(std::string_view utf8) {
     std::string out;
@@ -63,7 +63,7 @@ void Text::setSjis(std::string_view raw) {
     size_t n = 0;
     // Cut at 255 bytes without splitting a double-byte character.
     while (n < raw.size()) {
-        size_t step = isLeadByte(static_cast<unsigned char>(raw[n])) ? 2 : 1;
+        size_t step = isSjisLeadByte(static_cast<unsigned char>(raw[n])) ? 2 : 1;
         if (n + step > 255 || n + step > raw.size()) break;
         n += step;
     }

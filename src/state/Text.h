@@ -36,5 +36,7 @@ struct Text {
 // CP932 <-> UTF-8. encode returns nullopt when a character cannot be held.
 std::optional<std::string> utf8ToSjis(std::string_view utf8);
 std::string sjisToUtf8(std::string_view sjis);
+// Whether a byte starts a two-byte Shift-JIS (CP932) character: 81..9F or E0..FC.
+bool isSjisLeadByte(unsigned char c);
 
 }  // namespace qel

@@ -39,7 +39,7 @@ bool looksLikeSjis(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
-        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) || i + 1 >= s.size()) return false;
+        if (!isSjisLeadByte(c) || i + 1 >= s.size()) return false;
         auto t = static_cast<unsigned char>(s[++i]);
         if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
         twoByte = true;
@@ -75,7 +75,7 @@ std::size_t sjisCut(std::string_view s, std::size_t limit) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+        std::size_t n = isSjisLeadByte(c) ? 2 : 1;
         if (i + n > limit) break;
         i += n;
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "sim/Fire.h"
+#include "sim/Values.h"
 #include "state/Geometry.h"
 
 namespace qel::view {
@@ -132,10 +134,7 @@ void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit
                 const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
                 c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
                 if (detailedMapInfo) {
-                    long d = 0;
-                    const int n = std::min<int>(u.shipCount(), kMaxShips);
-                    for (int k = 1; k <= n; ++k) d += u.shipAt(k).durability();
-                    if (d < 0) d = 0;
+                    const long d = remainingDurability(u);
                     c.clearBrush();
                     c.setTextColour(isHit ? kWhite : kGrey);
                     c.textOut(cx + 3, cy - 21, QString::number(d));
@@ -181,7 +180,7 @@ void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
             c.setTextColour(kWhite);
             c.textOut(cx - a, cy - a + 1, unitLabel(slot));
             c.clearBrush();
-            const int r = isFleetSlot(slot) ? kFleetRange : kBatteryRange;
+            const int r = rangeOf(slot);
             c.ellipse(cx - r, cy - r, cx + r, cy + r);
         }
     }

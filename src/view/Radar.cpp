@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Canvas.h"
+#include "sim/Fire.h"
 #include "state/Geometry.h"
 
 namespace qel::view {
@@ -82,7 +83,7 @@ void drawOverBackground(const GameState& g, const BitmapStore& pal, QImage& img,
                 const UnitRecord& u = g.unit(side, slot);
                 if (u.inUse() != 1) continue;
                 c.setPen(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
-                const int r = isFleetSlot(slot) ? kFleetRange : kBatteryRange;
+                const int r = rangeOf(slot);
                 c.ellipse(toRadar(u.x() - r), toRadar(u.y() - r), toRadar(u.x() + r), toRadar(u.y() + r));
             }
     }

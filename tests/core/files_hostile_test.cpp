@@ -283,7 +283,7 @@ TEST(HostileFiles, FilesThatCannotBeReachedAreNamedWithTheCause) {
              g->scenario = 1;
              g->operation = 1;
              Diagnostics d;
-             setUpStage(*g, dir, 640, 480, d);
+             enterOperation(*g, dir, d);
              return joined(d);
          }},
         {"stage set-up: terrain of the operation", "m1_2.dat",
@@ -292,7 +292,7 @@ TEST(HostileFiles, FilesThatCannotBeReachedAreNamedWithTheCause) {
              g->scenario = 1;
              g->operation = 2;
              Diagnostics d;
-             setUpStage(*g, dir, 640, 480, d);
+             enterOperation(*g, dir, d);
              return joined(d);
          }},
         {"operation jump: inherited terrain", "m1_1.dat",

@@ -48,7 +48,7 @@ TEST(SaveDuringBattle, SampleOperationSavesLoadAtEveryStage) {
     setPlayerCommander(*g, sj("新田　勇"), 0, 2, 1, 1);
     Diagnostics diag;
     ASSERT_TRUE(readUnitFile(*g, sampleDir(), diag));
-    ASSERT_TRUE(setUpStage(*g, sampleDir(), 640, 480, diag));
+    ASSERT_TRUE(enterOperation(*g, sampleDir(), diag, 640, 480));
     EXPECT_TRUE(diag.warnings.empty());
     for (int j = 0; j < kSlots; ++j) g->unit(0, j).direct() = 0;  // the computer fights both sides
     g->random.seed = 20261212;

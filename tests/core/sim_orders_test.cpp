@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "sim/Orders.h"
 #include "sim/Organize.h"
@@ -306,6 +307,29 @@ TEST(Replays, ARecordedBattleVerifiesAndATamperedOneNamesItsCheckpoint) {
     EXPECT_FALSE(bad.verified);
     ASSERT_TRUE(bad.differs);
     EXPECT_EQ(bad.differs->tick, 300u);
+}
+
+// The player shares its replay: it cannot be made from a bare reference, and
+// it plays on after everyone else has let the replay go.
+static_assert(!std::is_constructible_v<ReplayPlayer, const Replay&>);
+TEST(Replays, ThePlayerKeepsItsReplayAlive) {
+    auto g = battle();
+    std::uint64_t endHash = 0;
+    auto replay = std::make_shared<Replay>(recordBattle(*g, 400, kOrders, &endHash));
+    auto replayed = std::make_unique<GameState>();
+    std::string error;
+    ASSERT_TRUE(loadReplayStart(*replayed, *replay, &error)) << error;
+    ReplayPlayer player(replay);
+    replay.reset();
+    HeadlessHost host;
+    while (!player.atEnd()) {
+        EXPECT_FALSE(player.applyDue(*replayed));
+        SimulationTick(*replayed, host);
+        EXPECT_FALSE(player.afterTick(*replayed));
+    }
+    EXPECT_FALSE(player.finish(*replayed));
+    EXPECT_EQ(player.ticks(), 400u);
+    EXPECT_EQ(player.checkpointsPassed(), 2u);
 }
 
 TEST(Replays, TheStartStateRoundTripsAtAnyPointOfABattle) {

@@ -12,7 +12,12 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "common/Json.h"
+#include "flow/HeadlessFlowHost.h"
+#include "flow/NewGame.h"
 #include "platform/Platform.h"
+#include "sim/Scoring.h"
+#include "sim/StateHash.h"
 #include "state/FilesIo.h"
 #include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
@@ -64,7 +69,98 @@ struct Game {
     std::unique_ptr<MainWindow> form;
 };
 
+// The state as named fields: the tools' JSON view plus the view and flow
+// fields it leaves out.
+tools::Json namedFields(const GameState& g) {
+    tools::Json j = tools::toJson(g);
+    j["paused"] = g.paused;
+    j["infoPage"] = g.infoPage;
+    j["infoUnit"] = g.infoUnit;
+    j["infoListStale"] = g.infoListStale;
+    j["currentMusic"] = tools::toJson(g.currentMusic);
+    j["gameSpeed"] = g.gameSpeed;
+    j["tickPhase"] = g.tickPhase;
+    j["seed"] = g.random.seed;
+    j["mapRedrawRequest"] = g.mapRedrawRequest;
+    j["panelRefreshRequest"] = g.panelRefreshRequest;
+    j["rebuildThreshold"] = g.rebuildThreshold;
+    j["formationCooldown"] = g.formationCooldown;
+    j["courseCooldown"] = g.courseCooldown;
+    j["batteryHit"] = g.batteryHit;
+    j["simPhases"] = g.simPhases;
+    j["drawPhases"] = g.drawPhases;
+    j["stateHash"] = stateHash(g);
+    return j;
+}
+
+// The paths of the fields that differ ("units/0/3/x": window value, headless value).
+void differences(const tools::Json& a, const tools::Json& b, const std::string& path,
+                 std::vector<std::string>& out) {
+    if (a.type() == b.type() && (a.is_object() || a.is_array()) && a.size() == b.size()) {
+        if (a.is_object()) {
+            for (auto it = a.begin(); it != a.end(); ++it)
+                differences(it.value(), b.contains(it.key()) ? b[it.key()] : tools::Json(), path + "/" + it.key(),
+                            out);
+        } else {
+            for (std::size_t i = 0; i < a.size(); ++i) differences(a[i], b[i], path + "/" + std::to_string(i), out);
+        }
+    } else if (a != b) {
+        out.push_back(path + ": " + a.dump() + " vs " + b.dump());
+    }
+}
+
 }  // namespace
+
+// The window and a headless campaign (the flow host of the tests and
+// qelvarin-sim) play the bundled scenario 1 side by side from the same new
+// game; every operation starts in the same state, whatever the previous
+// operation left in the view state.
+TEST(CampaignWindow, StartsEveryOperationAsTheHeadlessCampaignDoes) {
+    QTemporaryDir tmp;
+    const fs::path dir(tmp.path().toStdString());
+    fs::copy(QEL_CAMPAIGN_DATA_DIR, dir, fs::copy_options::recursive);
+    const platform::ModalHook old = platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
+    {
+        MainWindow form(dir);
+        GameState& g = form.game();
+        auto h = std::make_unique<GameState>(g);
+        HeadlessFlowHost host(dir);
+        Campaign headless(*h, host, dir);
+        for (GameState* s : {&g, h.get()}) {
+            s->random.seed = 20261213u;
+            startNewGame(*s, 1, Text::fromUtf8("第一"), Text::fromUtf8("テスト"), LastEntries{});
+        }
+        form.campaign().newGame();
+        headless.newGame();
+        for (int k = 1; k <= 5; ++k) {
+            for (int i = 0; i < 100 && form.campaign().waiting(); ++i) form.sceneClicked();
+            for (int i = 0; i < 100 && headless.waiting(); ++i) headless.click();
+            ASSERT_EQ(form.campaign().state(), Campaign::State::Operation) << "operation " << k;
+            ASSERT_EQ(headless.state(), Campaign::State::Operation) << "operation " << k;
+            ASSERT_EQ(g.operation, k);
+            std::vector<std::string> diff;
+            differences(namedFields(g), namedFields(*h), "", diff);
+            EXPECT_TRUE(diff.empty()) << "operation " << k << ": " << diff.size() << " fields differ, first "
+                                      << diff.front();
+            if (k == 5) break;
+            // What a battle leaves in the view state: another fleet selected,
+            // the game paused, the information panel open, other music.
+            for (GameState* s : {&g, h.get()}) {
+                s->selectedSlot = 3;
+                s->paused = 1;
+                s->infoPage = 2;
+                s->currentMusic = Text::fromUtf8("victory.mid");
+            }
+            // Won, scored the same way in both.
+            form.battle().showOperationResult(g, true);
+            form.battle().operationClosed(g, true);
+            QCoreApplication::processEvents();
+            scoreOperation(*h);
+            headless.operationDecided(true);
+        }
+    }
+    platform::setModalHook(old);
+}
 
 TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     Game w;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "sim/StateHash.h"
+#include "state/FilesIo.h"
+#include "state/FilesUnitStage.h"
 #include "view/GameText.h"
 #include "widget_lookup.h"
 
@@ -476,25 +479,54 @@ TEST(Window, LayoutClampsTheMapView) {
     EXPECT_EQ(g.viewHeight, 480 - 20 - 8);
 }
 
-TEST(Window, MusicNamesStayInsideTheGameFolder) {
+// One table of music names, run against the game's resolver and against
+// `qelvarin-data check` on the bundled campaign with operation 1 naming the
+// music: check accepts exactly the names the game plays, and both find the
+// same file.
+TEST(Window, CheckAcceptsExactlyTheMusicNamesTheGamePlays) {
     Window w;
+    QTemporaryDir campaignTmp;
+    const fs::path campaign(campaignTmp.path().toStdString());
+    fs::copy(QEL_CAMPAIGN_DATA_DIR, campaign, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string error;
+    const auto stageBytes = readFileBytes(campaign / "d1_1.dat", &error);
+    ASSERT_TRUE(stageBytes) << error;
     struct Case {
         const char* name;
-        bool ok;
-    } cases[] = {{"m1.mid", true},
-                 {"music/m1.mid", true},
-                 {"music\\m1.mid", true},
-                 {"/etc/passwd", false},
-                 {"../x.mid", false},
-                 {"a/../../x.mid", false},
-                 {"", false}};
+        const char* file;  // relative to the game folder; nullptr: not played
+    } cases[] = {{"m1.mid", "m1.mid"},
+                 {"music/m1.mid", "music/m1.mid"},
+                 {"music\\m1.mid", "music/m1.mid"},
+                 {"曲/戦闘.mid", "曲/戦闘.mid"},
+                 {"/etc/passwd", nullptr},
+                 {"\\m1.mid", nullptr},
+                 {"../x.mid", nullptr},
+                 {"a/../../x.mid", nullptr},
+                 {"music/../m1.mid", nullptr}};
     for (const Case& c : cases) {
-        const auto p = w.form->resolveMusic(Text::fromUtf8(c.name));
-        EXPECT_EQ(!p.empty(), c.ok) << c.name;
-        if (c.ok) {
-            EXPECT_EQ(p.parent_path().string().rfind(w.dir().string(), 0), 0u) << c.name;
+        const Text name = Text::fromUtf8(c.name);
+        const fs::path played = w.form->resolveMusic(name);
+        EXPECT_EQ(played, c.file ? w.dir() / c.file : fs::path()) << c.name;
+
+        Diagnostics diag;
+        StageFileData stage = decodeStageFile(*stageBytes, "d1_1.dat", diag);
+        stage.music = name;
+        ASSERT_TRUE(writeFileAtomically(campaign / "d1_1.dat", encodeStageFile(stage), &error)) << error;
+        if (c.file) {
+            fs::create_directories((campaign / c.file).parent_path());
+            std::ofstream(campaign / c.file, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
         }
+        QProcess check;
+        check.start(QStringLiteral(QEL_DATA_TOOL_PATH),
+                    {QStringLiteral("check"), QString::fromStdString(campaign.string())});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QString out = QString::fromUtf8(check.readAllStandardOutput());
+        const bool refused = out.contains(QStringLiteral("d1_1.dat: stageMusic:"));
+        EXPECT_EQ(refused, c.file == nullptr) << c.name << "\n" << out.toStdString();
+        if (c.file) fs::remove(campaign / c.file);
     }
+    // No name plays nothing.
+    EXPECT_TRUE(w.form->resolveMusic(Text{}).empty());
     // A missing file leaves the music as it is.
     w.g().currentMusic = Text::fromUtf8("missing.mid");
     w.form->playMusic();

@@ -98,8 +98,8 @@ src_case "victory text would promise all fleets" scenario1/operation1.toml '/^\[
     '^d1_1\.dat: winByAllFleets\[1\]: 0, but the victory text shown to the player will say "全敵艦隊を撃破する。"'
 src_case "music named by a stage is absent" scenario1/operation3.toml 's/^music = "battle1.mid"$/music = "march.mid"/' \
     "^d1_3\\.dat: stageMusic: music file 'march\\.mid' is not in the folder"
-src_case "music with a folder" scenario2/operation1.toml 's/^&03defeat.mid$/\&03..\/defeat.mid/' \
-    '^e2_1_2\.dat: record [0-9]+: music file .*plain file name'
+src_case "music in a missing folder" scenario2/operation1.toml 's/^&03defeat.mid$/\&03music\/defeat.mid/' \
+    "^e2_1_2\\.dat: record [0-9]+: music file 'music/defeat\\.mid' is not in the folder"
 src_case "two fleets under one commander" scenario1/operation1.toml 's/^\(units.fleet1 = { x = 650, y = 1550, ships = 100, heading = 180, commander = \)2/\11/' \
     '^d1_1\.dat: unit\[0\]\[1\]\.commander: commander 1 already leads'
 src_case "more ships than the commander can lead" scenario1/operation1.toml 's/^\(units.fleet1 = { x = 650, y = 1550, ships = \)100/\1250/' \

@@ -185,6 +185,13 @@ printf 'music = "battle1.mid"\ntext2 = "unterminated\n' | bytes_case "syntax err
 line=$(line_of $op '^music = ')
 case_ "ideographic comma after a value" $op "${line}s/\$/、/" \
     "operation1\\.toml:$line:[0-9]+: .*'、'"
+# Music names the game would not play (outside the game folder) are refused
+# where they are written.
+case_ "stage music outside the game folder" $op "${line}s|\"battle1.mid\"|\"../battle1.mid\"|" \
+    "operation1\\.toml:$line:[0-9]+: music: music file '\\.\\./battle1\\.mid' must be a relative path inside the game folder"
+line=$(line_of $op '^&03')
+case_ "script music with an absolute path" $op "${line}s|^&03|\&03/|" \
+    "operation1\\.toml:$line:1: briefing: music file '/briefing\\.mid' must be a relative path inside the game folder"
 # The conversion the message gives makes the file compile again.
 rm -rf "$TMP/src" "$TMP/out"
 cp -r "$SRC/campaign" "$TMP/src"
@@ -217,6 +224,20 @@ case_ "date-time without an hour" $op "${line}s/^.*\$/c=1979-05-27T:/" \
     "operation1\\.toml:$line:[0-9]+: .*expected 2-digit hour, saw ':'"
 case_ "array closed by a brace" $op "${line}s/^.*\$/d=[}/" \
     "operation1\\.toml:$line:[0-9]+: .*expected value or closing ']', saw '}'"
+
+# Scenario 0 is never played: a folder scenario0 with a title and operations
+# (which the game would never show) is refused, and so is a number above 99.
+for bad in scenario0 scenario100; do
+    rm -rf "$TMP/src" "$TMP/out"
+    cp -r "$SRC/campaign" "$TMP/src"
+    cp -r "$TMP/src/scenario2" "$TMP/src/$bad"
+    rc=0
+    out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || rc=$?
+    if [ "$rc" -ne 1 ] || ! grep -qE -- "$bad:0: (scenario0 is never played|scenario numbers are 1\.\.99)" <<< "$out"; then
+        echo "FAIL [folder $bad]: exit $rc; output: $out" >&2
+        failures=$((failures + 1))
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2

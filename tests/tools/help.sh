@@ -18,7 +18,7 @@ help_ok "$BUILD/tools/qelvarin-data" --help
 for c in dump compile decompile check build preview; do help_ok "$BUILD/tools/qelvarin-data" "$c" --help; done
 help_ok "$BUILD/tools/qelvarin-sim" --help
 help_ok "$BUILD/tools/qelvarin-assets" --help
-# The game and the preview tool exist in the full build only (not in the sanitizer tree).
+# The game and the preview tool exist only in builds with the window.
 [ -x "$BUILD/qelvarin" ] && help_ok "$BUILD/qelvarin" --help
 [ -x "$BUILD/tools/qelvarin-preview" ] && help_ok "$BUILD/tools/qelvarin-preview" --help
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$TMP"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The preview program is built with the game only (not in the sanitizer tree).
+# The preview program is built with the window code only.
 [ -x "$BUILD/tools/qelvarin-preview" ] || { echo "preview: no qelvarin-preview in this build, skipped"; exit 0; }
 
 cp -r "$SAMPLE" "$TMP/data"

@@ -14,7 +14,9 @@
 #include "SourcePlace.h"
 #include "state/Bmp.h"
 #include "state/ByteIO.h"
+#include "state/MusicName.h"
 #include "state/RecordFields.h"
+#include "state/ScriptCommands.h"
 #include "state/VictoryText.h"
 
 namespace qel::campaign {
@@ -97,23 +99,26 @@ private:
         }
     }
 
-    // A music file named by a stage or a script: a plain name of a file in the folder.
+    // A music file named by a stage or a script: a file the game plays (musicRelativePath).
     void checkMusic(const std::string& file, const std::string& field, const Text& t) {
         if (t.empty()) return;
-        std::string name = t.toUtf8();
-        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
-            name == "..") {
-            add(file, field, "music file '" + name + "' must be a plain file name without folders");
+        const std::string name = t.toUtf8();
+        const fs::path relative = musicRelativePath(t);
+        if (relative.empty()) {
+            add(file, field, "music file '" + name + "' " + std::string(kMusicNameRule));
             return;
         }
-        if (pathAbsent(dir_ / name)) {
+        const std::string path = relative.generic_string();
+        // bytes() names a file that is there but cannot be read; a folder or
+        // nothing at that name is a file the game cannot play.
+        if (pathAbsent(dir_ / relative) || inspectPath(dir_ / relative).kind == PathKind::Folder) {
             add(file, field, "music file '" + name + "' is not in the folder" + musicHint());
             return;
         }
-        if (!musicChecked_.insert(name).second) return;
-        auto b = bytes(name);
+        if (!musicChecked_.insert(path).second) return;
+        auto b = bytes(path);
         if (b && (b->size() < 14 || std::memcmp(b->data(), "MThd", 4) != 0))
-            add(name, "header", "not a Standard MIDI File");
+            add(path, "header", "not a Standard MIDI File");
     }
 
     // What the author can do about a missing music file: the names that are there (a misspelt
@@ -171,51 +176,53 @@ private:
         Diagnostics diag;
         ScriptRecords rec = decodeScriptFile(*b, name, diag);
         addDiagnostics(diag);
-        std::string previous;
+        ScriptCommand previous = ScriptCommand::Unknown;
         for (size_t i = 0; i < rec.size(); ++i) {
             const Text& t = rec[i];
             if (t.empty()) break;
             std::string field = "record " + std::to_string(i + 1);
             std::string_view s = t.sjis();
-            std::string cmd(s.substr(0, 3));
-            std::string_view arg = s.size() > 3 ? s.substr(3) : std::string_view{};
-            static const std::set<std::string> known = {"&01", "&02", "&03", "&04", "&05", "&06", "&07",
-                                                        "&08", "&10", "&11", "&12", "&14", "&99"};
-            if (!known.count(cmd)) {
-                bool blank = !cmd.empty() && (cmd[0] == ' ' || cmd[0] == '\t');
+            const ScriptCommand cmd = scriptCommandOf(s);
+            std::string_view arg = scriptArgument(s);
+            if (cmd == ScriptCommand::Unknown) {
+                std::string code(s.substr(0, 3));
+                bool blank = !code.empty() && (code[0] == ' ' || code[0] == '\t');
                 add(name, field,
-                    "unknown script command '" + printable(cmd) + "'" +
+                    "unknown script command '" + printable(code) + "'" +
                         (blank ? " (a line must start with its command: remove the blanks in front)"
-                               : " (known: &01..&08, &10, &11, &12, &14, &99)"));
+                               : " (known: " + knownScriptCommands() + ")"));
                 continue;
             }
-            if (cmd == "&99") break;
+            if (cmd == ScriptCommand::EndScript) break;
             // The text box holds one "&02" line: a second one right after it replaces the
             // first before the player can read it.
-            if (cmd == "&02" && previous == "&02")
+            if (cmd == ScriptCommand::WriteText && previous == ScriptCommand::WriteText)
                 add(name, field,
                     "replaces the text of record " + std::to_string(i) +
                         " at once (put \"&01\" between them)");
             previous = cmd;
-            if (cmd == "&04") scene = true;
-            if (cmd == "&05") scene = false;
+            if (cmd == ScriptCommand::ShowScene) scene = true;
+            if (cmd == ScriptCommand::HideScreens) scene = false;
             // Every such record is reported: a text and a click after it are two faults.
-            if ((cmd == "&01" || cmd == "&02" || cmd == "&14") && !scene) {
+            if ((cmd == ScriptCommand::WaitForClick || cmd == ScriptCommand::WriteText ||
+                 cmd == ScriptCommand::WriteStrength) &&
+                !scene) {
                 add(name, field,
-                    cmd == "&01" ? "waits for a click while no screen is shown: the player cannot go on "
-                                   "(put \"&04\" before it)"
-                                 : "writes text while no screen is shown: the player never sees it "
-                                   "(put \"&04\" before it)");
+                    cmd == ScriptCommand::WaitForClick
+                        ? "waits for a click while no screen is shown: the player cannot go on "
+                          "(put \"&04\" before it)"
+                        : "writes text while no screen is shown: the player never sees it "
+                          "(put \"&04\" before it)");
             }
-            if (cmd == "&03") {
+            if (cmd == ScriptCommand::SetMusic) {
                 Text m;
                 m.setSjis(arg);
                 checkMusic(name, field, m);
-            } else if (cmd == "&06") {
+            } else if (cmd == ScriptCommand::EndCampaign) {
                 if (phase == 1)
                     add(name, field, "\"&06\" in a briefing ends the campaign before the operation");
                 facts.endsCampaign = true;
-            } else if (cmd == "&08") {
+            } else if (cmd == ScriptCommand::Join) {
                 auto v = decimal(arg);
                 if (!v || *v < 1 || *v > kRosterSize)
                     add(name, field,
@@ -223,7 +230,7 @@ private:
                             spaceHint(arg));
                 else
                     status[static_cast<size_t>(*v)] = 1;
-            } else if (cmd == "&12") {
+            } else if (cmd == ScriptCommand::SetScene) {
                 auto v = decimal(arg);
                 if (!v || *v > 255)
                     add(name, field,
@@ -240,7 +247,7 @@ private:
     void checkScenario(int n, const std::set<int>& ops) {
         // Scenario file: title and description lines.
         std::string cName = scenarioFileName(n);
-        if (n < 1 || n > 99) add(cName, "-", "scenario numbers are 1..99");
+        if (!limits::kScenario.contains(n)) add(cName, "-", "scenario numbers are " + limits::kScenario.rangeText());
         if (auto b = bytes(cName, "scenario file missing: the scenario cannot be chosen")) {
             size_t start = 0, lineNo = 1;
             for (size_t i = 0; i <= b->size(); ++i) {

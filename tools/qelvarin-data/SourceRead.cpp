@@ -7,7 +7,10 @@
 
 #include "CampaignSource.h"
 #include "SourceValues.h"
+#include "state/MusicName.h"
+#include "state/ScriptCommands.h"
 #include "state/TextEncoding.h"
+#include "state/ValueLimits.h"
 
 namespace qel::campaign {
 
@@ -67,6 +70,22 @@ void forNumbered(const toml::node& t, int lo, int hi, F f) {
     }
 }
 
+// A music name the game would not play is refused, as check refuses it.
+void requirePlayableMusic(const Text& name, const toml::node& v, const std::string& what, int lineOffset = 0) {
+    if (!name.empty() && musicRelativePath(name).empty())
+        throw SourceError(whereText(v, lineOffset) + what + ": music file '" + name.toUtf8() + "' " +
+                          std::string(kMusicNameRule));
+}
+
+// The music name of a "&03" record.
+void requirePlayableScriptMusic(const Text& record, const toml::node& v, const std::string& what,
+                                int lineOffset = 0) {
+    if (scriptCommandOf(record.sjis()) != ScriptCommand::SetMusic) return;
+    Text name;
+    name.setSjis(scriptArgument(record.sjis()));
+    requirePlayableMusic(name, v, what, lineOffset);
+}
+
 ScriptRecords loadScript(const toml::node& v, const std::string& what) {
     ScriptRecords records;
     if (v.is_string()) {
@@ -76,7 +95,10 @@ ScriptRecords loadScript(const toml::node& v, const std::string& what) {
         int lineNo = 1;  // the text starts on the line after the opening quotes
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) records.push_back(toText(line, v, what, lineNo));
+            if (!line.empty()) {
+                records.push_back(toText(line, v, what, lineNo));
+                requirePlayableScriptMusic(records.back(), v, what, lineNo);
+            }
             ++lineNo;
         }
     } else if (v.is_array()) {
@@ -84,6 +106,7 @@ ScriptRecords loadScript(const toml::node& v, const std::string& what) {
             if (!e.is_string()) fail(e, what + ": every record must be a string");
             if (stringOf(e).empty()) fail(e, what + ": an empty record would end the script");
             records.push_back(toText(stringOf(e), e, what));
+            requirePlayableScriptMusic(records.back(), e, what);
         }
     } else {
         fail(v, what + " must be a multi-line string or an array of strings");
@@ -272,6 +295,7 @@ OperationSource loadOperationRoot(const toml::table& root) {
     onlyKeys(root, {"music", "text2", "terrain", "briefing", "epilogue", "own", "enemy"});
     OperationSource op;
     op.stage.music = getText(root, "music");
+    if (const toml::node* m = child(root, "music")) requirePlayableMusic(op.stage.music, *m, "music");
     op.stage.text2 = getText(root, "text2");
     if (const toml::node* t = child(root, "terrain")) op.terrain = loadTerrain(*t);
     if (const toml::node* b = child(root, "briefing")) op.briefing = loadScript(*b, "briefing");
@@ -323,6 +347,11 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
                               std::to_string(sc.operations.rbegin()->first) + " without gaps");
         ++expected;
     }
+    if (number == 0 && (sc.info || !sc.operations.empty()))
+        throw SourceError(dir.string() +
+                          ":0: scenario0 is never played: it holds only the ship types and commanders shared "
+                          "through un0.dat (no title, no operations); number a playable scenario " +
+                          limits::kScenario.rangeText());
     if (number >= 1 && sc.operations.empty())
         throw SourceError((dir / "operation1.toml").string() +
                           ":0: missing: a scenario needs at least operation1.toml");
@@ -371,11 +400,15 @@ Campaign loadSource(const fs::path& srcDir) {
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             if (lower.starts_with("scenario"))
                 throw SourceError(e.path.string() +
-                                  ":0: not read: scenario folders are named scenario<n> in lower case, n "
-                                  "0..99 without leading zeros (scenario3)");
+                                  ":0: not read: scenario folders are named scenario<n> in lower case, n " +
+                                  limits::kScenario.rangeText() +
+                                  " (or 0 for the shared un0.dat) without leading zeros (scenario3)");
             continue;
         }
-        if ((*n)[0] > 99) throw SourceError(e.path.string() + ":0: scenario numbers are 0..99");
+        // Scenarios 1..99 are played; scenario0 only supplies the shared un0.dat.
+        if ((*n)[0] != 0 && !limits::kScenario.contains((*n)[0]))
+            throw SourceError(e.path.string() + ":0: scenario numbers are " + limits::kScenario.rangeText() +
+                              " (and scenario0 for the shared un0.dat)");
         c[(*n)[0]] = loadScenario(e.path, (*n)[0]);
     }
     if (c.empty()) throw SourceError(srcDir.string() + ":0: no scenario<n> folders");

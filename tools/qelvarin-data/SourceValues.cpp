@@ -102,11 +102,17 @@ std::uint8_t getFlag(const toml::node& t, const std::string& key) {
     return static_cast<std::uint8_t>(getInt(t, key, 0, 255, 0));
 }
 
+// "file:line:column: " of a text: a line of a multi-line string starts at column 1; other
+// texts at their value.
+std::string whereText(const toml::node& v, int lineOffset) {
+    return fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
+           std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
+}
+
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset) {
     auto sjis = utf8ToSjis(utf8);
     // A line of a multi-line string starts at column 1; other texts at their value.
-    std::string at = fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
-                     std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
+    std::string at = whereText(v, lineOffset);
     if (!sjis) {
         std::string bad = firstCharWithoutSjis(utf8);
         throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +

@@ -81,6 +81,8 @@ std::uint8_t getFlag(const toml::node& t, const std::string& key);
 // A text in Shift-JIS of at most 255 bytes; `what` names it in the messages.
 // lineOffset > 0 is a line of a multi-line string (its place is column 1 of
 // that line).
+// "file:line:column: " of a text value (a line offset counts lines of a multi-line string).
+std::string whereText(const toml::node& v, int lineOffset = 0);
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset = 0);
 Text getText(const toml::node& t, const std::string& key);
 

@@ -20,6 +20,7 @@
 #include "state/GameState.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
+#include "state/ValueLimits.h"
 #include "view/BitmapStore.h"
 #include "view/MapView.h"
 #include "view/Radar.h"
@@ -48,8 +49,8 @@ constexpr const char* kUsage =
 int number(const std::string& s, const char* what) {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < 1 || v > 99)
-        usage(std::string(what) + " takes a number from 1 to 99, not '" + s + "'");
+    if (ec != std::errc() || p != s.data() + s.size() || !qel::limits::kScenario.contains(v))
+        usage(std::string(what) + " takes a number " + qel::limits::kScenario.rangeText() + ", not '" + s + "'");
     return v;
 }
 
@@ -90,17 +91,13 @@ int main(int argc, char** argv) {
 
     auto g = std::make_unique<qel::GameState>();
     qel::Diagnostics diag;
-    qel::resetUnits(*g);
-    qel::setPlayerCommander(*g, qel::Text::fromUtf8("司令官"), 0, 0, 0, 0);
-    g->scenario = static_cast<std::uint8_t>(scenario);
-    if (!qel::readUnitFile(*g, dir, diag)) {
+    if (!qel::jumpToOperation(*g, dir, scenario, operation, diag)) {
         std::cerr << "qelvarin-preview: no unit file " << qel::unitFileName(scenario) << " or "
                   << qel::kFallbackUnitFileName << " in " << dir.string() << "\n";
         return 1;
     }
-    qel::prepareJumpToOperation(*g, dir, operation, diag);
     g->random.seed = 1;
-    if (!qel::setUpStage(*g, dir, 640, 480, diag)) {
+    if (!qel::enterOperation(*g, dir, diag)) {
         std::cerr << "qelvarin-preview: no stage file " << qel::stageFileName(scenario, operation) << " in "
                   << dir.string() << "\n";
         return 1;

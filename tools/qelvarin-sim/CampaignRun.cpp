@@ -92,11 +92,7 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed) {
     Text title;
     if (auto info = readScenarioFile(o.data / scenarioFileName(o.scenario), warnings)) title = info->title;
     startNewGame(*g, o.scenario, title, Text::fromUtf8("司令官"), LastEntries{});
-    CommanderRecord& p = g->roster[0][1];
-    p.leadership() = static_cast<std::int16_t>(o.player[0]);
-    p.attack() = static_cast<std::int16_t>(o.player[1]);
-    p.defence() = static_cast<std::int16_t>(o.player[2]);
-    p.mobility() = static_cast<std::int16_t>(o.player[3]);
+    setPlayerAbilities(*g, o.player);
 
     CampaignResult r;
     campaign.newGame();

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "state/StageSetup.h"
+
 namespace qel::sim {
 
 struct CampaignOptions {
     std::filesystem::path data;
     int scenario = 1;
     std::uint32_t seed = 1;
-    std::array<int, 4> player{120, 4, 4, 4};
+    Abilities player = kBaseAbility;
     long steps = 200000;  // simulation steps per operation before it counts as undecided
     bool writeScores = false;
     bool checkInvariants = false;  // after every tick of every battle (InvariantWatch)

@@ -29,6 +29,7 @@
 #include "state/GameState.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
+#include "state/ValueLimits.h"
 
 namespace fs = std::filesystem;
 using qel::tools::Json;
@@ -111,7 +112,7 @@ struct Options {
     int scenario = 1;
     int operation = 1;
     std::uint32_t seed = 1;
-    std::array<int, 4> player{120, 4, 4, 4};
+    qel::Abilities player = qel::kBaseAbility;
     bool setupOnly = false;
     long steps = 200000;
     bool playerDirect = false;
@@ -159,9 +160,9 @@ Options parseOptions(int argc, char** argv) {
             o.data = value();
             haveData = true;
         } else if (a == "--scenario") {
-            o.scenario = static_cast<int>(parseNumber(value(), a, 1, 99));
+            o.scenario = static_cast<int>(parseNumber(value(), a, qel::limits::kScenario.lo, qel::limits::kScenario.hi));
         } else if (a == "--operation") {
-            o.operation = static_cast<int>(parseNumber(value(), a, 1, 99));
+            o.operation = static_cast<int>(parseNumber(value(), a, qel::limits::kOperation.lo, qel::limits::kOperation.hi));
         } else if (a == "--seed") {
             o.seed = static_cast<std::uint32_t>(parseNumber(value(), a, 0, 4294967295L));
         } else if (a == "--player") {
@@ -261,13 +262,9 @@ void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnos
              o.data.string());
     // The player's commander as given on the command line (the unit file
     // leaves these words to the player).
-    qel::CommanderRecord& p = g.roster[0][1];
-    p.leadership() = static_cast<std::int16_t>(o.player[0]);
-    p.attack() = static_cast<std::int16_t>(o.player[1]);
-    p.defence() = static_cast<std::int16_t>(o.player[2]);
-    p.mobility() = static_cast<std::int16_t>(o.player[3]);
+    qel::setPlayerAbilities(g, o.player);
     g.random.seed = seed;
-    if (!qel::setUpStage(g, o.data, 640, 480, diag))
+    if (!qel::enterOperation(g, o.data, diag))
         throw std::runtime_error("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
     g.gameMode = qel::kModeOperation;
 }
