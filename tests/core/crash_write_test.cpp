@@ -126,14 +126,17 @@ TEST(CrashWrites, EveryKillLeavesTheOldOrTheNewFileWhole) {
         const auto oneWrite =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) /
             5;
-        std::uniform_int_distribution<long> delay(0, std::max<long>(200, oneWrite.count() * 3 / 2));
+        const long window = std::max<long>(200, oneWrite.count() * 3 / 2);
 
         // Each child starts from what the one before left and writes the
         // other version first, so every kill can land on a change.
         std::array<int, 2> saw{};
         int temporaries = 0;
         int last = 1;
-        for (int k = 0; k < kKillsPerKind; ++k) {
+        // A loaded machine starts the child late: until both outcomes and a
+        // write in flight have been seen, more kills follow with a wider window.
+        for (int k = 0; k < kKillsPerKind || ((saw[1] == 0 || temporaries == 0) && k < 10 * kKillsPerKind); ++k) {
+            std::uniform_int_distribution<long> delay(0, window * (1 + k / kKillsPerKind));
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -161,6 +164,6 @@ TEST(CrashWrites, EveryKillLeavesTheOldOrTheNewFileWhole) {
         std::printf(
             "[ kills    ] %-8s %3d: unchanged %3d, changed %3d, in the middle of a write %3d (write %ld "
             "us)\n",
-            kind.what, kKillsPerKind, saw[0], saw[1], temporaries, static_cast<long>(oneWrite.count()));
+            kind.what, saw[0] + saw[1], saw[0], saw[1], temporaries, static_cast<long>(oneWrite.count()));
     }
 }

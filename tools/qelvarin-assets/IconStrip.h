@@ -207,7 +207,7 @@ inline std::vector<std::uint8_t> encodeIconMask(const IconArt& art) {
         std::vector<std::uint8_t> row(kMaskRowBytes, 0);
         const std::string& r = art.rows[static_cast<size_t>(y)];
         for (int x = 0; x < kStripWidth; ++x)
-            if (r[static_cast<size_t>(x)] == '.') row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+            if (r[static_cast<size_t>(x)] == '.') row[static_cast<size_t>(x / 8)] = static_cast<std::uint8_t>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
         o.insert(o.end(), row.begin(), row.end());
     }
     return o;
