@@ -14,6 +14,7 @@
 #include "sim/Operation.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Orders.h"
+#include "sim/StateHash.h"  // replayHash, the hash of the checkpoints
 #include "state/GameState.h"
 
 namespace qel {
@@ -55,12 +56,6 @@ struct Replay {
     std::uint64_t endHash = 0;
 };
 
-// The hash the checkpoints hold: stateHash with what only the window's view
-// decides left out (view origin and size, game speed, the redraw requests and
-// the information list flag), so that a replay verifies whatever the size of
-// the window it was played in and whatever speed it is watched at.
-std::uint64_t replayHash(GameState& g);
-
 // Everything the next tick reads: the save layout plus what a save does not
 // hold (the generator, tick phase and its tables, cooldowns, thresholds,
 // battery flashes, verdict, pause, music, ...).
@@ -80,6 +75,14 @@ std::optional<Replay> readReplayFile(const std::filesystem::path& path, std::str
 // The start state of a replay applied to `g`, checked against the replay's
 // first checkpoint.
 bool loadReplayStart(GameState& g, const Replay& r, std::string* error);
+
+// The states a recording passed through at its checkpoints and at its end,
+// kept by a recorder asked to (tests), so that a checkpoint that differs on
+// replay is explained value by value.
+struct ReplayStates {
+    std::vector<std::unique_ptr<GameState>> checkpoints;  // one per checkpoint
+    std::unique_ptr<GameState> end;
+};
 
 // Records one operation as it is played: start() at its first tick, order()
 // for every order applied, beforeTick()/afterTick() around every tick.
@@ -107,12 +110,17 @@ public:
     // replaced without finish() (nothing after that checkpoint is kept).
     Replay finishAtLastCheckpoint();
     void abandon() { active_ = false; }
+    // Keeps a copy of the state at every checkpoint and at the end in
+    // `states` (nullptr: none).
+    void keepStates(ReplayStates* states) { states_ = states; }
 
 private:
     Replay atItsLimit() const;
+    void keep(const GameState& g);
     std::uint32_t maxTicks_;
     bool active_ = false;
     bool full_ = false;  // maxTicks_ reached: nothing more is recorded
+    ReplayStates* states_ = nullptr;
     std::uint32_t lastSeed_ = 0;
     Replay replay_;
 };
@@ -150,11 +158,16 @@ struct ReplayVerdict {
     // The ticks after which the re-run operation closed, before the replay's
     // end (which is then not verified); 0 when it did not.
     std::uint32_t closedAt = 0;
+    // With the recording's states: what differs at the checkpoint that
+    // differs (stateDifferences, the view left out).
+    std::vector<std::string> differences;
     OperationRun run;
 };
 
 // Re-simulates the replay headless in `g` (its start state already loaded)
-// with `host`, comparing every checkpoint.
-ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host);
+// with `host`, comparing every checkpoint. Given the states the recording
+// passed through, a checkpoint that differs is explained in `differences`.
+ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host,
+                           const ReplayStates* recorded = nullptr);
 
 }  // namespace qel

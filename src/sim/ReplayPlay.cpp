@@ -3,10 +3,15 @@
 
 #include "sim/Replay.h"
 #include "sim/Simulation.h"
+#include "sim/StateDiff.h"
 
 namespace qel {
 
 // ---------------------------------------------------------------- recorder
+
+void ReplayRecorder::keep(const GameState& g) {
+    if (states_) states_->checkpoints.push_back(std::make_unique<GameState>(g));
+}
 
 void ReplayRecorder::start(GameState& g) {
     replay_ = Replay{};
@@ -14,6 +19,8 @@ void ReplayRecorder::start(GameState& g) {
     replay_.operation = g.operation;
     replay_.start = encodeReplayState(g);
     replay_.checkpoints.push_back({0, replayHash(g)});
+    if (states_) *states_ = ReplayStates{};
+    keep(g);
     lastSeed_ = g.random.seed;
     active_ = true;
     full_ = false;
@@ -41,8 +48,10 @@ void ReplayRecorder::afterTick(GameState& g) {
     if (!active_ || full_) return;
     ++replay_.endTick;
     lastSeed_ = g.random.seed;
-    if (replay_.endTick % kReplayCheckpointTicks == 0)
+    if (replay_.endTick % kReplayCheckpointTicks == 0) {
         replay_.checkpoints.push_back({replay_.endTick, replayHash(g)});
+        keep(g);
+    }
     // A replay holds at most maxTicks_ ticks (a checkpoint tick): the
     // recording ends there, undecided, and the battle goes on unrecorded.
     if (replay_.endTick >= maxTicks_ && replay_.endTick % kReplayCheckpointTicks == 0) full_ = true;
@@ -72,6 +81,7 @@ Replay ReplayRecorder::finish(GameState& g, bool decided) {
     beforeTick(g);
     replay_.decided = decided;
     replay_.endHash = replayHash(g);
+    if (states_) states_->end = std::make_unique<GameState>(g);
     active_ = false;
     return std::move(replay_);
 }
@@ -120,7 +130,7 @@ std::optional<ReplayCheckpoint> ReplayPlayer::finish(GameState& g, std::uint64_t
     return std::nullopt;
 }
 
-ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
+ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host, const ReplayStates* recorded) {
     ReplayVerdict v;
     ReplayPlayer player(std::make_shared<const Replay>(r));
     auto refused = [&](const std::optional<std::string>& why) {
@@ -145,6 +155,14 @@ ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host) {
     if (!v.differs) {
         refused(player.applyDue(g));
         v.differs = player.finish(g, &v.actualHash);
+    }
+    if (v.differs && recorded) {
+        const bool atEnd = player.atEnd() && v.differs->hash == r.endHash && v.differs->tick == r.endTick;
+        const std::size_t index = v.differs->tick / kReplayCheckpointTicks;
+        const GameState* expected = atEnd ? recorded->end.get()
+                                    : index < recorded->checkpoints.size() ? recorded->checkpoints[index].get()
+                                                                            : nullptr;
+        if (expected) v.differences = stateDifferences(*expected, g, 10, true);
     }
     v.run.steps = static_cast<long>((player.ticks() + 2) / 3);
     if (g.outcome != -1)

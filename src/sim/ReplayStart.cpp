@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "sim/Replay.h"
 #include "sim/ReplayBytes.h"
 #include "sim/StateHash.h"
 #include "state/ByteIO.h"
 #include "state/FilesSave.h"
+#include "state/GlobalFields.h"
 
 namespace qel {
 
@@ -19,31 +22,80 @@ using replay_bytes::putU32;
 
 namespace {
 
-// The fields after the save layout, in one order for both directions.
+// The largest replay place of the globals list.
+constexpr int kLastReplayPlace = [] {
+    int last = 0;
+    for (const GlobalField& f : kGlobals) last = f.replay > last ? f.replay : last;
+    return last;
+}();
+
+constexpr int rowsAtPlace(int place) {
+    int n = 0;
+    for (const GlobalField& f : kGlobals) n += f.replay == place ? 1 : 0;
+    return n;
+}
+
+// A per-side table: PerSide<std::array<T, N>>.
+template <typename V>
+constexpr bool kIsPerSideTable = [] {
+    if constexpr (kIsStdArray<V>) {
+        if constexpr (std::tuple_size_v<V> == kSides) return kIsStdArray<typename V::value_type>;
+    }
+    return false;
+}();
+
+// One value: an integer of the replay's widths, a text, or an array of them.
+template <typename Io, typename V>
+void transferValue(Io& io, V& v) {
+    using T = std::remove_const_t<V>;
+    if constexpr (kIsStdArray<T>) {
+        for (auto& e : v) transferValue(io, e);
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        io.u8(v);
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        io.s16(v);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        io.u32(v);
+    } else {
+        static_assert(std::is_same_v<T, Text>, "a global the replay carries holds integers or texts");
+        io.text(v);
+    }
+}
+
+// The globals marked ReplayStart, by their place in the list.
+template <typename Io, typename State>
+void transferGlobals(Io& io, State& g) {
+    for (int place = 1; place <= kLastReplayPlace; ++place) {
+        if (rowsAtPlace(place) == 1) {
+            forEachGlobal(g, [&](const GlobalField& f, auto& v, auto tag) {
+                if constexpr (decltype(tag)::replay != 0)
+                    if (f.replay == place) transferValue(io, v);
+            });
+            continue;
+        }
+        // Per-side tables sharing a place: side by side, the tables of one
+        // length element by element (the lengths in the order of the list).
+        std::vector<std::size_t> lengths;
+        forEachGlobal(g, [&](const GlobalField& f, auto& v, auto) {
+            if constexpr (kIsPerSideTable<std::remove_const_t<std::remove_reference_t<decltype(v)>>>)
+                if (f.replay == place && std::find(lengths.begin(), lengths.end(), v[0].size()) == lengths.end())
+                    lengths.push_back(v[0].size());
+        });
+        for (std::size_t s = 0; s < kSides; ++s)
+            for (std::size_t length : lengths)
+                for (std::size_t j = 0; j < length; ++j)
+                    forEachGlobal(g, [&](const GlobalField& f, auto& v, auto) {
+                        if constexpr (kIsPerSideTable<std::remove_const_t<std::remove_reference_t<decltype(v)>>>)
+                            if (f.replay == place && v[s].size() == length) transferValue(io, v[s][j]);
+                    });
+    }
+}
+
+// Everything after the save layout, in one order for both directions: the
+// globals, then the parts of records a save leaves out.
 template <typename Io, typename State>
 void transferExtras(Io& io, State& g) {
-    io.u32(g.random.seed);
-    io.u8(g.tickPhase);
-    for (auto& v : g.simPhases) io.u8(v);
-    for (auto& v : g.drawPhases) io.u8(v);
-    for (int s = 0; s < kSides; ++s) {
-        for (int j = 0; j < kFleetSlots; ++j) {
-            io.s16(g.rebuildThreshold[static_cast<size_t>(s)][static_cast<size_t>(j)]);
-            io.u8(g.formationCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)]);
-            io.u8(g.courseCooldown[static_cast<size_t>(s)][static_cast<size_t>(j)]);
-        }
-        for (auto& v : g.batteryHit[static_cast<size_t>(s)]) io.u8(v);
-    }
-    io.s16(g.outcome);
-    io.u8(g.ownWins);
-    io.u8(g.enemyWins);
-    io.u8(g.paused);
-    io.u8(g.blinkPhase);
-    io.s16(g.gameSpeed);
-    io.u8(g.mapRedrawRequest);
-    io.u8(g.panelRefreshRequest);
-    io.u8(g.infoListStale);
-    io.text(g.currentMusic);
+    transferGlobals(io, g);
     for (int s = 0; s < kSides; ++s) {
         auto& c = g.roster[static_cast<size_t>(s)][0];
         for (auto& w : c.w) io.s16(w);
@@ -109,27 +161,6 @@ std::string checkExtras(const GameState& g, const std::array<std::int16_t, kSide
 }
 
 }  // namespace
-
-std::uint64_t replayHash(GameState& g) {
-    const auto vx = g.viewX, vy = g.viewY;
-    const auto vw = g.viewWidth, vh = g.viewHeight;
-    const auto speed = g.gameSpeed;
-    const auto r = g.mapRedrawRequest, p = g.panelRefreshRequest, stale = g.infoListStale;
-    g.viewX = g.viewY = 0;
-    g.viewWidth = g.viewHeight = 0;
-    g.gameSpeed = 0;
-    g.mapRedrawRequest = g.panelRefreshRequest = g.infoListStale = 0;
-    const std::uint64_t h = stateHash(g);
-    g.viewX = vx;
-    g.viewY = vy;
-    g.viewWidth = vw;
-    g.viewHeight = vh;
-    g.gameSpeed = speed;
-    g.mapRedrawRequest = r;
-    g.panelRefreshRequest = p;
-    g.infoListStale = stale;
-    return h;
-}
 
 std::vector<std::uint8_t> encodeReplayState(const GameState& g) {
     std::vector<std::uint8_t> out = encodeSaveFile(g);

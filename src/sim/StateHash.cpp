@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "state/GlobalFields.h"
+
 namespace qel {
 
 namespace {
@@ -12,23 +14,19 @@ public:
         h_ ^= b;
         h_ *= 0x100000001b3ull;
     }
+    // An integer (little-endian), a text (length and bytes) or an array of them.
     template <typename T>
-    void value(T v) {
-        static_assert(std::is_integral_v<T>);
-        auto u = static_cast<std::make_unsigned_t<T>>(v);
-        for (size_t i = 0; i < sizeof(T); ++i) byte(static_cast<std::uint8_t>(u >> (8 * i)));
-    }
-    template <typename T, size_t N>
-    void values(const std::array<T, N>& a) {
-        for (const T& v : a) value(v);
-    }
-    template <typename T, size_t N, size_t M>
-    void values(const std::array<std::array<T, N>, M>& a) {
-        for (const auto& row : a) values(row);
-    }
-    void text(const Text& t) {
-        byte(static_cast<std::uint8_t>(t.length()));
-        for (char c : t.sjis()) byte(static_cast<std::uint8_t>(c));
+    void add(const T& v) {
+        if constexpr (kIsStdArray<T>) {
+            for (const auto& e : v) add(e);
+        } else if constexpr (std::is_same_v<T, Text>) {
+            byte(static_cast<std::uint8_t>(v.length()));
+            for (char c : v.sjis()) byte(static_cast<std::uint8_t>(c));
+        } else {
+            static_assert(std::is_integral_v<T>, "a hashed global holds integers or texts");
+            auto u = static_cast<std::make_unsigned_t<T>>(v);
+            for (std::size_t i = 0; i < sizeof(T); ++i) byte(static_cast<std::uint8_t>(u >> (8 * i)));
+        }
     }
     std::uint64_t result() const { return h_; }
 
@@ -36,76 +34,45 @@ private:
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
-}  // namespace
-
-std::uint64_t stateHash(const GameState& g) {
+std::uint64_t hashOf(const GameState& g, bool leaveOutView) {
+    using namespace global_use;
     Fnv1a h;
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kSlots; ++j) {
             const UnitRecord& u = g.unit(s, j);
-            h.values(u.w);
-            h.values(u.order);
-            for (const ShipRecord& sh : u.ships) h.values(sh.w);
+            h.add(u.w);
+            h.add(u.order);
+            for (const ShipRecord& sh : u.ships) h.add(sh.w);
         }
     }
     for (const auto& side : g.roster) {
         for (const CommanderRecord& c : side) {
-            h.values(c.w);
-            h.value(c.portrait);
+            h.add(c.w);
+            h.add(c.portrait);
         }
     }
-    for (const ShipType& t : g.shipTypes) h.values(t.w);
+    for (const ShipType& t : g.shipTypes) h.add(t.w);
 
-    h.value(g.scenario);
-    h.value(g.operation);
-    h.value(g.operationCount);
-    h.value(g.gameMode);
-    h.values(g.stageMap);
-    h.values(g.fleetShipType);
-    h.values(g.batteryShipType);
-
-    h.values(g.winByFlagship);
-    h.values(g.winByAllFleets);
-    h.values(g.winByBattery);
-    h.values(g.winByTime);
-    h.values(g.timeLimit);
-    h.values(g.flagshipDestroyed);
-    h.values(g.batteryTargetDestroyed);
-    h.values(g.allFleetsDestroyed);
-    h.value(g.operationTime);
-    h.value(g.outcome);
-    h.value(g.ownWins);
-    h.value(g.enemyWins);
-
-    h.values(g.initialFleetShips);
-    h.values(g.fleetShips);
-    h.values(g.initialBatteries);
-    h.values(g.batteries);
-
-    h.value(g.viewX);
-    h.value(g.viewY);
-    h.value(g.viewWidth);
-    h.value(g.viewHeight);
-    h.value(g.tracking);
-    h.value(g.gameSpeed);
-    h.value(g.selectedSlot);
-    h.value(g.paused);
-    h.value(g.mapRedrawRequest);
-    h.value(g.panelRefreshRequest);
-    h.value(g.infoListStale);
-    h.text(g.currentMusic);
-
-    h.values(g.rebuildFormation);
-    h.values(g.rebuildThreshold);
-    h.values(g.formationCooldown);
-    h.values(g.courseCooldown);
-    h.values(g.batteryHit);
-    h.values(g.simPhases);
-    h.values(g.drawPhases);
-    h.value(g.tickPhase);
-
-    h.value(g.random.seed);
+    forEachGlobal(g, [&](const GlobalField&, const auto& v, auto tag) {
+        if constexpr (decltype(tag)::has(Hashed)) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if (decltype(tag)::has(ViewOnly) && leaveOutView)
+                h.add(V{});
+            else
+                h.add(v);
+        }
+    });
     return h.result();
+}
+
+}  // namespace
+
+std::uint64_t stateHash(const GameState& g) {
+    return hashOf(g, false);
+}
+
+std::uint64_t replayHash(const GameState& g) {
+    return hashOf(g, true);
 }
 
 }  // namespace qel

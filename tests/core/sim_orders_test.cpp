@@ -11,6 +11,7 @@
 #include "sim/Orders.h"
 #include "sim/Organize.h"
 #include "sim/Replay.h"
+#include "sim/StateDiff.h"
 #include "sim/StateHash.h"
 #include "sim/Values.h"
 #include "state/FilesSave.h"
@@ -237,9 +238,10 @@ namespace {
 
 // A battle with orders at fixed ticks, recorded; returns the replay.
 Replay recordBattle(GameState& g, int ticks, const std::vector<ReplayEvent>& orders, std::uint64_t* endHash,
-                    std::uint32_t maxTicks = kReplayMaxTicks) {
+                    std::uint32_t maxTicks = kReplayMaxTicks, ReplayStates* states = nullptr) {
     HeadlessHost host;
     ReplayRecorder rec(maxTicks);
+    rec.keepStates(states);
     rec.start(g);
     std::size_t next = 0;
     for (int t = 0; t < ticks && !host.closed; ++t) {
@@ -276,7 +278,9 @@ TEST(Replays, ARecordedBattleVerifiesAndATamperedOneNamesItsCheckpoint) {
     auto g = battle();
     auto start = std::make_unique<GameState>(*g);
     std::uint64_t endHash = 0;
-    const Replay r = recordBattle(*g, 800, kOrders, &endHash);
+    ReplayStates states;
+    const Replay r = recordBattle(*g, 800, kOrders, &endHash, kReplayMaxTicks, &states);
+    EXPECT_EQ(states.checkpoints.size(), r.checkpoints.size());
     EXPECT_EQ(r.endTick, 800u);
     EXPECT_EQ(r.checkpoints.size(), 3u);  // 0, 300, 600
     // The two view orders of one tick are one drag.
@@ -296,17 +300,20 @@ TEST(Replays, ARecordedBattleVerifiesAndATamperedOneNamesItsCheckpoint) {
     EXPECT_TRUE(v.verified) << v.refusedOrder;
     EXPECT_EQ(v.actualHash, endHash);
 
-    // Another course for the flagship fleet: the checkpoint at 300 differs.
+    // Another course for the flagship fleet: the checkpoint at 300 differs,
+    // and with the recording's states the verdict names what differs there.
     Replay tampered = copy;
     for (auto& e : tampered.events)
         if (e.order.kind == OrderKind::Course) e.order.b = 600;
     auto again = std::make_unique<GameState>();
     ASSERT_TRUE(loadReplayStart(*again, tampered, &error));
     HeadlessHost host2;
-    const ReplayVerdict bad = verifyReplay(tampered, *again, host2);
+    const ReplayVerdict bad = verifyReplay(tampered, *again, host2, &states);
     EXPECT_FALSE(bad.verified);
     ASSERT_TRUE(bad.differs);
     EXPECT_EQ(bad.differs->tick, 300u);
+    const std::string named = joinLines(bad.differences);
+    EXPECT_NE(named.find("unit[0][0].destY: expected 1000, actual 600"), std::string::npos) << named;
 }
 
 // The player shares its replay: it cannot be made from a bare reference, and

@@ -1,7 +1,9 @@
 #include "common/Json.h"
 
 #include <algorithm>
+#include <type_traits>
 
+#include "state/GlobalFields.h"
 #include "state/RecordFields.h"
 
 namespace qel::tools {
@@ -18,6 +20,21 @@ Json arrayOf(const std::array<T, N>& a) {
 template <typename T>
 Json perSide(const PerSide<T>& a) {
     return Json::array({static_cast<long long>(a[0]), static_cast<long long>(a[1])});
+}
+
+// A global's value: an integer, a text, or an array of them.
+template <typename V>
+Json valueToJson(const V& v) {
+    if constexpr (kIsStdArray<V>) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(valueToJson(e));
+        return a;
+    } else if constexpr (std::is_same_v<V, Text>) {
+        return v.toUtf8();
+    } else {
+        static_assert(std::is_integral_v<V>, "a global shown holds integers or texts");
+        return v;
+    }
 }
 
 // The named words of a record, in the order of its field table.
@@ -213,32 +230,9 @@ Json unitsToJson(const GameState& g, bool includeShips) {
 
 Json globalsToJson(const GameState& g) {
     Json j;
-    j["scenario"] = g.scenario;
-    j["scenarioTitle"] = toJson(g.scenarioTitle);
-    j["operation"] = g.operation;
-    j["operationCount"] = g.operationCount;
-    j["gameMode"] = g.gameMode;
-    j["stageMusic"] = toJson(g.stageMusic);
-    j["stageText2"] = toJson(g.stageText2);
-    putStageConditions(j, g);
-    j["flagshipDestroyed"] = perSide(g.flagshipDestroyed);
-    j["batteryTargetDestroyed"] = perSide(g.batteryTargetDestroyed);
-    j["allFleetsDestroyed"] = perSide(g.allFleetsDestroyed);
-    j["operationTime"] = g.operationTime;
-    j["outcome"] = g.outcome;
-    j["ownWins"] = g.ownWins;
-    j["enemyWins"] = g.enemyWins;
-    j["initialFleetShips"] = perSide(g.initialFleetShips);
-    j["fleetShips"] = perSide(g.fleetShips);
-    j["initialBatteries"] = perSide(g.initialBatteries);
-    j["batteries"] = perSide(g.batteries);
-    j["viewX"] = g.viewX;
-    j["viewY"] = g.viewY;
-    j["viewWidth"] = g.viewWidth;
-    j["viewHeight"] = g.viewHeight;
-    j["tracking"] = g.tracking;
-    j["selectedSlot"] = g.selectedSlot;
-    j["rebuildFormation"] = Json::array({arrayOf(g.rebuildFormation[0]), arrayOf(g.rebuildFormation[1])});
+    forEachGlobal(g, [&](const GlobalField& f, const auto& v, auto tag) {
+        if constexpr (decltype(tag)::has(global_use::Shown)) j[std::string(f.name)] = valueToJson(v);
+    });
     return j;
 }
 

@@ -44,8 +44,9 @@ Json scriptToJson(const ScriptRecords& r);
 // Units: every unit's block and slot name; with `includeShips` the live
 // ships of every unit in play, in formation order (each with its index).
 Json unitsToJson(const GameState& g, bool includeShips = true);
-// The campaign position, victory conditions and progress, strength counters
-// and view of a game state.
+// The globals of a game state marked Shown in state/GlobalFields.h (the
+// campaign position, victory conditions and progress, strength counters and
+// view), in the order of that list.
 Json globalsToJson(const GameState& g);
 // A whole game state as a save file holds it: globals, units (and ships),
 // both rosters 1..20, ship types 0..8 and operationPoints 0..20.
