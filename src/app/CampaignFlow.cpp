@@ -61,8 +61,8 @@ void MainWindow::titleMenuChosen(TitleScreen::MenuItem item) {
 void MainWindow::newGame() {
     if (campaign_->busy()) return;
     SimulationHold hold(battle_->timer());
-    // The dialog seeds the generator: the end of the running operation's
-    // recording is taken before it.
+    // A new game replaces the state: the end of the running operation's
+    // recording is taken before the dialog can start one.
     std::optional<Replay> ending = replays_->snapshot();
     ui::NewGameDialog dialog(this);
     dialog.prepare(*g_, gameDir_);

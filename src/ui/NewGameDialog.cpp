@@ -121,8 +121,6 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
 void NewGameDialog::prepare(GameState& g, const std::filesystem::path& gameDir) {
     g_ = &g;
     dir_ = gameDir;
-    const QTime now = QTime::currentTime();
-    g.random.seed = newGameSeed(now.hour(), now.minute(), now.second(), now.msec() / 10);
 
     Diagnostics diag;
     const QSignalBlocker block(scenarioList);
@@ -235,6 +233,10 @@ void NewGameDialog::startClicked() {
     }
     entries_.name = name;
     const ScenarioEntry& chosen = scenarios_[static_cast<std::size_t>(row)];
+    // The new game is seeded when it starts, never while the dialog is only
+    // open: a cancelled dialog leaves a running battle exactly as it was.
+    const QTime now = QTime::currentTime();
+    g_->random.seed = newGameSeed(now.hour(), now.minute(), now.second(), now.msec() / 10);
     startNewGame(*g_, chosen.number, chosen.title, name, entries_);
     std::string error;
     if (!writeLastEntries(dir_ / kLastEntriesFileName, entries_, &error)) {

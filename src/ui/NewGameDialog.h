@@ -26,10 +26,10 @@ class NewGameDialog : public QDialog {
 public:
     explicit NewGameDialog(QWidget* parent = nullptr);
 
-    // Fills the dialog before it is shown: seeds the random generator from
-    // the time of day, lists the scenarios of gameDir and restores the last
-    // entries from "s92.dat". The dialog keeps g and gameDir until it closes;
-    // " 開始 " applies the choice to g and closes with 1, " 撤回 " with 2.
+    // Fills the dialog before it is shown: lists the scenarios of gameDir and
+    // restores the last entries from "s92.dat". The dialog keeps g and gameDir
+    // until it closes; " 開始 " seeds the generator from the time of day, applies
+    // the choice to g and closes with 1; " 撤回 " closes with 2, g untouched.
     void prepare(GameState& g, const std::filesystem::path& gameDir);
 
     // Shows the points and draws the pool blocks.

@@ -88,14 +88,9 @@ int darkRedPixels(const QImage& img) {
 TEST(NewGameDialog, CaptionsScenarioListAndSeed) {
     NewGame f;
     f.g.random.seed = 0xDEADBEEFu;
-    const QTime before = QTime::currentTime();
     auto d = f.open();
-    const QTime after = QTime::currentTime();
-    // The seed's low word is hours x 256 + minutes of the time of day.
-    const std::uint32_t low = f.g.random.seed & 0xFFFFu;
-    EXPECT_TRUE(low == static_cast<std::uint32_t>(before.hour() * 256 + before.minute()) ||
-                low == static_cast<std::uint32_t>(after.hour() * 256 + after.minute()));
-    EXPECT_NE(f.g.random.seed, 0xDEADBEEFu);
+    // Opening the dialog leaves the generator of a running battle alone.
+    EXPECT_EQ(f.g.random.seed, 0xDEADBEEFu);
 
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" 新規ゲーム "));
     EXPECT_EQ(d->commanderGroup->title(), QStringLiteral("司令官の能力値"));
@@ -121,10 +116,11 @@ TEST(NewGameDialog, CaptionsScenarioListAndSeed) {
     EXPECT_FALSE(d->startButton->isEnabled());
     EXPECT_TRUE(f.titles.isEmpty());
 
-    // Cancel: result 2, nothing applied.
+    // Cancel: result 2, nothing applied, the generator untouched.
     d->cancelButton->click();
     EXPECT_EQ(d->result(), 2);
     EXPECT_EQ(f.g.roster[0][1].name.length(), 0);
+    EXPECT_EQ(f.g.random.seed, 0xDEADBEEFu);
 }
 
 TEST(NewGameDialog, PointButtonsMovePointsAndTheStartApplies) {
@@ -155,8 +151,16 @@ TEST(NewGameDialog, PointButtonsMovePointsAndTheStartApplies) {
     d->nameEdit->setText(QStringLiteral("山田"));
     EXPECT_TRUE(d->startButton->isEnabled());
     f.g.unit(0, 3).inUse() = 1;
+    f.g.random.seed = 0xDEADBEEFu;
+    const QTime before = QTime::currentTime();
     d->startButton->click();
+    const QTime after = QTime::currentTime();
     EXPECT_EQ(d->result(), 1);
+    // The new game is seeded when it starts: the seed's low word is hours x
+    // 256 + minutes of the time of day.
+    const std::uint32_t low = f.g.random.seed & 0xFFFFu;
+    EXPECT_TRUE(low == static_cast<std::uint32_t>(before.hour() * 256 + before.minute()) ||
+                low == static_cast<std::uint32_t>(after.hour() * 256 + after.minute()));
     const CommanderRecord& c = f.g.roster[0][1];
     EXPECT_EQ(c.leadership(), 140);
     EXPECT_EQ(c.attack(), 4);

@@ -160,6 +160,18 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
              p.button(PanelButton::Organize)->click();
              w.onDialog = nullptr;
          }},
+        // Every dialog of the File menu opened and cancelled mid-battle
+        // changes nothing of it.
+        {200,
+         [&] {
+             const std::uint64_t before = stateHash(g);
+             w.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+             for (const char* action :
+                  {"newGameAction", "loadAction", "settingsAction", "highScoreAction", "versionAction"})
+                 test::child<QAction>(*w.form, action)->trigger();
+             w.onDialog = nullptr;
+             EXPECT_EQ(stateHash(g), before);
+         }},
         {400, [&] { p.button(fleetButton(0))->click(); }},
         {400, [&] { p.button(PanelButton::HeadingAuto)->click(); }},
     };
@@ -182,7 +194,7 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     EXPECT_TRUE(recorded->decided);
     EXPECT_TRUE(std::any_of(recorded->events.begin(), recorded->events.end(),
                             [](const ReplayEvent& e) { return e.order.kind == OrderKind::Split; }));
-    EXPECT_GE(recorded->events.size(), script.size());
+    EXPECT_GE(recorded->events.size(), script.size() - 1);  // every step but the cancelled dialogs
 
     QProcess sim;
     sim.start(
