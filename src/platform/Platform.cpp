@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qel::platform {
 
@@ -80,6 +81,9 @@ ModalHook setModalHook(ModalHook h) {
 
 int showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    // The game answers its notices with 了解, as its own dialogs do, whatever
+    // language Qt's standard buttons would take.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("了解"));
     return showModal(box);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
 #include "state/FilesSmall.h"
+#include "ui/Widgets.h"
 #include "view/GameText.h"
 
 namespace qel::ui {
@@ -149,10 +150,7 @@ void HighScoreDialog::showHighScores(int scenario, int operation) {
 }
 
 QString scoreDateText(const QDateTime& when) {
-    const QLocale locale;
-    QString text = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() != QTime(0, 0)) text += ' ' + locale.toString(when.time(), QLocale::LongFormat);
-    return text;
+    return dateTimeText(when, true);
 }
 
 Text scoreDate(const QDateTime& when) {

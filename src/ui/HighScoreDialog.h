@@ -39,8 +39,8 @@ private:
     int newRow_ = -1, newScenario_ = -1, newOperation_ = -1;
 };
 
-// The date of a score entry: the locale's short date, then, unless the time
-// is exactly midnight, a blank and the long time.
+// The date of a score entry in the game's form (2026/12/13 8:25:45; the time
+// left out when it is exactly midnight), whatever the system's locale.
 QString scoreDateText(const QDateTime& when);
 // The same as the score file stores it; a text Shift-JIS cannot hold (a
 // locale's time-zone name) falls back to "yyyy/MM/dd HH:mm:ss".

@@ -9,6 +9,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesSave.h"
 #include "state/SaveSlots.h"
+#include "ui/Widgets.h"
 
 namespace qel::ui {
 
@@ -26,15 +27,6 @@ struct BusyCursor {
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// The locale's short date and long time, without a time-zone name.
-QString localDateTime(const QDateTime& t) {
-    const QLocale loc = QLocale::system();
-    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           t.time().toString(timeFormat.trimmed());
-}
 
 }  // namespace
 
@@ -65,7 +57,7 @@ QString SaveSlotDialog::slotCaption(int slot, const std::filesystem::path& file)
     const QString name = QStringLiteral(" データ") + QString::fromUtf16(kDigits[slot - 1]);
     const QFileInfo info(QString::fromStdString(file.string()));
     if (!info.isFile()) return name + QLatin1Char(' ');
-    return name + QStringLiteral("  ") + localDateTime(info.lastModified()) + QLatin1Char(' ');
+    return name + QStringLiteral("  ") + dateTimeText(info.lastModified()) + QLatin1Char(' ');
 }
 
 void SaveSlotDialog::captions() {

@@ -1,5 +1,6 @@
 #pragma once
 // Small builders for the dialogs' fixed layouts.
+#include <QDateTime>
 #include <QLabel>
 #include <QString>
 
@@ -12,6 +13,15 @@ inline QLabel* lineLabel(QWidget* parent, const QString& text, int x, int y, int
     l->setGeometry(x, y, w, 18);
     l->setAlignment(align | Qt::AlignVCenter);
     return l;
+}
+
+// A date and time as the game shows them, in the Japanese form whatever the
+// system's locale: "2026/12/13 8:25:45". With dropMidnight, a time of exactly
+// midnight is left out ("2026/12/13").
+inline QString dateTimeText(const QDateTime& t, bool dropMidnight = false) {
+    QString text = t.date().toString(QStringLiteral("yyyy/MM/dd"));
+    if (!dropMidnight || t.time() != QTime(0, 0)) text += QLatin1Char(' ') + t.time().toString(QStringLiteral("H:mm:ss"));
+    return text;
 }
 
 }  // namespace qel::ui

@@ -495,12 +495,13 @@ TEST(HighScoreDialog, EmptyFolderAndDateText) {
     EXPECT_EQ(d.scoreTreeView->topLevelItemCount(), 0);
     EXPECT_TRUE(f.titles.isEmpty());
 
-    const QLocale locale;
+    // The Japanese form whatever the system's locale.
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QDate day(2024, 5, 1);
-    EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(0, 0))), locale.toString(day, QLocale::ShortFormat));
-    const QTime time(13, 5, 9);
-    EXPECT_EQ(ui::scoreDateText(QDateTime(day, time)),
-              locale.toString(day, QLocale::ShortFormat) + ' ' + locale.toString(time, QLocale::LongFormat));
-    EXPECT_EQ(view::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))),
-              locale.toString(day, QLocale::ShortFormat));
+    EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(0, 0))), QStringLiteral("2024/05/01"));
+    EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(8, 5, 9))), QStringLiteral("2024/05/01 8:05:09"));
+    EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(13, 5, 9))), QStringLiteral("2024/05/01 13:05:09"));
+    EXPECT_EQ(view::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))), QStringLiteral("2024/05/01"));
+    QLocale::setDefault(system);
 }

@@ -1,9 +1,11 @@
-// Timer switches and the music player.
+// Timer switches, the music player and the notices.
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -138,4 +140,17 @@ TEST(MediaPlayer, LoopingPieceStartsAgainAtTheEndOfItsTrack) {
     p.setLoop(true);
     ASSERT_TRUE(p.open(file));
     EXPECT_TRUE(p.loop());
+}
+
+// A notice answers with 了解, as the game's own dialogs do, whatever language
+// Qt's standard buttons are in.
+TEST(Platform, NoticesAnswerWithRyoukai) {
+    QString caption;
+    const platform::ModalHook old = platform::setModalHook([&caption](QDialog& d) {
+        if (auto* box = qobject_cast<QMessageBox*>(&d)) caption = box->button(QMessageBox::Ok)->text();
+        return int(QDialog::Accepted);
+    });
+    platform::showMessage(nullptr, QStringLiteral("表示倍率"), QStringLiteral("次回の起動から有効になります。"));
+    platform::setModalHook(old);
+    EXPECT_EQ(caption, QStringLiteral("了解"));
 }
