@@ -12,7 +12,7 @@ PACKAGES=(
   libtomlplusplus-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
-  dpkg-dev fakeroot file desktop-file-utils appstream lintian
+  dpkg-dev fakeroot file desktop-file-utils appstream lintian patch
 )
 
 if [ "${1:-}" = "--fuzz" ]; then
