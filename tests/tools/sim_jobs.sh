@@ -3,15 +3,8 @@
 # output of one thread (the JSON and the warnings) for --runs, with orders and
 # a recording, --sweep and --campaign --runs; a warning several seeds give is
 # printed once with the number of seeds. Arguments: build folder, source folder.
-set -u
-BUILD=${1:?build folder}
-SRC=${2:?source folder}
-SIM="$BUILD/tools/qelvarin-sim"
-SAMPLE="$SRC/tests/data/sample"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=lib/sim.bash
+source "$(dirname "$0")/lib/sim.bash"
 
 # An order no seed can give (fleet 3 is not in play) and one some seeds cannot
 # (fleet 1 is gone by tick 600 in some battles, fighting in others).
@@ -54,5 +47,4 @@ done
 [ "$(cat "$TMP/err.txt")" = "qelvarin-sim: --jobs wants a whole number from 1 to 256, not '0'" ] ||
     fail "--jobs 0: $(cat "$TMP/err.txt")"
 
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "sim jobs: the same output on one and two threads"
+finish "sim jobs: the same output on one and two threads"

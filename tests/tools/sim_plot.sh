@@ -3,15 +3,8 @@
 # written as SVG, holding the values of the printed results, and as a PNG
 # that opens, with no display; other file types and other modes refused.
 # Arguments: build folder, source folder.
-set -u
-BUILD=${1:?build folder}
-SRC=${2:?source folder}
-SIM="$BUILD/tools/qelvarin-sim"
-SAMPLE="$SRC/tests/data/sample"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=lib/sim.bash
+source "$(dirname "$0")/lib/sim.bash"
 command -v identify >/dev/null || { echo "SKIP: no identify (imagemagick)"; exit 77; }
 mkdir -m 700 "$TMP/run"
 export XDG_RUNTIME_DIR="$TMP/run"
@@ -57,16 +50,7 @@ rows=(
     "--runs 3 --setup-only --plot $TMP/x.svg|qelvarin-sim: --plot goes with --runs, --sweep or --campaign --runs"
     "--runs 2 --plot $TMP/no/x.svg|qelvarin-sim: the plot was not written: $TMP/no/x.svg: cannot create a temporary file: No such file or directory"
 )
-for row in "${rows[@]}"; do
-    args=${row%%|*}
-    want=${row#*|}
-    # shellcheck disable=SC2086
-    "$SIM" --data "$SAMPLE" $args >/dev/null 2>"$TMP/err.txt"
-    rc=$?
-    [ $rc -eq 1 ] || fail "'$args': exit status $rc, want 1"
-    [ "$(tail -n 1 "$TMP/err.txt")" = "$want" ] || fail "'$args': '$(tail -n 1 "$TMP/err.txt")', want '$want'"
-done
+expect_refusals "${rows[@]}"
 [ ! -e "$TMP/x.png" ] && [ ! -e "$TMP/x.svg" ] && [ ! -e "$TMP/x.jpg" ] || fail "a refused plot wrote a file"
 
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "sim plot: every kind written as SVG and PNG"
+finish "sim plot: every kind written as SVG and PNG"

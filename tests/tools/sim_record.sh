@@ -5,17 +5,11 @@
 # orders and the invariant checks are recorded as fought; the game plays the
 # file to its end, verified; wrong combinations are refused with their
 # messages. Arguments: build folder, source folder.
-set -u
-BUILD=${1:?build folder}
-SRC=${2:?source folder}
-SIM="$BUILD/tools/qelvarin-sim"
+# shellcheck source=lib/sim.bash
+source "$(dirname "$0")/lib/sim.bash"
 GAME="$BUILD/qelvarin"
-SAMPLE="$SRC/tests/data/sample"
-TMP=$(mktemp -d)
 game_pid=
 trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; rm -rf "$TMP"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 field() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"; }
 
 # verified REPLAY BATTLE-JSON: the replay verifies and ends where the battle ended.
@@ -70,15 +64,7 @@ rows=(
     "--setup-only --record $TMP/x.qrp|qelvarin-sim: --record goes with one battle or --runs, not with --campaign, --sweep or --setup-only"
     "--steps 5 --record $TMP/no/x.qrp|qelvarin-sim: the replay was not written: $TMP/no/x.qrp: cannot create a temporary file: No such file or directory"
 )
-for row in "${rows[@]}"; do
-    args=${row%%|*}
-    want=${row#*|}
-    # shellcheck disable=SC2086
-    "$SIM" --data "$SAMPLE" $args >/dev/null 2>"$TMP/err.txt"
-    rc=$?
-    [ $rc -eq 1 ] || fail "'$args': exit status $rc, want 1"
-    [ "$(tail -n 1 "$TMP/err.txt")" = "$want" ] || fail "'$args': '$(tail -n 1 "$TMP/err.txt")', want '$want'"
-done
+expect_refusals "${rows[@]}"
 [ ! -e "$TMP/x.qrp" ] || fail "a refused recording wrote its file"
 
 # The game plays the recording to its end (no display: Qt's offscreen platform;
@@ -103,5 +89,4 @@ if [ -x "$GAME" ]; then
         fail "the game did not play the recording to a verified end: $(cat "$TMP/game.err")"
 fi
 
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "sim record: recorded battles verify and play"
+finish "sim record: recorded battles verify and play"
