@@ -93,7 +93,7 @@ void BattleScreen::oneShotRedraw() {
 void BattleScreen::fleetButtonClicked(int slot) {
     if (slot < 0 || slot >= kFleetSlots || slot == g_.selectedSlot) return;
     if (!giveOrder(*panelRow(fleetButton(slot)).order(g_))) return;
-    redrawCompassNow();
+    drawCompass(g_);
     refreshCommandPanel();
     showStatusMessage(selectedName() + QString::fromUtf8(panelRow(fleetButton(slot)).status));
     oneShotRedraw();
@@ -107,7 +107,7 @@ void BattleScreen::formationButtonClicked(PanelButton b) {
         return;
     }
     showStatusMessage(selectedName() + QString::fromUtf8(row.status));
-    redrawCompassNow();
+    drawCompass(g_);
     refreshCommandPanel();
     if (!isHidden() && !timer_.running()) refreshInfoPanel(g_);
 }
@@ -176,7 +176,7 @@ void BattleScreen::organizeClicked() {
         if (platform::showModal(dialog) == 1) {
             g_.mapRedrawRequest = 1;
             refreshCommandPanel();
-            if (g_.paused == 1) redrawCompassNow();
+            if (g_.paused == 1) drawCompass(g_);
         }
     }
     if (g_.paused == 1) {
@@ -188,7 +188,7 @@ void BattleScreen::organizeClicked() {
 void BattleScreen::compassClicked(QPoint pos) {
     const int dx = pos.x() - panel_->compassView()->width() / 2, dy = pos.y() - panel_->compassView()->height() / 2;
     if (!giveOrder(Order::heading(degreesRounded(bearingTo(dx, dy))))) return;
-    redrawCompassNow();
+    drawCompass(g_);
     refreshCommandPanel();
     showStatusMessage(selectedName() + QStringLiteral("回頭"));
 }
@@ -198,7 +198,7 @@ void BattleScreen::mapClicked(QPoint pos) {
     if (!giveOrder(Order::course(mx, my))) return;
     showStatusMessage(selectedName() + QStringLiteral("針路設定 ") + QString::asprintf("X%.4d Y%.4d", mx, my));
     if (g_.paused == 1) {
-        redrawCompassNow();
+        drawCompass(g_);
         refreshCommandPanel();
     }
 }

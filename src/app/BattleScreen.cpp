@@ -201,16 +201,8 @@ void BattleScreen::paintRadar() {
     radar_.draw(g_, store_, panel_->detailedMapInfo());
 }
 
-void BattleScreen::redrawCompassNow() {
-    drawCompass(g_);
-}
-
 void BattleScreen::showStatusMessage(const QString& text) {
     qel::showStatusMessage(g_, *this, text.toStdString());
-}
-
-QString BattleScreen::statusText() const {
-    return statusLine_->text();
 }
 
 // ---------------------------------------------------------------- the battle's timer

@@ -62,7 +62,6 @@ public:
     // for a client area of the given size.
     static QSize mapViewSize(QSize client);
     void showStatusMessage(const QString& text);
-    QString statusText() const;
 
     // ---- the battle's timer ----
     // Runs at the game speed.
@@ -127,7 +126,6 @@ private:
     void drawMapLayers();
     // Every radar drawing: advances the blink phase, then draws the radar.
     void paintRadar();
-    void redrawCompassNow();
     void oneShotRedraw();
     void showUnitDetails(int side, int slot, bool full);
     void drawAbilityBars(int side, int slot);

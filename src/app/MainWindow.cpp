@@ -138,7 +138,6 @@ void MainWindow::showScreen(Screen s) {
         battle_->show();
         title_->hide();
         title_->clear();
-        update();
         battle_->opened(QString::fromStdString(std::exchange(stripNotice_, std::string())));
     } else {
         battle_->hide();

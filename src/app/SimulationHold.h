@@ -20,7 +20,6 @@ public:
 
     // Ends the hold without giving the timer its state back.
     void release() { released_ = true; }
-    bool wasRunning() const { return wasEnabled_; }
 
 private:
     platform::Timer& timer_;

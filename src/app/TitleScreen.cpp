@@ -105,10 +105,6 @@ void TitleScreen::highlight(MenuItem item) {
     setMenuItemColour(item == MenuItem::NewGame ? 0 : 1, true);
 }
 
-bool TitleScreen::menuShown() const {
-    return titleMenu_->isVisible();
-}
-
 bool TitleScreen::setScene(int n) {
     const SceneEffect e = qel::setScene(g_.camera, n);
     // A moving camera always arrives: the timer runs whenever a scene moves it.

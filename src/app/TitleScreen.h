@@ -64,7 +64,6 @@ public:
     // standing still the scene shows the click cursor).
     bool clickable() const { return clickable_; }
     void setClickable(bool on) { clickable_ = on; }
-    bool menuShown() const;
     // Lights a menu item as the mouse over it does.
     void highlight(MenuItem item);
 
