@@ -49,9 +49,9 @@ const Bytes& sample(const std::string& name) {
     static std::map<std::string, Bytes> cache;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    std::string error;
+    Problem error;
     auto bytes = readFileBytes(fs::path(QEL_SAMPLE_DIR) / name, &error);
-    if (!bytes) finding("sample file " + name + ": " + error);
+    if (!bytes) finding("sample file " + name + ": " + error.text());
     return cache.emplace(name, std::move(*bytes)).first->second;
 }
 
@@ -149,8 +149,8 @@ void scriptTarget(const Bytes& in) {
         const fs::path d = fs::temp_directory_path() / ("qel-fuzz-script-" + std::to_string(::getpid()));
         fs::create_directories(d);
         for (const char* f : {"c1.dat", "un1.dat", "d1_1.dat", "m1_1.dat"}) {
-            std::string error;
-            if (!writeFileAtomically(d / f, sample(f), &error)) finding(error);
+            Problem error;
+            if (!writeFileAtomically(d / f, sample(f), &error)) finding(error.text());
         }
         std::atexit([] {
             std::error_code ec;
@@ -159,8 +159,8 @@ void scriptTarget(const Bytes& in) {
         return d;
     }();
     for (int phase = 1; phase <= 2; ++phase) {
-        std::string error;
-        if (!writeFileAtomically(dir / scriptFileName(1, 1, phase), in, &error)) finding(error);
+        Problem error;
+        if (!writeFileAtomically(dir / scriptFileName(1, 1, phase), in, &error)) finding(error.text());
     }
 
     auto g = freshState();
@@ -224,10 +224,10 @@ void saveTarget(const Bytes& in) {
         }
     }
     auto g = freshState();
-    std::string error;
+    Problem error;
     Diagnostics diag;
     if (!decodeSaveFile(*g, file, "s1.dat", &error, &diag)) {
-        if (error.rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error);
+        if (error.text().rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error.text());
         return;
     }
     tick(*g, kSaveTicks);
@@ -236,7 +236,7 @@ void saveTarget(const Bytes& in) {
     const Bytes saved = encodeSaveFile(*g);
     auto h = freshState();
     if (!decodeSaveFile(*h, saved, "s1.dat", &error))
-        finding("save file: a saved game does not load: " + error);
+        finding("save file: a saved game does not load: " + error.text());
     if (encodeSaveFile(*h) != saved) finding("save file: a saved game does not read back the same");
 }
 
@@ -295,10 +295,10 @@ void replayTarget(const Bytes& in) {
         }
         file = encodeReplay(r);
     }
-    std::string error;
+    Problem error;
     auto replay = decodeReplay(file, "r.qrp", &error);
     if (!replay) {
-        if (error.rfind("r.qrp: ", 0) != 0) finding("replay: refused without naming the file: " + error);
+        if (error.text().rfind("r.qrp: ", 0) != 0) finding("replay: refused without naming the file: " + error.text());
         return;
     }
     // A start state that passes the checks must play; its end is not expected

@@ -99,12 +99,12 @@ void MainWindow::afterOperation(bool won) {
     const int points = battle_->pendingPoints();
     ResultInfo result{points, -1, gameDir_};
     if (won) {
-        std::string error;
+        Problem error;
         result.highScoreRow = insertHighScore(gameDir_, g.scenario, g.operation, g.roster[0][1].name, points,
                                               ui::scoreDate(QDateTime::currentDateTime()), &error);
-        if (!error.empty())
+        if (!error.message.empty())
             modalMessage(QStringLiteral("ハイスコア"),
-                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
+                         QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error.text())));
     }
     showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
     campaign_->operationDecided(won);

@@ -255,7 +255,7 @@ bool MainWindow::jumpToOperation(int scenario, int operation) {
                                   .arg(QString::fromStdString((gameDir_ / unitFileName(scenario)).string())));
         return false;
     }
-    for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.c_str());
+    for (const auto& w : diag.warnings) std::fprintf(stderr, "qelvarin: %s\n", w.text().c_str());
     showScenarioCaption();
     return true;
 }

@@ -60,11 +60,11 @@ void ReplayController::afterTick() {
 void ReplayController::write(const Replay& r) {
     const std::string stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string error;
+    Problem error;
     const std::filesystem::path path = storeReplay(gameDir_, stamp, r, &error);
     if (path.empty()) {
         // The game goes on; the replay is lost, and the player is told.
-        std::fprintf(stderr, "qelvarin: the replay was not written: %s\n", error.c_str());
+        std::fprintf(stderr, "qelvarin: the replay was not written: %s\n", error.text().c_str());
         if (battle_) battle_->showStatusMessage(QStringLiteral("リプレイを保存できませんでした"));
         return;
     }
@@ -72,14 +72,18 @@ void ReplayController::write(const Replay& r) {
 }
 
 bool ReplayController::play(const std::filesystem::path& file) {
-    std::string error;
+    Problem error;
     auto replay = readReplayFile(file, &error);
     // The staged copy keeps the star field, camera and settings.
     auto staged = std::make_unique<GameState>(g_);
     if (!replay || !loadReplayStart(*staged, *replay, &error)) {
-        if (replay) error = file.filename().string() + ": " + error;
+        // The start state's problems name a part of the replay; the file goes first.
+        if (replay) {
+            const std::string name = file.filename().string();
+            error.file = error.file.empty() ? name : name + ": " + error.file;
+        }
         owner_.modalMessage(QStringLiteral("リプレイ再生"),
-                            QStringLiteral("リプレイを再生できません。\n%1").arg(QString::fromStdString(error)));
+                            QStringLiteral("リプレイを再生できません。\n%1").arg(QString::fromStdString(error.text())));
         return false;
     }
     if (recorder_.active()) endRecording(false);

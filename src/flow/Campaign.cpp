@@ -144,7 +144,7 @@ void Campaign::runScript(int phase) {
         // operation must not start on the previous operation's units then.
         const std::size_t warned = diag_.warnings.size();
         if (!readStageFiles(g_, dir_, diag_)) {
-            endWithMissingOperation(g_.operation, diag_.warnings.size() > warned ? diag_.warnings.back()
+            endWithMissingOperation(g_.operation, diag_.warnings.size() > warned ? diag_.warnings.back().text()
                                                                                  : std::string("消えました"));
             return;
         }
@@ -156,11 +156,11 @@ void Campaign::runScript(int phase) {
     records_.clear();
     const fs::path file = dir_ / scriptFileName(g_.scenario, g_.operation, phase);
     if (!pathAbsent(file)) {
-        std::string error;
-        if (auto bytes = readFileBytes(file, &error))
+        Problem problem;
+        if (auto bytes = readFileBytes(file, &problem))
             records_ = decodeScriptFile(*bytes, file.filename().string(), diag_);
         else
-            diag_.warn(file.filename().string(), "file", error);
+            diag_.warn(file.filename().string(), "file", problem.text());
     }
     next_ = 0;
     phase_ = phase;

@@ -60,23 +60,16 @@ std::vector<ScoreTreeNode> scoreTree(const fs::path& dir) {
 }
 
 int insertHighScore(const fs::path& dir, int scenario, int operation, const Text& name, int points,
-                    const Text& dateText, std::string* error) {
+                    const Text& dateText, Problem* problem) {
     const fs::path path = dir / scoreFileName(scenario, operation);
-    std::string why;
-    auto table = readScoreFile(path, &why);
-    if (!table) {
-        // Writing now would replace scores that are only unreadable.
-        if (error) *error = why;
-        return -1;
-    }
+    auto table = readScoreFile(path, problem);
+    // Writing now would replace scores that are only unreadable.
+    if (!table) return -1;
     const auto clamped = static_cast<std::int16_t>(std::clamp(points, -32767, 32767));
     const int row = insertScore(*table, name, clamped, dateText);
     // The file is written whether or not the score was entered, so a short
     // file is rewritten in its full layout.
-    if (!writeScoreFile(path, *table, &why)) {
-        if (error) *error = why;
-        return -1;
-    }
+    if (!writeScoreFile(path, *table, problem)) return -1;
     return row;
 }
 

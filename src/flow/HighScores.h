@@ -34,10 +34,10 @@ std::vector<ScoreTreeNode> scoreTree(const std::filesystem::path& dir);
 // Enters a score into the score file of (scenario, operation) in dir and
 // writes the file atomically. Returns the row 1..5 the score took, or -1
 // when it was lower than five existing scores, or when the file could not be
-// read or written: error then says why and the old file is kept as it was.
+// read or written: problem then says why and the old file is kept as it was.
 // Points are clamped to the file's range (-32767..32767).
 int insertHighScore(const std::filesystem::path& dir, int scenario, int operation, const Text& name,
-                    int points, const Text& dateText, std::string* error);
+                    int points, const Text& dateText, Problem* problem);
 
 // The cells of the score table, rows 1..5 (index 0..4): rank, commander,
 // points, date. The rank is always the row number; the other cells are

@@ -123,12 +123,9 @@ std::string orderRefusal(const GameState& g, const Order& o) {
     }
 }
 
-bool applyOrder(GameState& g, const Order& o, std::string* why) {
+bool applyOrder(GameState& g, const Order& o, Problem* why) {
     std::string refusal = orderRefusal(g, o);
-    if (!refusal.empty()) {
-        if (why) *why = std::move(refusal);
-        return false;
-    }
+    if (!refusal.empty()) return report(why, Problem{{}, {}, 0, 0, std::move(refusal)});
     const int sel = g.selectedSlot;
     UnitRecord& u = g.unit(0, std::min(sel, kSlots - 1));
     auto i16 = [](std::int32_t v) { return static_cast<std::int16_t>(v); };

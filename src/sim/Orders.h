@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "state/GameState.h"
+#include "state/Problem.h"
 
 namespace qel {
 
@@ -66,7 +67,7 @@ std::string orderRefusal(const GameState& g, const Order& o);
 // selection, tracking, view, pause and seed) with exactly the effects of the
 // window's controls. Returns false, changing nothing, when orderRefusal
 // names a reason (given in `why`).
-bool applyOrder(GameState& g, const Order& o, std::string* why = nullptr);
+bool applyOrder(GameState& g, const Order& o, Problem* why = nullptr);
 
 // A readable form for messages: "course 120 400".
 std::string describeOrder(const Order& o);

@@ -16,6 +16,7 @@
 #include "sim/Orders.h"
 #include "sim/StateHash.h"  // replayHash, the hash of the checkpoints
 #include "state/GameState.h"
+#include "state/Problem.h"
 
 namespace qel {
 
@@ -62,19 +63,19 @@ struct Replay {
 std::vector<std::uint8_t> encodeReplayState(const GameState& g);
 // Verifies the bytes as the save loader does and applies them to `g` (which
 // keeps the star field, camera and settings). On failure `g` is untouched.
-bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, std::string* error);
+bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, Problem* problem);
 
 std::vector<std::uint8_t> encodeReplay(const Replay& r);
 // Refuses (with a message naming the file and what is wrong) a foreign,
 // truncated, damaged or newer file.
 std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
-                                   std::string* error);
-bool writeReplayFile(const std::filesystem::path& path, const Replay& r, std::string* error);
-std::optional<Replay> readReplayFile(const std::filesystem::path& path, std::string* error);
+                                   Problem* problem);
+bool writeReplayFile(const std::filesystem::path& path, const Replay& r, Problem* problem);
+std::optional<Replay> readReplayFile(const std::filesystem::path& path, Problem* problem);
 
 // The start state of a replay applied to `g`, checked against the replay's
 // first checkpoint.
-bool loadReplayStart(GameState& g, const Replay& r, std::string* error);
+bool loadReplayStart(GameState& g, const Replay& r, Problem* problem);
 
 // The states a recording passed through at its checkpoints and at its end,
 // kept by a recorder asked to (tests), so that a checkpoint that differs on

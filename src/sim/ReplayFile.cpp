@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <stdexcept>
 
 #include "sim/Replay.h"
 #include "sim/ReplayBytes.h"
@@ -53,7 +55,11 @@ std::vector<std::uint8_t> encodeReplay(const Replay& r) {
     const std::vector<std::uint8_t>& payload = p.data();
     uLongf packedSize = compressBound(static_cast<uLong>(payload.size()));
     std::vector<std::uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, payload.data(), static_cast<uLong>(payload.size()), 6);
+    // With a buffer of compressBound bytes the only way to fail is to run out
+    // of memory.
+    const int z = compress2(packed.data(), &packedSize, payload.data(), static_cast<uLong>(payload.size()), 6);
+    if (z == Z_MEM_ERROR) throw std::bad_alloc();
+    if (z != Z_OK) throw std::logic_error("compress2 refused a buffer of compressBound bytes");
     packed.resize(packedSize);
 
     ByteWriter out;
@@ -67,11 +73,12 @@ std::vector<std::uint8_t> encodeReplay(const Replay& r) {
 }
 
 std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
-                                   std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<Replay> {
-        if (error) *error = fileName + ": " + why;
+                                   Problem* problem) {
+    auto failAt = [&](const std::string& field, const std::string& why) -> std::optional<Replay> {
+        report(problem, Problem{fileName, field, 0, 0, why});
         return std::nullopt;
     };
+    auto fail = [&](const std::string& why) { return failAt({}, why); };
     if (bytes.size() < kHeaderBytes || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         return fail("not a Qelvarin replay");
     ByteReader h(bytes);
@@ -96,13 +103,13 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
     r.scenario = p.u8();
     r.operation = p.u8();
     const std::uint8_t decided = p.u8();
-    if (decided > 1) return fail("decided: " + std::to_string(decided) + " is outside 0..1");
+    if (decided > 1) return failAt("decided", std::to_string(decided) + " is outside 0..1");
     r.decided = decided == 1;
     r.endTick = getU32(p);
     if (r.endTick > kReplayMaxTicks)
-        return fail("endTick: " + std::to_string(r.endTick) + " ticks, more than the " +
-                    std::to_string(kReplayMaxTicks) +
-                    " of the longest battle a replay may hold (ten hours at the fastest speed)");
+        return failAt("endTick", std::to_string(r.endTick) + " ticks, more than the " +
+                                     std::to_string(kReplayMaxTicks) +
+                                     " of the longest battle a replay may hold (ten hours at the fastest speed)");
     r.endHash = getU64(p);
     const std::uint32_t startSize = getU32(p);
     if (!p.has(startSize)) return fail("truncated in the start state");
@@ -112,8 +119,8 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
     const std::uint32_t events = getU32(p);
     const std::uint64_t maxEvents = (std::uint64_t{r.endTick} + 1) * kReplayMaxOrdersPerTick;
     if (events > maxEvents)
-        return fail("orders: " + std::to_string(events) + ", more than the " + std::to_string(maxEvents) +
-                    " a battle of " + std::to_string(r.endTick) + " ticks can hold");
+        return failAt("orders", std::to_string(events) + ", more than the " + std::to_string(maxEvents) +
+                                    " a battle of " + std::to_string(r.endTick) + " ticks can hold");
     if (!p.has(static_cast<std::size_t>(events) * kEventBytes)) return fail("truncated in the orders");
     r.events.reserve(events);
     for (std::uint32_t i = 0; i < events; ++i) {
@@ -122,30 +129,30 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
         const std::uint8_t kind = p.u8();
         e.order.a = p.s32();
         e.order.b = p.s32();
-        const std::string at = "order " + std::to_string(i) + ": ";
-        if (kind < 1 || kind > kOrderKinds) return fail(at + "unknown kind " + std::to_string(kind));
+        const std::string at = "order " + std::to_string(i);
+        if (kind < 1 || kind > kOrderKinds) return failAt(at, "unknown kind " + std::to_string(kind));
         e.order.kind = static_cast<OrderKind>(kind);
-        if (e.tick > r.endTick) return fail(at + "tick " + std::to_string(e.tick) + " is after the end");
-        if (!r.events.empty() && e.tick < r.events.back().tick) return fail(at + "out of tick order");
+        if (e.tick > r.endTick) return failAt(at, "tick " + std::to_string(e.tick) + " is after the end");
+        if (!r.events.empty() && e.tick < r.events.back().tick) return failAt(at, "out of tick order");
         r.events.push_back(e);
     }
     const std::uint32_t checkpoints = getU32(p);
     // One at the start and one after every kReplayCheckpointTicks ticks.
     const std::uint32_t expectedCheckpoints = r.endTick / kReplayCheckpointTicks + 1;
     if (checkpoints != expectedCheckpoints)
-        return fail("checkpoints: " + std::to_string(checkpoints) + ", a battle of " +
-                    std::to_string(r.endTick) + " ticks has " + std::to_string(expectedCheckpoints));
+        return failAt("checkpoints", std::to_string(checkpoints) + ", a battle of " + std::to_string(r.endTick) +
+                                         " ticks has " + std::to_string(expectedCheckpoints));
     if (!p.has(static_cast<std::size_t>(checkpoints) * kCheckpointBytes))
         return fail("truncated in the checkpoints");
     for (std::uint32_t i = 0; i < checkpoints; ++i) {
         ReplayCheckpoint c;
         c.tick = getU32(p);
         c.hash = getU64(p);
-        const std::string at = "checkpoint " + std::to_string(i) + ": ";
+        const std::string at = "checkpoint " + std::to_string(i);
         const std::uint32_t expected = i * kReplayCheckpointTicks;
         if (c.tick != expected)
-            return fail(at + "tick " + std::to_string(c.tick) + ", expected " + std::to_string(expected));
-        if (c.tick > r.endTick) return fail(at + "after the end");
+            return failAt(at, "tick " + std::to_string(c.tick) + ", expected " + std::to_string(expected));
+        if (c.tick > r.endTick) return failAt(at, "after the end");
         r.checkpoints.push_back(c);
     }
     if (r.checkpoints.empty()) return fail("no start checkpoint");
@@ -153,18 +160,20 @@ std::optional<Replay> decodeReplay(const std::vector<std::uint8_t>& bytes, const
     return r;
 }
 
-bool writeReplayFile(const std::filesystem::path& path, const Replay& r, std::string* error) {
-    return writeFileAtomically(path, encodeReplay(r), error);
+bool writeReplayFile(const std::filesystem::path& path, const Replay& r, Problem* problem) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encodeReplay(r);
+    } catch (const std::bad_alloc&) {
+        return report(problem, Problem{path.string(), {}, 0, 0, "not enough memory to pack the replay"});
+    }
+    return writeFileAtomically(path, bytes, problem);
 }
 
-std::optional<Replay> readReplayFile(const std::filesystem::path& path, std::string* error) {
-    std::string why;
-    auto bytes = readFileBytes(path, &why, kReplayMaxFileBytes);
-    if (!bytes) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
-    return decodeReplay(*bytes, path.filename().string(), error);
+std::optional<Replay> readReplayFile(const std::filesystem::path& path, Problem* problem) {
+    auto bytes = readFileBytes(path, problem, kReplayMaxFileBytes);
+    if (!bytes) return std::nullopt;
+    return decodeReplay(*bytes, path.filename().string(), problem);
 }
 
 }  // namespace qel

@@ -34,12 +34,12 @@ void pruneReplays(const fs::path& dir, int keep) {
     for (size_t i = static_cast<size_t>(std::max(keep, 0)); i < own.size(); ++i) fs::remove(own[i], ec);
 }
 
-fs::path storeReplay(const fs::path& gameDir, const std::string& stamp, const Replay& r, std::string* error) {
+fs::path storeReplay(const fs::path& gameDir, const std::string& stamp, const Replay& r, Problem* problem) {
     const fs::path dir = replayFolder(gameDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path path = newReplayPath(dir, stamp, r.scenario, r.operation);
-    if (!writeReplayFile(path, r, error)) return {};
+    if (!writeReplayFile(path, r, problem)) return {};
     pruneReplays(dir);
     return path;
 }

@@ -28,8 +28,8 @@ std::filesystem::path newReplayPath(const std::filesystem::path& dir, const std:
 void pruneReplays(const std::filesystem::path& dir, int keep = kReplaysKept);
 
 // Writes r under a new name in the replay folder of gameDir, then prunes the
-// folder. The path written, or empty with *error set.
+// folder. The path written, or empty with *problem set.
 std::filesystem::path storeReplay(const std::filesystem::path& gameDir, const std::string& stamp, const Replay& r,
-                                  std::string* error);
+                                  Problem* problem);
 
 }  // namespace qel

@@ -104,9 +104,9 @@ std::optional<std::string> ReplayPlayer::applyDue(GameState& g) {
     std::optional<std::string> refused;
     while (nextEvent_ < r_->events.size() && r_->events[nextEvent_].tick <= ticks_) {
         const ReplayEvent& e = r_->events[nextEvent_++];
-        std::string why;
+        Problem why;
         if (!applyOrder(g, e.order, &why) && !refused)
-            refused = "order at tick " + std::to_string(e.tick) + " (" + describeOrder(e.order) + "): " + why;
+            refused = "order at tick " + std::to_string(e.tick) + " (" + describeOrder(e.order) + "): " + why.message;
     }
     return refused;
 }

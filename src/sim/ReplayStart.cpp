@@ -127,15 +127,13 @@ struct ReadIo {
 };
 
 // The values a running operation can hold; anything else is refused.
-std::string checkExtras(const GameState& g, const std::array<std::int16_t, kSides * kSlots>& rawHeadings) {
-    auto range = [](long v, long lo, long hi, const std::string& field) -> std::string {
-        if (v >= lo && v <= hi) return {};
-        return field + ": " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
-               std::to_string(hi);
-    };
-    std::string why;
-    auto check = [&](long v, long lo, long hi, const std::string& field) {
-        if (why.empty()) why = range(v, lo, hi, field);
+std::optional<Problem> checkExtras(const GameState& g,
+                                   const std::array<std::int16_t, kSides * kSlots>& rawHeadings) {
+    std::optional<Problem> why;
+    auto check = [&](long v, long lo, long hi, const char* field) {
+        if (why || (v >= lo && v <= hi)) return;
+        why = Problem{"start state", field, 0, 0,
+                      std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
     };
     check(g.tickPhase, 0, 8, "tickPhase");
     for (size_t i = 0; i < 9; ++i) {
@@ -170,22 +168,12 @@ std::vector<std::uint8_t> encodeReplayState(const GameState& g) {
     return out;
 }
 
-bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "start state: " + why;
-        return false;
-    };
+bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, Problem* problem) {
+    auto fail = [&](const std::string& why) { return report(problem, Problem{"start state", {}, 0, 0, why}); };
     if (bytes.size() < kSaveFileSize) return fail("truncated (" + std::to_string(bytes.size()) + " bytes)");
     auto staged = std::make_unique<GameState>(g);
     const std::vector<std::uint8_t> save(bytes.begin(), bytes.begin() + kSaveFileSize);
-    std::string why;
-    if (!decodeSaveFile(*staged, save, "start state", &why)) {
-        const std::string suffix = "; the save was not loaded";
-        if (why.size() > suffix.size() && why.compare(why.size() - suffix.size(), suffix.size(), suffix) == 0)
-            why.resize(why.size() - suffix.size());
-        if (error) *error = why;
-        return false;
-    }
+    if (std::optional<Problem> p = decodeSaveLayout(*staged, save, "start state")) return report(problem, *p);
     const std::vector<std::uint8_t> rest(bytes.begin() + kSaveFileSize, bytes.end());
     ByteReader r(rest);
     ReadIo io{r};
@@ -203,8 +191,7 @@ bool decodeReplayState(GameState& g, const std::vector<std::uint8_t>& bytes, std
         raw[static_cast<size_t>(i)] = h;
         if (h < 0 || h > 360) h = checked[static_cast<size_t>(i)];
     }
-    why = checkExtras(*staged, raw);
-    if (!why.empty()) return fail(why);
+    if (std::optional<Problem> p = checkExtras(*staged, raw)) return report(problem, *p);
     g = std::move(*staged);
     return true;
 }
@@ -248,27 +235,22 @@ std::int64_t runningTicks(const GameState& start, const Replay& r) {
 
 }  // namespace
 
-bool loadReplayStart(GameState& g, const Replay& r, std::string* error) {
+bool loadReplayStart(GameState& g, const Replay& r, Problem* problem) {
     auto staged = std::make_unique<GameState>(g);
-    if (!decodeReplayState(*staged, r.start, error)) return false;
+    if (!decodeReplayState(*staged, r.start, problem)) return false;
     // A replay cannot run longer than the battle it claims to hold.
     if (const auto limit = runningTickLimit(*staged)) {
         const std::int64_t running = runningTicks(*staged, r);
-        if (running > *limit) {
-            if (error)
-                *error = "endTick: " + std::to_string(r.endTick) + " ticks (" + std::to_string(running) +
-                         " of them running), but the operation's time limit decides the battle within " +
-                         std::to_string(*limit) + " running ticks";
-            return false;
-        }
+        if (running > *limit)
+            return report(problem, Problem{{}, "endTick", 0, 0,
+                                           std::to_string(r.endTick) + " ticks (" + std::to_string(running) +
+                                               " of them running), but the operation's time limit decides the "
+                                               "battle within " + std::to_string(*limit) + " running ticks"});
     }
-    if (replayHash(*staged) != r.checkpoints.front().hash) {
-        if (error)
-            *error =
-                "start state: it does not match the replay's first checkpoint (damaged, or recorded by "
-                "another version of the game)";
-        return false;
-    }
+    if (replayHash(*staged) != r.checkpoints.front().hash)
+        return report(problem, Problem{"start state", {}, 0, 0,
+                                       "it does not match the replay's first checkpoint (damaged, or recorded "
+                                       "by another version of the game)"});
     g = std::move(*staged);
     return true;
 }

@@ -17,14 +17,13 @@ std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-bool fail(std::string* why, const std::string& reason) {
-    if (why) *why = reason;
-    return false;
+bool fail(Problem* why, const std::string& reason) {
+    return report(why, Problem{{}, {}, 0, 0, reason});
 }
 
 }  // namespace
 
-bool readStrip8(std::vector<std::uint8_t> b, Strip8& out, std::string* why) {
+bool readStrip8(std::vector<std::uint8_t> b, Strip8& out, Problem* why) {
     if (b.size() < kPixelOffset8) return fail(why, "short");
     if (b[0] != 'B' || b[1] != 'M') return fail(why, "not a bitmap");
     const std::uint32_t bfSize = le32(b, 2), bfOffBits = le32(b, 10);
@@ -43,10 +42,10 @@ bool readStrip8(std::vector<std::uint8_t> b, Strip8& out, std::string* why) {
     return true;
 }
 
-bool readStrip8File(const std::filesystem::path& path, Strip8& out, std::string* why) {
+bool readStrip8File(const std::filesystem::path& path, Strip8& out, Problem* why) {
     const PathInfo info = inspectPath(path);
     if (info.absent()) return fail(why, "absent");
-    if (!info.file()) return fail(why, path.string() + ": " + info.problem);
+    if (!info.file()) return report(why, Problem{path.string(), {}, 0, 0, info.problem});
     const auto size = info.size;
     if (size < kPixelOffset8 || size > kMaxFileBytes) return fail(why, "size");
     std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "state/Problem.h"
+
 namespace qel::bmp {
 
 constexpr std::uint32_t kFileHeaderBytes = 14;
@@ -35,11 +37,11 @@ struct Strip8 {
 // that and within the bytes, at most kMaxPixelBytes pixel bytes. On success
 // takes the bytes into `out` and returns true; otherwise returns false with
 // `out` untouched and, when `why` is given, a short reason.
-bool readStrip8(std::vector<std::uint8_t> bytes, Strip8& out, std::string* why = nullptr);
+bool readStrip8(std::vector<std::uint8_t> bytes, Strip8& out, Problem* why = nullptr);
 
 // The same for a file: false ("absent") when nothing is there, the reason
 // (a folder, a symbolic link loop, ...) when it cannot be read as a file, and
 // ("size") when it is shorter than the headers or larger than kMaxFileBytes.
-bool readStrip8File(const std::filesystem::path& path, Strip8& out, std::string* why = nullptr);
+bool readStrip8File(const std::filesystem::path& path, Strip8& out, Problem* why = nullptr);
 
 }  // namespace qel::bmp

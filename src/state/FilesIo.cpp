@@ -90,9 +90,9 @@ PathInfo inspectPath(const fs::path& path) {
     }
 }
 
-std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, std::string* error) {
+std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, Problem* problem) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<FolderEntry>> {
-        if (error) *error = dir.string() + ": " + why;
+        report(problem, Problem{dir.string(), {}, 0, 0, why});
         return std::nullopt;
     };
     const PathInfo self = inspectPath(dir);
@@ -113,10 +113,10 @@ std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, std::str
     return entries;
 }
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std::string* error,
+std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, Problem* problem,
                                                        std::size_t maxBytes) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
-        if (error) *error = path.string() + ": " + why;
+        report(problem, Problem{path.string(), {}, 0, 0, why});
         return std::nullopt;
     };
     const PathInfo info = inspectPath(path);
@@ -135,11 +135,8 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std
     return data;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path.string() + ": " + why;
-        return false;
-    };
+bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data, Problem* problem) {
+    auto fail = [&](const std::string& why) { return report(problem, Problem{path.string(), {}, 0, 0, why}); };
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     // The temporary file lives in the target's folder so the rename cannot
@@ -158,9 +155,11 @@ bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
         return fail(why + ": " + std::strerror(saved));
     };
     // mkstemp creates the file 0600; give it the usual permissions of a new file.
+    // A file system that keeps 0600 (or has no permissions) still holds a
+    // sound file, so a refusal here does not stop the write.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    (void)::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
 
     std::size_t done = 0;
     while (done < data.size()) {

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "state/Problem.h"
+
 namespace qel {
 
 namespace fs = std::filesystem;
 
 // Warnings and errors collected while reading outside input.
 struct Diagnostics {
-    std::vector<std::string> warnings;
+    std::vector<Problem> warnings;
     void warn(const std::string& file, const std::string& field, const std::string& message) {
-        warnings.push_back(file + ": " + field + ": " + message);
+        warnings.push_back(Problem{file, field, 0, 0, message});
     }
 };
 
@@ -65,14 +67,14 @@ struct FolderEntry {
     fs::path path;
     PathInfo info;
 };
-std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, std::string* error);
+std::optional<std::vector<FolderEntry>> listFolder(const fs::path& dir, Problem* problem);
 
 // ---- whole-file I/O ----
 // Reads a file whole. Files larger than maxBytes are refused.
-std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, std::string* error,
+std::optional<std::vector<std::uint8_t>> readFileBytes(const fs::path& path, Problem* problem,
                                                        std::size_t maxBytes = 4u << 20);
 // Writes to a temporary file beside the target and renames it into place, so
-// a failed write never destroys the old file. Returns false with a message.
-bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data, std::string* error);
+// a failed write never destroys the old file. Returns false with the problem.
+bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& data, Problem* problem);
 
 }  // namespace qel

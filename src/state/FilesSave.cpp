@@ -107,8 +107,8 @@ struct ReadIo {
     void real(double& v) { v = real48ToDouble(r.bytes<6>()); }
 };
 
-// Checks a loaded state: run() returns an empty string when it is sound,
-// else the first problem as "field: message". Headings are wrapped into
+// Checks a loaded state: run() returns true when it is sound, else false
+// with the first problem's field and message. Headings are wrapped into
 // 0..359 on the way (they are angles, so wrapping keeps their meaning). Every
 // check reads its range from the limits table; a value outside it refuses the
 // save. A field's name is built only for the message of a value that fails,
@@ -117,12 +117,14 @@ class SaveCheck {
 public:
     SaveCheck(GameState& g, const std::string& file, Diagnostics* diag) : g_(g), file_(file), diag_(diag) {}
 
-    std::string run() {
-        if (!globals() || !commanders()) return why_.str();
+    bool run() {
+        if (!globals() || !commanders()) return false;
         for (int s = 0; s < kSides; ++s)
-            if (!side(s)) return why_.str();
-        return {};
+            if (!side(s)) return false;
+        return true;
     }
+    const std::string& field() const { return field_; }
+    std::string message() const { return why_.str(); }
 
 private:
     static std::string nameOf(const char* name) { return name; }
@@ -136,7 +138,8 @@ private:
     template <typename Name>
     bool range(long long v, const ValueLimit& limit, const Name& name) {
         if (limit.contains(v)) return true;
-        why_ << nameOf(name) << ": " << v << " is outside " << limit.rangeText();
+        field_ = nameOf(name);
+        why_ << v << " is outside " << limit.rangeText();
         return false;
     }
     template <typename Name>
@@ -242,14 +245,16 @@ private:
             const int idx = u.order[static_cast<size_t>(k)];
             if (!range(idx, limits::kShipIndex, [=] { return orderName(s, j, k); })) return false;
             if (listed[static_cast<size_t>(idx)]) {
-                why_ << orderName(s, j, k) << ": ship " << idx << " appears twice in the formation order";
+                field_ = orderName(s, j, k);
+                why_ << "ship " << idx << " appears twice in the formation order";
                 return false;
             }
             listed[static_cast<size_t>(idx)] = true;
             ShipRecord& sh = u.ships[static_cast<size_t>(idx)];
             auto sf = [=](const char* field) { return [=] { return shipName(s, j, idx) + field; }; };
             if (sh.alive() != 1) {
-                why_ << shipName(s, j, idx) << "alive: a ship in the formation order is not alive";
+                field_ = shipName(s, j, idx) + "alive";
+                why_ << "a ship in the formation order is not alive";
                 return false;
             }
             if (!range(sh.type(), limits::kShipTypeInPlay, sf("type")) ||
@@ -261,7 +266,8 @@ private:
         }
         for (int k = 1; k <= kMaxShips; ++k) {
             if (u.ships[static_cast<size_t>(k)].alive() != 0 && !listed[static_cast<size_t>(k)]) {
-                why_ << shipName(s, j, k) << "alive: a live ship is missing from the formation order";
+                field_ = shipName(s, j, k) + "alive";
+                why_ << "a live ship is missing from the formation order";
                 return false;
             }
         }
@@ -278,6 +284,7 @@ private:
     GameState& g_;
     const std::string& file_;
     Diagnostics* diag_;
+    std::string field_;
     std::ostringstream why_;
 };
 
@@ -290,15 +297,12 @@ std::vector<std::uint8_t> encodeSaveFile(const GameState& g) {
     return std::move(io.w.data());
 }
 
-bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const std::string& fileName,
-                    std::string* error, Diagnostics* diag) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = fileName + ": " + why + "; the save was not loaded";
-        return false;
-    };
+std::optional<Problem> decodeSaveLayout(GameState& g, const std::vector<std::uint8_t>& bytes,
+                                        const std::string& fileName, Diagnostics* diag) {
     if (bytes.size() != kSaveFileSize)
-        return fail("size: " + std::to_string(bytes.size()) + " bytes, a save file has " +
-                    std::to_string(kSaveFileSize));
+        return Problem{fileName, "size", 0, 0,
+                       join({num(static_cast<long long>(bytes.size())), " bytes, a save file has ",
+                             num(static_cast<long long>(kSaveFileSize))})};
     // The scratch copy keeps everything a save does not hold (star field,
     // camera, random generator, settings); resetUnits restores what it
     // restores on every load.
@@ -308,25 +312,29 @@ bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const 
     ReadIo io{r};
     transferSave(io, *staged);
     Diagnostics local;
-    std::string why = SaveCheck(*staged, fileName, diag ? diag : &local).run();
-    if (!why.empty()) return fail(why);
+    SaveCheck check(*staged, fileName, diag ? diag : &local);
+    if (!check.run()) return Problem{fileName, check.field(), 0, 0, check.message()};
     g = std::move(*staged);
-    return true;
+    return std::nullopt;
 }
 
-bool writeSaveFile(const GameState& g, const fs::path& path, std::string* error) {
-    return writeFileAtomically(path, encodeSaveFile(g), error);
+bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const std::string& fileName,
+                    Problem* problem, Diagnostics* diag) {
+    std::optional<Problem> p = decodeSaveLayout(g, bytes, fileName, diag);
+    if (!p) return true;
+    p->message += "; the save was not loaded";
+    return report(problem, std::move(*p));
 }
 
-bool readSaveFile(GameState& g, const fs::path& path, std::string* error, Diagnostics* diag) {
-    std::string readError;
+bool writeSaveFile(const GameState& g, const fs::path& path, Problem* problem) {
+    return writeFileAtomically(path, encodeSaveFile(g), problem);
+}
+
+bool readSaveFile(GameState& g, const fs::path& path, Problem* problem, Diagnostics* diag) {
     // Anything much larger than a save is refused before it is read.
-    auto bytes = readFileBytes(path, &readError, kSaveFileSize * 2);
-    if (!bytes) {
-        if (error) *error = readError;
-        return false;
-    }
-    return decodeSaveFile(g, *bytes, path.filename().string(), error, diag);
+    auto bytes = readFileBytes(path, problem, kSaveFileSize * 2);
+    if (!bytes) return false;
+    return decodeSaveFile(g, *bytes, path.filename().string(), problem, diag);
 }
 
 }  // namespace qel

@@ -2,6 +2,7 @@
 // The save file: the whole GameState, verified in full before it is applied.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,17 @@ namespace qel {
 // ---- save file (857856 bytes) ----
 constexpr std::size_t kSaveFileSize = 857856;
 std::vector<std::uint8_t> encodeSaveFile(const GameState& g);
-// Verifies the whole file first (size, counts, indices, orders); on success
+// Verifies the whole layout first (size, counts, indices, orders); on success
 // resets the units and applies it. On failure the state is left untouched
-// and the error names the file and the field.
+// and the problem names the file and the field. (A replay's start state
+// begins with this layout.)
+std::optional<Problem> decodeSaveLayout(GameState& g, const std::vector<std::uint8_t>& bytes,
+                                        const std::string& fileName, Diagnostics* diag = nullptr);
+// A save file: decodeSaveLayout, its problem saying the save was not loaded.
 bool decodeSaveFile(GameState& g, const std::vector<std::uint8_t>& bytes, const std::string& fileName,
-                    std::string* error, Diagnostics* diag = nullptr);
-bool writeSaveFile(const GameState& g, const fs::path& path, std::string* error);
+                    Problem* problem, Diagnostics* diag = nullptr);
+bool writeSaveFile(const GameState& g, const fs::path& path, Problem* problem);
 // `diag`, when given, receives a warning for every heading wrapped into 0..359.
-bool readSaveFile(GameState& g, const fs::path& path, std::string* error, Diagnostics* diag = nullptr);
+bool readSaveFile(GameState& g, const fs::path& path, Problem* problem, Diagnostics* diag = nullptr);
 
 }  // namespace qel

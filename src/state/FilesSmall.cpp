@@ -63,16 +63,16 @@ int insertScore(ScoreTable& table, const Text& commanderName, std::int16_t point
     return -1;
 }
 
-std::optional<ScoreTable> readScoreFile(const fs::path& path, std::string* error) {
+std::optional<ScoreTable> readScoreFile(const fs::path& path, Problem* problem) {
     if (pathAbsent(path)) return ScoreTable{};
     // A score file is 2575 bytes; anything far larger is not one.
-    auto bytes = readFileBytes(path, error, 64 * 1024);
+    auto bytes = readFileBytes(path, problem, 64 * 1024);
     if (!bytes) return std::nullopt;
     return decodeScoreFile(*bytes);
 }
 
-bool writeScoreFile(const fs::path& path, const ScoreTable& table, std::string* error) {
-    return writeFileAtomically(path, encodeScoreFile(table), error);
+bool writeScoreFile(const fs::path& path, const ScoreTable& table, Problem* problem) {
+    return writeFileAtomically(path, encodeScoreFile(table), problem);
 }
 
 // ------------------------------------------------------------ settings file
@@ -147,19 +147,19 @@ std::string encodeSettings(const Settings& s) {
 
 Settings readSettings(const fs::path& path, Diagnostics& diag) {
     if (pathAbsent(path)) return Settings{};
-    std::string error;
+    Problem problem;
     // Two short lines; anything large is not a settings file.
-    auto bytes = readFileBytes(path, &error, 64 * 1024);
+    auto bytes = readFileBytes(path, &problem, 64 * 1024);
     if (!bytes) {
-        diag.warn(kSettingsFileName, "file", error + "; the default settings are used");
+        diag.warn(kSettingsFileName, "file", problem.text() + "; the default settings are used");
         return Settings{};
     }
     return decodeSettings(std::string(bytes->begin(), bytes->end()), diag);
 }
 
-bool writeSettings(const fs::path& path, const Settings& s, std::string* error) {
+bool writeSettings(const fs::path& path, const Settings& s, Problem* problem) {
     const std::string text = encodeSettings(s);
-    return writeFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
+    return writeFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()), problem);
 }
 
 // ---------------------------------------------------------- last entries file
@@ -210,17 +210,17 @@ std::vector<std::uint8_t> encodeLastEntries(const LastEntries& e) {
 
 LastEntries readLastEntries(const fs::path& path, Diagnostics& diag) {
     if (pathAbsent(path)) return LastEntries{};
-    std::string error;
-    auto bytes = readFileBytes(path, &error, 64 * 1024);
+    Problem problem;
+    auto bytes = readFileBytes(path, &problem, 64 * 1024);
     if (!bytes) {
-        diag.warn(kLastEntriesFileName, "file", error + "; the fresh entries are used");
+        diag.warn(kLastEntriesFileName, "file", problem.text() + "; the fresh entries are used");
         return LastEntries{};
     }
     return decodeLastEntries(*bytes, diag);
 }
 
-bool writeLastEntries(const fs::path& path, const LastEntries& e, std::string* error) {
-    return writeFileAtomically(path, encodeLastEntries(e), error);
+bool writeLastEntries(const fs::path& path, const LastEntries& e, Problem* problem) {
+    return writeFileAtomically(path, encodeLastEntries(e), problem);
 }
 
 }  // namespace qel

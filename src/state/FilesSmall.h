@@ -30,8 +30,8 @@ int insertScore(ScoreTable& table, const Text& commanderName, std::int16_t point
 // A missing file reads as five empty entries; a short one fills the entries
 // it holds. Returns nullopt (with a message) only when the file exists but
 // cannot be read.
-std::optional<ScoreTable> readScoreFile(const fs::path& path, std::string* error);
-bool writeScoreFile(const fs::path& path, const ScoreTable& table, std::string* error);
+std::optional<ScoreTable> readScoreFile(const fs::path& path, Problem* problem);
+bool writeScoreFile(const fs::path& path, const ScoreTable& table, Problem* problem);
 
 // ---- settings "s91.dat" (text: game speed, music on/off) ----
 struct Settings {
@@ -41,7 +41,7 @@ struct Settings {
 Settings decodeSettings(const std::string& text, Diagnostics& diag);
 std::string encodeSettings(const Settings& s);                   // "100\r\n1\r\n"
 Settings readSettings(const fs::path& path, Diagnostics& diag);  // missing file: defaults
-bool writeSettings(const fs::path& path, const Settings& s, std::string* error);
+bool writeSettings(const fs::path& path, const Settings& s, Problem* problem);
 
 // ---- last new-game entries "s92.dat" (276 bytes) ----
 constexpr std::size_t kLastEntriesFileSize = 276;
@@ -54,6 +54,6 @@ LastEntries decodeLastEntries(const std::vector<std::uint8_t>& bytes, Diagnostic
 std::vector<std::uint8_t> encodeLastEntries(const LastEntries& e);
 // A missing file gives the fresh entries (no points given, pool 4, no name).
 LastEntries readLastEntries(const fs::path& path, Diagnostics& diag);
-bool writeLastEntries(const fs::path& path, const LastEntries& e, std::string* error);
+bool writeLastEntries(const fs::path& path, const LastEntries& e, Problem* problem);
 
 }  // namespace qel

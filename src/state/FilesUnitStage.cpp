@@ -85,10 +85,10 @@ bool readUnitFile(GameState& g, const fs::path& dir, Diagnostics& diag) {
     std::string name = unitFileName(g.scenario);
     if (pathAbsent(dir / name)) name = kFallbackUnitFileName;
     if (pathAbsent(dir / name)) return false;
-    std::string error;
-    auto bytes = readFileBytes(dir / name, &error, kMaxDataFileBytes);
+    Problem problem;
+    auto bytes = readFileBytes(dir / name, &problem, kMaxDataFileBytes);
     if (!bytes) {
-        diag.warn(name, "file", error);
+        diag.warn(name, "file", problem.text());
         return false;
     }
     applyUnitFile(g, decodeUnitFile(*bytes, name, diag));
@@ -292,20 +292,20 @@ bool readStageFiles(GameState& g, const fs::path& dir, Diagnostics& diag) {
     // One that is there but cannot be read is warned about.
     const std::string terrainName = terrainFileName(g.scenario, g.operation);
     if (!pathAbsent(dir / terrainName)) {
-        std::string error;
-        auto bytes = readFileBytes(dir / terrainName, &error, kMaxDataFileBytes);
+        Problem problem;
+        auto bytes = readFileBytes(dir / terrainName, &problem, kMaxDataFileBytes);
         if (!bytes)
-            diag.warn(terrainName, "file", error);
+            diag.warn(terrainName, "file", problem.text());
         else
             g.stageMap = decodeTerrainFile(*bytes, terrainName, diag);
     }
     // 2. Without a stage file nothing else changes.
     const std::string stageName = stageFileName(g.scenario, g.operation);
     if (pathAbsent(dir / stageName)) return false;
-    std::string error;
-    auto bytes = readFileBytes(dir / stageName, &error, kMaxDataFileBytes);
+    Problem problem;
+    auto bytes = readFileBytes(dir / stageName, &problem, kMaxDataFileBytes);
     if (!bytes) {
-        diag.warn(stageName, "file", error);
+        diag.warn(stageName, "file", problem.text());
         return false;
     }
     applyStageFile(g, decodeStageFile(*bytes, stageName, diag));
@@ -369,10 +369,10 @@ ScenarioInfo decodeScenarioFile(const std::vector<std::uint8_t>& bytes) {
 
 std::optional<ScenarioInfo> readScenarioFile(const fs::path& path, Diagnostics& diag) {
     const std::string file = path.filename().string();
-    std::string error;
-    auto bytes = readFileBytes(path, &error, kMaxDataFileBytes);
+    Problem problem;
+    auto bytes = readFileBytes(path, &problem, kMaxDataFileBytes);
     if (!bytes) {
-        diag.warn(file, "file", error);
+        diag.warn(file, "file", problem.text());
         return std::nullopt;
     }
     bool endsWithBreak = false;

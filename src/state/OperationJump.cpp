@@ -22,11 +22,11 @@ void prepareJumpToOperation(GameState& g, const std::filesystem::path& dir, int 
     for (int k = operation - 1; k >= 1; --k) {
         const fs::path terrain = dir / terrainFileName(g.scenario, k);
         if (pathAbsent(terrain)) continue;
-        std::string error;
-        if (auto bytes = readFileBytes(terrain, &error)) {
+        Problem problem;
+        if (auto bytes = readFileBytes(terrain, &problem)) {
             g.stageMap = decodeTerrainFile(*bytes, terrain.filename().string(), diag);
         } else {
-            diag.warn(terrain.filename().string(), "file", error);
+            diag.warn(terrain.filename().string(), "file", problem.text());
         }
         break;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/GameState.h"
+#include "state/Problem.h"
 
 namespace qel {
 
@@ -14,8 +15,8 @@ constexpr int kSaveSlots = 5;
 // Reads save file `path` and, when it holds an operation in progress,
 // replaces the state with it. On any failure (missing, unreadable, damaged,
 // or a save without an operation to resume) the state is left exactly as it
-// was and `error` says why.
-bool loadSavedOperation(GameState& g, const std::filesystem::path& path, std::string* error);
+// was and `problem` says why.
+bool loadSavedOperation(GameState& g, const std::filesystem::path& path, Problem* problem);
 
 // The state half of resuming a loaded operation: tick phase, per-fleet
 // cooldowns and rebuild thresholds, battery flashes, outcome and redraw

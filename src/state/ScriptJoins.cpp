@@ -24,10 +24,10 @@ std::optional<int> joinArgument(const Text& record) {
 
 int applyScriptJoins(GameState& g, const std::filesystem::path& file, Diagnostics& diag) {
     if (pathAbsent(file)) return 0;
-    std::string error;
-    auto bytes = readFileBytes(file, &error);
+    Problem problem;
+    auto bytes = readFileBytes(file, &problem);
     if (!bytes) {
-        diag.warn(file.filename().string(), "file", error);
+        diag.warn(file.filename().string(), "file", problem.text());
         return 0;
     }
     int applied = 0;

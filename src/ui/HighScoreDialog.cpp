@@ -127,12 +127,12 @@ void HighScoreDialog::treeClicked() {
 }
 
 void HighScoreDialog::showHighScores(int scenario, int operation) {
-    std::string error;
+    Problem error;
     auto table = readScoreFile(dir_ / scoreFileName(scenario, operation), &error);
     if (!table) {
         platform::showMessage(
             this, windowTitle(),
-            QStringLiteral("ハイスコアを読めませんでした。\n%1").arg(QString::fromStdString(error)));
+            QStringLiteral("ハイスコアを読めませんでした。\n%1").arg(QString::fromStdString(error.text())));
         table = ScoreTable{};
     }
     const auto rows = scoreRows(*table);

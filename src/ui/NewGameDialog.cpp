@@ -238,11 +238,11 @@ void NewGameDialog::startClicked() {
     const QTime now = QTime::currentTime();
     g_->random.seed = newGameSeed(now.hour(), now.minute(), now.second(), now.msec() / 10);
     startNewGame(*g_, chosen.number, chosen.title, name, entries_);
-    std::string error;
+    Problem error;
     if (!writeLastEntries(dir_ / kLastEntriesFileName, entries_, &error)) {
         platform::showMessage(
             this, windowTitle(),
-            QStringLiteral("入力内容を保存できませんでした。\n%1").arg(QString::fromStdString(error)));
+            QStringLiteral("入力内容を保存できませんでした。\n%1").arg(QString::fromStdString(error.text())));
     }
     done(1);
 }
@@ -258,7 +258,7 @@ void NewGameDialog::reject() {
 void NewGameDialog::report(const Diagnostics& diag) {
     if (diag.warnings.empty()) return;
     QString text = QStringLiteral("シナリオファイルに問題があります。");
-    for (const std::string& w : diag.warnings) text += '\n' + QString::fromStdString(w);
+    for (const Problem& w : diag.warnings) text += '\n' + QString::fromStdString(w.text());
     platform::showMessage(this, windowTitle(), text);
 }
 

@@ -91,7 +91,7 @@ void SaveSlotDialog::slotClicked(QPushButton* sender) {
     if (slot == 0) return;
     const std::filesystem::path path = slotPath(slot);
     const QString name = QStringLiteral("データ") + QString::fromUtf16(kDigits[slot - 1]);
-    std::string error;
+    Problem error;
     if (mode == 1) {
         bool ok;
         {
@@ -102,7 +102,7 @@ void SaveSlotDialog::slotClicked(QPushButton* sender) {
             platform::showMessage(
                 this, QStringLiteral("セーブ"),
                 QStringLiteral("%1にセーブできませんでした。以前のデータはそのまま残っています。\n\n%2")
-                    .arg(name, QString::fromStdString(error)));
+                    .arg(name, QString::fromStdString(error.text())));
         prepareSave();  // the slot shows its new date and time
     } else if (mode == 2) {
         bool ok;
@@ -114,7 +114,7 @@ void SaveSlotDialog::slotClicked(QPushButton* sender) {
             platform::showMessage(
                 this, QStringLiteral("ロード"),
                 QStringLiteral("%1をロードできませんでした。現在のゲームはそのまま続きます。\n\n%2")
-                    .arg(name, QString::fromStdString(error)));
+                    .arg(name, QString::fromStdString(error.text())));
             prepareLoad();
             return;
         }

@@ -51,12 +51,12 @@ void SettingsDialog::prepare() {
 void SettingsDialog::applyClicked() {
     g_.gameSpeed = static_cast<std::int16_t>(speedSlider->value());
     g_.bgmEnabled = musicCheck->isChecked() ? 1 : 0;
-    std::string error;
+    Problem error;
     if (!writeSettings(file_, Settings{g_.gameSpeed, g_.bgmEnabled != 0}, &error)) {
         // The new values stay in force for this run; the dialog stays open.
         platform::showMessage(
             this, QStringLiteral("設定"),
-            QStringLiteral("設定を保存できませんでした。\n\n%1").arg(QString::fromStdString(error)));
+            QStringLiteral("設定を保存できませんでした。\n\n%1").arg(QString::fromStdString(error.text())));
         return;
     }
     done(1);

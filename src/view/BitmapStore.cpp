@@ -92,8 +92,8 @@ std::string BitmapStore::buildPalette(const std::filesystem::path& dir) {
     // Written as every file of the game is (a temporary file renamed into place), so a
     // failed write leaves the old strip whole. The game draws from memory and goes on;
     // the caller tells the player.
-    std::string error;
-    if (!writeFileAtomically(dir / "rc1_.bmp", out, &error)) return error;
+    Problem error;
+    if (!writeFileAtomically(dir / "rc1_.bmp", out, &error)) return error.text();
     return {};
 }
 

@@ -78,9 +78,9 @@ TEST(Bmp, RefusesEachFaultForItsReason) {
         Strip8 s;
         s.pixelBytes = 7;
         s.table[3] = 42;
-        std::string why;
+        Problem why;
         EXPECT_FALSE(readStrip8(b, s, &why));
-        EXPECT_EQ(why, c.reason);
+        EXPECT_EQ(why.text(), c.reason);
         EXPECT_EQ(s.pixelBytes, 7u);  // untouched
         EXPECT_EQ(s.table[3], 42u);
         EXPECT_TRUE(s.bytes.empty());
@@ -97,18 +97,18 @@ TEST(Bmp, TheStripsTheAssetToolWritesPassAndItsMaskDoesNot) {
     Strip8 s;
     ASSERT_TRUE(readStrip8(assets::encodeIconStrip(art), s));
     EXPECT_EQ(s.table[1], 0xC86432u);
-    std::string why;
+    Problem why;
     EXPECT_FALSE(readStrip8(assets::encodeIconMask(art), s, &why));
-    EXPECT_EQ(why, "short");
+    EXPECT_EQ(why.text(), "short");
 }
 
 TEST(Bmp, FilesThatAreAbsentOrTooLargeAreNotRead) {
     Strip8 s;
-    std::string why;
+    Problem why;
     EXPECT_FALSE(readStrip8File("/nonexistent/rc1.bmp", s, &why));
-    EXPECT_EQ(why, "absent");
+    EXPECT_EQ(why.text(), "absent");
     EXPECT_FALSE(readStrip8File(std::filesystem::temp_directory_path(), s, &why));
-    EXPECT_NE(why.find("a folder, not a regular file"), std::string::npos) << why;
+    EXPECT_NE(why.text().find("a folder, not a regular file"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::unique_ptr<GameState> battle(std::uint32_t seed, int steps) {
 }
 
 Bytes fileBytes(const fs::path& p) {
-    std::string error;
+    Problem error;
     return readFileBytes(p, &error, 64u << 20).value_or(Bytes{});
 }
 

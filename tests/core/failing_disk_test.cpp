@@ -31,35 +31,35 @@ namespace {
 // One kind of file: its name and a write of its old and of its new contents.
 struct Writer {
     const char* file;
-    std::function<bool(const fs::path&, std::string*)> writeOld, writeNew;
+    std::function<bool(const fs::path&, Problem*)> writeOld, writeNew;
 };
 
 std::vector<Writer> writers() {
     return {
         {"s3.dat",
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) {
              auto g = std::make_unique<GameState>();
              g->operationTime = 10;
              return writeSaveFile(*g, p, e);
          },
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) {
              auto g = std::make_unique<GameState>();
              g->operationTime = 20;
              g->viewX = 300;
              return writeSaveFile(*g, p, e);
          }},
         {"sc1_2.dat",
-         [](const fs::path& p, std::string* e) { return writeScoreFile(p, ScoreTable{}, e); },
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) { return writeScoreFile(p, ScoreTable{}, e); },
+         [](const fs::path& p, Problem* e) {
              ScoreTable t{};
              insertScore(t, sj("司令官"), 120, sj("2026/12/13"));
              return writeScoreFile(p, t, e);
          }},
-        {"s91.dat", [](const fs::path& p, std::string* e) { return writeSettings(p, {100, true}, e); },
-         [](const fs::path& p, std::string* e) { return writeSettings(p, {5, false}, e); }},
+        {"s91.dat", [](const fs::path& p, Problem* e) { return writeSettings(p, {100, true}, e); },
+         [](const fs::path& p, Problem* e) { return writeSettings(p, {5, false}, e); }},
         {"s92.dat",
-         [](const fs::path& p, std::string* e) { return writeLastEntries(p, LastEntries{}, e); },
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) { return writeLastEntries(p, LastEntries{}, e); },
+         [](const fs::path& p, Problem* e) {
              LastEntries l;
              l.points = {2, 1, 1, 0};
              l.pool = 0;
@@ -67,13 +67,13 @@ std::vector<Writer> writers() {
              return writeLastEntries(p, l, e);
          }},
         {"20261213-120000-s1-o1.qrp",
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) {
              Replay r;
              r.scenario = 1;
              r.operation = 1;
              return writeReplayFile(p, r, e);
          },
-         [](const fs::path& p, std::string* e) {
+         [](const fs::path& p, Problem* e) {
              auto g = std::make_unique<GameState>();
              Replay r;
              r.scenario = 1;
@@ -86,16 +86,16 @@ std::vector<Writer> writers() {
 }
 
 std::vector<std::uint8_t> bytesOf(const fs::path& p) {
-    std::string error;
+    Problem error;
     auto b = readFileBytes(p, &error);
     return b ? *b : std::vector<std::uint8_t>{};
 }
 
 // What must hold after the new write failed; empty when it does.
-std::string afterFailedWrite(const fs::path& dir, const Writer& w, bool ok, const std::string& error,
+std::string afterFailedWrite(const fs::path& dir, const Writer& w, bool ok, const Problem& error,
                              const std::vector<std::uint8_t>& old, const char* filler) {
     if (ok) return std::string(w.file) + ": the failed write was reported as a success";
-    if (error.find(w.file) == std::string::npos) return std::string(w.file) + ": message without the file: " + error;
+    if (error.text().find(w.file) == std::string::npos) return std::string(w.file) + ": message without the file: " + error.text();
     if (bytesOf(dir / w.file) != old) return std::string(w.file) + ": the old file was not kept whole";
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
@@ -110,11 +110,11 @@ std::string afterFailedWrite(const fs::path& dir, const Writer& w, bool ok, cons
 std::string failOnSpoiledDisk(const fs::path& dir, const Writer& w, const std::function<std::string()>& spoil,
                               const char* filler) {
     return onSmallDisk(dir, 2u << 20, [&]() -> std::string {
-        std::string error;
-        if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error;
+        Problem error;
+        if (!w.writeOld(dir / w.file, &error)) return std::string(w.file) + ": old write failed: " + error.text();
         const auto old = bytesOf(dir / w.file);
         if (std::string spoiled = spoil(); !spoiled.empty()) return spoiled;
-        error.clear();
+        error = Problem{};
         const bool ok = w.writeNew(dir / w.file, &error);
         return afterFailedWrite(dir, w, ok, error, old, filler);
     });
@@ -125,7 +125,7 @@ std::string failOnSpoiledDisk(const fs::path& dir, const Writer& w, const std::f
 TEST(FailingDisk, AWriteThatStopsHalfWayKeepsEveryOldFile) {
     for (const Writer& w : writers()) {
         ScratchDir dir;
-        std::string error;
+        Problem error;
         ASSERT_TRUE(w.writeOld(dir / w.file, &error)) << error;
         const auto old = bytesOf(dir / w.file);
 
@@ -135,7 +135,7 @@ TEST(FailingDisk, AWriteThatStopsHalfWayKeepsEveryOldFile) {
         struct rlimit small = saved;
         small.rlim_cur = 2;  // every file here is longer: the write stops after two bytes
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        error.clear();
+        error = Problem{};
         const bool ok = w.writeNew(dir / w.file, &error);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
@@ -163,9 +163,9 @@ TEST(FailingDisk, AFullDiskKeepsEveryOldFile) {
 TEST(FailingDisk, AFolderThatIsGoneOrReadOnlyIsReported) {
     for (const Writer& w : writers()) {
         ScratchDir dir;
-        std::string error;
+        Problem error;
         EXPECT_FALSE(w.writeNew(dir / "gone" / w.file, &error)) << w.file;
-        EXPECT_NE(error.find(w.file), std::string::npos) << error;
+        EXPECT_NE(error.text().find(w.file), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(dir / "gone"));
     }
     // Root writes into read-only folders; a read-only mount stops it too.

@@ -147,7 +147,7 @@ TEST(HostileFiles, GarbageOfEveryKind) {
         EXPECT_GE(s.gameSpeed, 0);
         EXPECT_LE(s.gameSpeed, 1000);
         // Every warning names its file.
-        for (const auto& w : diag.warnings) EXPECT_NE(w.find(".dat: "), std::string::npos) << w;
+        for (const auto& w : diag.warnings) EXPECT_NE(w.text().find(".dat: "), std::string::npos) << w;
     }
 }
 
@@ -157,7 +157,7 @@ TEST(HostileFiles, OversizedFilesAreReadUpToTheirLayout) {
     Diagnostics diag;
     UnitFileData d = decodeUnitFile(un, "un1.dat", diag);
     ASSERT_EQ(diag.warnings.size(), 1u);
-    EXPECT_NE(diag.warnings[0].find("longer"), std::string::npos);
+    EXPECT_NE(diag.warnings[0].text().find("longer"), std::string::npos);
     EXPECT_EQ(encodeUnitFile(d), sampleBytes("un1.dat"));
 }
 
@@ -203,7 +203,7 @@ struct GameRead {
 
 std::string joined(const Diagnostics& d) {
     std::string all;
-    for (const auto& w : d.warnings) all += w + "\n";
+    for (const auto& w : d.warnings) all += w.text() + "\n";
     return all;
 }
 
@@ -314,15 +314,15 @@ TEST(HostileFiles, FilesThatCannotBeReachedAreNamedWithTheCause) {
         {"save", "s1.dat",
          [](const fs::path& dir) {
              auto g = std::make_unique<GameState>();
-             std::string error;
+             Problem error;
              EXPECT_FALSE(loadSavedOperation(*g, dir / "s1.dat", &error));
-             return error;
+             return error.text();
          }},
         {"scores", "sc1_1.dat",
          [](const fs::path& dir) {
-             std::string error;
+             Problem error;
              EXPECT_FALSE(readScoreFile(dir / "sc1_1.dat", &error));
-             return error;
+             return error.text();
          }},
         {"settings", "s91.dat",
          [](const fs::path& dir) {
@@ -339,15 +339,15 @@ TEST(HostileFiles, FilesThatCannotBeReachedAreNamedWithTheCause) {
         {"icon strip", "rc1.bmp",
          [](const fs::path& dir) {
              bmp::Strip8 strip;
-             std::string why;
+             Problem why;
              EXPECT_FALSE(bmp::readStrip8File(dir / "rc1.bmp", strip, &why));
-             return why;
+             return why.text();
          }},
         {"replay", "last.qrp",
          [](const fs::path& dir) {
-             std::string error;
+             Problem error;
              EXPECT_FALSE(readReplayFile(dir / "last.qrp", &error));
-             return error;
+             return error.text();
          }},
     };
     struct Case {

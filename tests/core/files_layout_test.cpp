@@ -207,12 +207,12 @@ TEST(FileLayouts, ScriptAndScenarioTexts) {
 
 TEST(FileIo, ReadRefusesOversizedAndMissingFiles) {
     ScratchDir dir;
-    std::string error;
+    Problem error;
     EXPECT_FALSE(readFileBytes(dir / "missing.dat", &error));
-    EXPECT_NE(error.find("missing.dat"), std::string::npos);
+    EXPECT_NE(error.text().find("missing.dat"), std::string::npos);
     writeBytes(dir / "big.dat", std::vector<std::uint8_t>(2000, 1));
     EXPECT_FALSE(readFileBytes(dir / "big.dat", &error, 1999));
-    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("too large"), std::string::npos) << error;
     auto ok = readFileBytes(dir / "big.dat", &error, 2000);
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->size(), 2000u);

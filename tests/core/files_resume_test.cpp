@@ -43,7 +43,7 @@ TEST(ResumeSave, ASaveFromTheMiddleOfABattleGoesOnIdentically) {
         ASSERT_GT(running->initialFleetShips[0] + running->initialFleetShips[1],
                   running->fleetShips[0] + running->fleetShips[1])
             << "the save should be taken after ships were lost";
-        std::string error;
+        Problem error;
         ASSERT_TRUE(writeSaveFile(*running, dir / "s2.dat", &error)) << error;
 
         // Another process: a fresh state, the same generator state.
@@ -137,9 +137,9 @@ TEST(ResumeSave, FailingLoadsLeaveTheRunningGameUntouched) {
     const std::uint64_t before = stateHash(*running);
     const auto beforeBytes = encodeSaveFile(*running);
     for (const Case& c : cases) {
-        std::string error;
+        Problem error;
         EXPECT_FALSE(loadSavedOperation(*running, c.make(), &error)) << c.what;
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.text().find(c.mentions), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(stateHash(*running), before) << c.what;
         EXPECT_EQ(encodeSaveFile(*running), beforeBytes) << c.what;
     }
@@ -147,15 +147,15 @@ TEST(ResumeSave, FailingLoadsLeaveTheRunningGameUntouched) {
     if (::geteuid() != 0) {
         writeBytes(dir / "s1.dat", good);
         ::chmod((dir / "s1.dat").c_str(), 0);
-        std::string error;
+        Problem error;
         EXPECT_FALSE(loadSavedOperation(*running, dir / "s1.dat", &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(error.text().empty());
         EXPECT_EQ(stateHash(*running), before);
     }
     // The good file loads.
     writeBytes(dir / "s1.dat", good);
     ::chmod((dir / "s1.dat").c_str(), 0644);
-    std::string error;
+    Problem error;
     EXPECT_TRUE(loadSavedOperation(*running, dir / "s1.dat", &error)) << error;
     EXPECT_EQ(encodeSaveFile(*running), good);
 }

@@ -31,7 +31,7 @@ int pendingShots(const GameState& g) {
 void expectSaveLoads(const GameState& g, const std::string& where) {
     const auto bytes = encodeSaveFile(g);
     auto loaded = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     Diagnostics diag;
     ASSERT_TRUE(decodeSaveFile(*loaded, bytes, "s1.dat", &error, &diag)) << where << ": " << error;
     EXPECT_TRUE(diag.warnings.empty()) << where << ": " << diag.warnings.front();

@@ -257,7 +257,7 @@ TEST(SaveFile, PopulatedStateReadsBackFieldByField) {
     auto g = std::make_unique<GameState>();
     populate(*g);
     ScratchDir dir;
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSaveFile(*g, dir / "s3.dat", &error)) << error;
     EXPECT_EQ(fs::file_size(dir / "s3.dat"), kSaveFileSize);
 
@@ -282,13 +282,13 @@ TEST(SaveFile, HeadingsOutsideTheCircleAreWrapped) {
     put16(b, blockOff(0, 0, 12), 400);    // heading
     put16(b, shipOff(1, 2, 2, 35), -30);  // relativeHeading
     auto h = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     Diagnostics diag;
     ASSERT_TRUE(decodeSaveFile(*h, b, "s1.dat", &error, &diag)) << error;
     EXPECT_EQ(h->unit(0, 0).heading(), 40);
     EXPECT_EQ(h->unit(1, 2).ships[2].relativeHeading(), 330);
     ASSERT_EQ(diag.warnings.size(), 2u);
-    EXPECT_EQ(diag.warnings[0].rfind("s1.dat: unit[0][0].heading:", 0), 0u) << diag.warnings[0];
+    EXPECT_EQ(diag.warnings[0].text().rfind("s1.dat: unit[0][0].heading:", 0), 0u) << diag.warnings[0];
 }
 
 // Each damaged file is refused with an error naming the field, and the
@@ -366,16 +366,16 @@ TEST(SaveFile, DamagedFilesAreRefusedAndTheStateIsUntouched) {
         c.damage(b);
         auto h = bystander();
         const auto before = encodeSaveFile(*h);
-        std::string error;
+        Problem error;
         EXPECT_FALSE(decodeSaveFile(*h, b, "s2.dat", &error)) << c.what;
-        EXPECT_EQ(error.rfind(std::string("s2.dat: ") + c.field + ":", 0), 0u) << c.what << ": " << error;
+        EXPECT_EQ(error.text().rfind(std::string("s2.dat: ") + c.field + ":", 0), 0u) << c.what << ": " << error;
         EXPECT_EQ(encodeSaveFile(*h), before) << c.what;
         EXPECT_EQ(h->random.seed, 4242u);
         EXPECT_EQ(h->unit(0, 5).inUse(), 1) << c.what;
     }
     // The undamaged file passes.
     auto h = bystander();
-    std::string error;
+    Problem error;
     EXPECT_TRUE(decodeSaveFile(*h, good, "s2.dat", &error)) << error;
 }
 
@@ -387,20 +387,20 @@ TEST(SaveFile, GarbageNeverCrashes) {
         for (auto& x : b) x = static_cast<std::uint8_t>(r.next(256));
         auto h = bystander();
         const auto before = encodeSaveFile(*h);
-        std::string error;
+        Problem error;
         if (!decodeSaveFile(*h, b, "s4.dat", &error)) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(error.text().empty());
             EXPECT_EQ(encodeSaveFile(*h), before);
         }
     }
     ScratchDir dir;
-    std::string error;
+    Problem error;
     auto h = bystander();
     EXPECT_FALSE(readSaveFile(*h, dir / "s5.dat", &error));  // missing slot
-    EXPECT_NE(error.find("s5.dat"), std::string::npos);
+    EXPECT_NE(error.text().find("s5.dat"), std::string::npos);
     writeBytes(dir / "s1.dat", std::vector<std::uint8_t>(kSaveFileSize * 3, 0));
     EXPECT_FALSE(readSaveFile(*h, dir / "s1.dat", &error));  // far too large
-    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("too large"), std::string::npos) << error;
     EXPECT_EQ(h->scenario, 9);
 }
 
@@ -408,7 +408,7 @@ TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
     ScratchDir dir;
     writeBytes(dir / "s1.dat", {1, 2, 3});
     writeBytes(dir / "s1.dat", {4, 5});
-    std::string error;
+    Problem error;
     EXPECT_EQ(*readFileBytes(dir / "s1.dat", &error), (std::vector<std::uint8_t>{4, 5}));
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
@@ -417,9 +417,9 @@ TEST(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
 
 TEST(AtomicWrite, MissingFolderIsReported) {
     ScratchDir dir;
-    std::string error;
+    Problem error;
     EXPECT_FALSE(writeFileAtomically(dir / "no/such/folder/s1.dat", {1}, &error));
-    EXPECT_NE(error.find("s1.dat"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("s1.dat"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
@@ -429,7 +429,7 @@ TEST(AtomicWrite, FailedWriteKeepsTheOldFile) {
     ScratchDir dir;
     auto g = std::make_unique<GameState>();
     populate(*g);
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSaveFile(*g, dir / "s2.dat", &error)) << error;
     const auto old = *readFileBytes(dir / "s2.dat", &error);
 
@@ -447,7 +447,7 @@ TEST(AtomicWrite, FailedWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("s2.dat"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("s2.dat"), std::string::npos) << error;
     EXPECT_EQ(*readFileBytes(dir / "s2.dat", &error), old);
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
@@ -459,9 +459,9 @@ TEST(AtomicWrite, ReadOnlyFolderKeepsTheOldFile) {
     ScratchDir dir;
     writeBytes(dir / "s91.dat", {'1', '\r', '\n'});
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
+    Problem error;
     EXPECT_FALSE(writeSettings(dir / "s91.dat", {5, false}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text().empty());
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(*readFileBytes(dir / "s91.dat", &error), (std::vector<std::uint8_t>{'1', '\r', '\n'}));
 }

@@ -132,7 +132,7 @@ TEST(Settings, ReadingAndClamps) {
         EXPECT_EQ(s.gameSpeed, c.speed) << c.text;
         EXPECT_EQ(s.bgmEnabled, c.bgm) << c.text;
         EXPECT_EQ(diag.warnings.size(), c.warnings) << c.text;
-        for (const auto& w : diag.warnings) EXPECT_EQ(w.rfind("s91.dat: ", 0), 0u) << w;
+        for (const auto& w : diag.warnings) EXPECT_EQ(w.text().rfind("s91.dat: ", 0), 0u) << w;
     }
 }
 
@@ -143,7 +143,7 @@ TEST(Settings, FileRoundTripAndMissingFile) {
     EXPECT_EQ(d.gameSpeed, 100);
     EXPECT_TRUE(d.bgmEnabled);
     EXPECT_TRUE(diag.warnings.empty());
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSettings(dir / "s91.dat", {7, false}, &error)) << error;
     EXPECT_EQ(*readFileBytes(dir / "s91.dat", &error),
               (std::vector<std::uint8_t>{'7', '\r', '\n', '0', '\r', '\n'}));
@@ -179,14 +179,14 @@ TEST(LastEntries, OutOfRangeCountsGiveTheFreshDistribution) {
             EXPECT_EQ(r.points, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
             EXPECT_EQ(r.pool, 4);
             ASSERT_FALSE(diag.warnings.empty());
-            EXPECT_EQ(diag.warnings[0].rfind("s92.dat: ", 0), 0u);
+            EXPECT_EQ(diag.warnings[0].text().rfind("s92.dat: ", 0), 0u);
         }
     }
 }
 
 TEST(SmallFiles, ScoreAndLastEntriesFiles) {
     ScratchDir dir;
-    std::string error;
+    Problem error;
     auto none = readScoreFile(dir / "sc1_1.dat", &error);
     ASSERT_TRUE(none);
     for (const auto& e : *none) EXPECT_EQ(e.used, -1);

@@ -19,7 +19,7 @@ inline fs::path sampleDir() {
 }
 
 inline std::vector<std::uint8_t> sampleBytes(const std::string& name) {
-    std::string error;
+    Problem error;
     auto b = readFileBytes(sampleDir() / name, &error);
     EXPECT_TRUE(b.has_value()) << error;
     return b ? *b : std::vector<std::uint8_t>{};
@@ -50,7 +50,7 @@ private:
 };
 
 inline void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& data) {
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeFileAtomically(p, data, &error)) << error;
 }
 

@@ -102,7 +102,7 @@ TEST(ReadUnitFile, ShortFileReadsAsFarAsItGoes) {
     Diagnostics diag;
     ASSERT_TRUE(readUnitFile(*g, dir.path(), diag));
     ASSERT_FALSE(diag.warnings.empty());
-    EXPECT_NE(diag.warnings[0].find("un1.dat"), std::string::npos);
+    EXPECT_NE(diag.warnings[0].text().find("un1.dat"), std::string::npos);
     EXPECT_EQ(g->shipTypes[8].name.toUtf8(), "哨戒艦");
     EXPECT_EQ(g->roster[0][3].name.toUtf8(), "北村　剛");
     EXPECT_TRUE(g->roster[0][5].name.empty());
@@ -210,8 +210,8 @@ TEST(ReadStageFiles, HostileValuesAreBounded) {
           "batteryShipType[0]", "batteryShipType[1]"}) {
         bool found = false;
         for (const auto& w : diag.warnings)
-            found = found || (w.rfind("d9_9.dat: ", 0) == 0 &&
-                              w.find(std::string(": ") + field + ":") != std::string::npos);
+            found = found || (w.text().rfind("d9_9.dat: ", 0) == 0 &&
+                              w.text().find(std::string(": ") + field + ":") != std::string::npos);
         EXPECT_TRUE(found) << field;
     }
 }
@@ -233,7 +233,7 @@ TEST(ReadUnitFile, HostileValuesAreBounded) {
     EXPECT_EQ(c.rosters[1][9].status(), 0);
     EXPECT_EQ(c.rosters[1][9].leadership(), 0);
     EXPECT_EQ(diag.warnings.size(), 6u);
-    for (const auto& w : diag.warnings) EXPECT_EQ(w.rfind("un5.dat: ", 0), 0u) << w;
+    for (const auto& w : diag.warnings) EXPECT_EQ(w.text().rfind("un5.dat: ", 0), 0u) << w;
 }
 
 TEST(TerrainFile, UnknownKindsBecomeOpenSpace) {
@@ -246,5 +246,5 @@ TEST(TerrainFile, UnknownKindsBecomeOpenSpace) {
     EXPECT_EQ(t[300], 0);
     EXPECT_EQ(t[18], 2);
     ASSERT_EQ(diag.warnings.size(), 1u);
-    EXPECT_NE(diag.warnings[0].find("m1_2.dat: cell[17]"), std::string::npos) << diag.warnings[0];
+    EXPECT_NE(diag.warnings[0].text().find("m1_2.dat: cell[17]"), std::string::npos) << diag.warnings[0];
 }

@@ -16,7 +16,7 @@ namespace {
 void writeScript(const fs::path& file, const std::vector<std::string>& lines) {
     ScriptRecords r;
     for (const auto& l : lines) r.push_back(Text::fromUtf8(l));
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeFileAtomically(file, encodeScriptFile(r), &error)) << error;
 }
 

@@ -20,12 +20,12 @@ void touch(const ScratchDir& d, const std::string& name) {
 void scoreFile(const ScratchDir& d, int scenario, int operation, std::vector<int> points) {
     ScoreTable t;
     for (int p : points) insertScore(t, sj("先人"), static_cast<std::int16_t>(p), sj("昔"));
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeScoreFile(d / scoreFileName(scenario, operation), t, &error)) << error;
 }
 
 ScoreTable readBack(const ScratchDir& d, int scenario, int operation) {
-    std::string error;
+    Problem error;
     auto t = readScoreFile(d / scoreFileName(scenario, operation), &error);
     EXPECT_TRUE(t.has_value()) << error;
     return t ? *t : ScoreTable{};
@@ -79,7 +79,7 @@ TEST(FlowHighScores, TreeOfScenariosAndOperations) {
 
 TEST(FlowHighScores, InsertEntersRanksAndWrites) {
     ScratchDir d;
-    std::string error;
+    Problem error;
     // First win: the file is created with the entry in row 1.
     EXPECT_EQ(insertHighScore(d.path(), 2, 1, sj("山田"), 80, sj("2024/05/01 12:00:00"), &error), 1) << error;
     ScoreTable t = readBack(d, 2, 1);
@@ -101,7 +101,7 @@ TEST(FlowHighScores, InsertEntersRanksAndWrites) {
     EXPECT_EQ(t[4].points, -15);
 
     // A sixth, lowest score: not entered, the table stays as it was.
-    std::string read;
+    Problem read;
     auto bytesBefore = readFileBytes(d / scoreFileName(2, 1), &read);
     EXPECT_EQ(insertHighScore(d.path(), 2, 1, sj("伊藤"), -20, sj("d"), &error), -1);
     EXPECT_EQ(readFileBytes(d / scoreFileName(2, 1), &read), bytesBefore);
@@ -115,16 +115,16 @@ TEST(FlowHighScores, FailuresReportAndKeepTheOldFile) {
     ScratchDir d;
     // A folder that is a regular file: nothing can be written there.
     testutil::writeBytes(d / "plain", {1, 2, 3});
-    std::string error;
+    Problem error;
     EXPECT_EQ(insertHighScore(d / "plain", 1, 1, sj("山田"), 50, sj("d"), &error), -1);
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text().empty());
     EXPECT_EQ(std::filesystem::file_size(d / "plain"), 3u);
 
     // A score "file" that cannot be read is not replaced by a new table.
     std::filesystem::create_directory(d / scoreFileName(1, 1));
-    error.clear();
+    error = Problem{};
     EXPECT_EQ(insertHighScore(d.path(), 1, 1, sj("山田"), 50, sj("d"), &error), -1);
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text().empty());
     EXPECT_TRUE(std::filesystem::is_directory(d / scoreFileName(1, 1)));
 }
 
@@ -134,9 +134,9 @@ TEST(FlowHighScores, ReadOnlyFolderKeepsTheOldTable) {
     scoreFile(d, 1, 1, {70});
     std::filesystem::permissions(d.path(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::string error;
+    Problem error;
     EXPECT_EQ(insertHighScore(d.path(), 1, 1, sj("山田"), 90, sj("d"), &error), -1);
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text().empty());
     std::filesystem::permissions(d.path(), std::filesystem::perms::owner_all);
     const ScoreTable t = readBack(d, 1, 1);
     EXPECT_EQ(t[0].points, 70);

@@ -21,7 +21,7 @@ Text record(const std::string& sjis) {
 void writeScript(const fs::path& file, const std::vector<std::string>& lines) {
     ScriptRecords r;
     for (const auto& l : lines) r.push_back(record(l));
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeFileAtomically(file, encodeScriptFile(r), &error)) << error;
 }
 
@@ -70,7 +70,7 @@ TEST(OperationJump, TitleCountJoinsAndInheritedTerrain) {
     fs::path dir = fs::temp_directory_path() / "qel_jump_test";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::string error;
+    Problem error;
     ScenarioInfo info;
     info.title = Text::fromUtf8("試験の物語");
     ASSERT_TRUE(writeFileAtomically(dir / "c4.dat", encodeScenarioFile(info), &error));

@@ -43,7 +43,7 @@ void touch(const fs::path& p, const std::string& bytes = "x") {
 TEST(SharedRules, ScenarioAndOperationNumbers) {
     testutil::ScratchDir scratch;
     const fs::path& dir = scratch.path();
-    std::string error;
+    Problem error;
     for (int n : {0, 1, 99, 100}) {
         ScenarioInfo info;
         info.title = Text::fromUtf8(std::to_string(n));
@@ -102,7 +102,7 @@ TEST(SharedRules, ScriptCommands) {
     testutil::ScratchDir dir;
     ScriptRecords script;
     for (const char* r : {"&082", "&99", "&083"}) script.push_back(Text::fromUtf8(r));
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeFileAtomically(dir / "e.dat", encodeScriptFile(script), &error)) << error;
     GameState g;
     Diagnostics diag;

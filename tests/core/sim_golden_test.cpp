@@ -38,7 +38,7 @@ std::uint64_t runFixedBattle(int steps) {
     return stateHash(*fixedBattle(steps));
 }
 
-std::unique_ptr<GameState> readStoredState(const std::filesystem::path& file, std::string* error) {
+std::unique_ptr<GameState> readStoredState(const std::filesystem::path& file, Problem* error) {
     auto g = std::make_unique<GameState>();
     const auto replay = readReplayFile(file, error);
     if (!replay || !loadReplayStart(*g, *replay, error)) return nullptr;
@@ -55,7 +55,7 @@ std::unique_ptr<GameState> readStoredState(const std::filesystem::path& file, st
     std::snprintf(hashes, sizeof hashes, "state hash 0x%016llx, golden 0x%016llx",
                   static_cast<unsigned long long>(h), static_cast<unsigned long long>(golden));
     auto failure = ::testing::AssertionFailure() << hashes;
-    std::string error;
+    Problem error;
     const auto expected = readStoredState(stored, &error);
     if (!expected) return failure << "; the stored state cannot be read: " << error;
     return failure << "; what differs from the stored state:\n" << joinLines(stateDifferences(*expected, g));
@@ -70,7 +70,7 @@ TEST(SimGolden, FixedBattleReachesStoredState) {
         r.start = encodeReplayState(*g);
         r.checkpoints.push_back({0, replayHash(*g)});
         r.endHash = replayHash(*g);
-        std::string error;
+        Problem error;
         std::filesystem::create_directories(kGoldenState250.parent_path());
         ASSERT_TRUE(writeReplayFile(kGoldenState250, r, &error)) << error;
     }
@@ -81,7 +81,7 @@ TEST(SimGolden, FixedBattleReachesStoredState) {
 // The stored state is the one the golden hash pins, and a change to any
 // global or record of the battle is named by the comparison.
 TEST(SimGolden, AFailingComparisonNamesWhatDiffers) {
-    std::string error;
+    Problem error;
     const auto stored = readStoredState(kGoldenState250, &error);
     ASSERT_TRUE(stored) << error;
     EXPECT_EQ(stateHash(*stored), kGolden250);

@@ -166,7 +166,7 @@ TEST(Orders, EachOrderWritesExactlyItsFields) {
         auto before = battle();
         if (c.prepare) c.prepare(*before);
         auto after = std::make_unique<GameState>(*before);
-        std::string why;
+        Problem why;
         ASSERT_TRUE(applyOrder(*after, c.order, &why)) << why;
         if (c.expect) c.expect(*before, *after);
         for (const Fields& f : c.writes) f(*after, *before);
@@ -221,9 +221,9 @@ TEST(Orders, OrdersTheWindowCouldNotGiveChangeNothing) {
         g->roster[0][3].unitSlot() = -1;
         g->unit(0, 1).x() = 1500;  // out of joining range
         const std::uint64_t before = stateHash(*g);
-        std::string why;
+        Problem why;
         EXPECT_FALSE(applyOrder(*g, r.order, &why));
-        EXPECT_NE(why.find(r.reason), std::string::npos) << why;
+        EXPECT_NE(why.text().find(r.reason), std::string::npos) << why;
         EXPECT_EQ(stateHash(*g), before);
     }
     // Orders to a fleet no longer in play are refused as well.
@@ -292,7 +292,7 @@ TEST(Replays, ARecordedBattleVerifiesAndATamperedOneNamesItsCheckpoint) {
     EXPECT_EQ(copy.events, r.events);
     EXPECT_EQ(copy.checkpoints, r.checkpoints);
     auto replayed = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     ASSERT_TRUE(loadReplayStart(*replayed, copy, &error)) << error;
     EXPECT_EQ(replayHash(*replayed), replayHash(*start));
     HeadlessHost host;
@@ -324,7 +324,7 @@ TEST(Replays, ThePlayerKeepsItsReplayAlive) {
     std::uint64_t endHash = 0;
     auto replay = std::make_shared<Replay>(recordBattle(*g, 400, kOrders, &endHash));
     auto replayed = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     ASSERT_TRUE(loadReplayStart(*replayed, *replay, &error)) << error;
     ReplayPlayer player(replay);
     replay.reset();
@@ -346,7 +346,7 @@ TEST(Replays, TheStartStateRoundTripsAtAnyPointOfABattle) {
     for (int t = 0; t < 600 && !host.closed; ++t) {
         if (t % 97 == 0) {
             auto copy = std::make_unique<GameState>();
-            std::string error;
+            Problem error;
             ASSERT_TRUE(decodeReplayState(*copy, encodeReplayState(*g), &error)) << error;
             ASSERT_EQ(replayHash(*copy), replayHash(*g)) << "at tick " << t;
         }
@@ -374,10 +374,10 @@ TEST(Replays, DamagedAndForeignFilesGetAClearMessage) {
         SCOPED_TRACE(d.what);
         auto bytes = good;
         d.damage(bytes);
-        std::string error;
+        Problem error;
         EXPECT_FALSE(decodeReplay(bytes, "r.qrp", &error));
-        EXPECT_NE(error.find("r.qrp: "), std::string::npos) << error;
-        EXPECT_NE(error.find(d.message), std::string::npos) << error;
+        EXPECT_NE(error.text().find("r.qrp: "), std::string::npos) << error;
+        EXPECT_NE(error.text().find(d.message), std::string::npos) << error;
     }
 
     // A well-formed file whose start state is out of range, or whose orders
@@ -386,18 +386,29 @@ TEST(Replays, DamagedAndForeignFilesGetAClearMessage) {
     Replay badState = r;
     badState.start[kSaveFileSize + 4] = 9;  // tickPhase
     auto target = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     EXPECT_FALSE(loadReplayStart(*target, badState, &error));
-    EXPECT_NE(error.find("tickPhase"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("tickPhase"), std::string::npos) << error;
+    // A save layout the save loader refuses: its problem, named in the start
+    // state, without what a refused save file adds.
+    auto outOfRange = std::make_unique<GameState>(*g);
+    outOfRange->scenario = 200;
+    Replay badSave = r;
+    badSave.start = encodeReplayState(*outOfRange);
+    EXPECT_FALSE(loadReplayStart(*target, badSave, &error));
+    EXPECT_EQ(error.file, "start state");
+    EXPECT_EQ(error.field, "scenario");
+    EXPECT_EQ(error.text().rfind("start state: scenario: 200 is outside ", 0), 0u) << error;
+    EXPECT_EQ(error.text().find("not loaded"), std::string::npos) << error;
     Replay badHash = r;
     badHash.checkpoints[0].hash ^= 1;
     EXPECT_FALSE(loadReplayStart(*target, badHash, &error));
-    EXPECT_NE(error.find("first checkpoint"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("first checkpoint"), std::string::npos) << error;
     Replay backwards = r;
     ASSERT_GE(backwards.events.size(), 3u);
     std::swap(backwards.events.front(), backwards.events.back());
     EXPECT_FALSE(decodeReplay(encodeReplay(backwards), "r.qrp", &error));
-    EXPECT_NE(error.find("order"), std::string::npos) << error;
+    EXPECT_NE(error.text().find("order"), std::string::npos) << error;
 }
 
 // A replay holds no more than the battle it claims: an end tick, orders or
@@ -427,10 +438,10 @@ TEST(Replays, ClaimsBeyondTheBattleAreRefusedBeforeAnythingRuns) {
         SCOPED_TRACE(c.what);
         Replay bad = r;
         c.change(bad);
-        std::string error;
+        Problem error;
         EXPECT_FALSE(decodeReplay(encodeReplay(bad), "r.qrp", &error));
-        EXPECT_NE(error.find("r.qrp: "), std::string::npos) << error;
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.file, "r.qrp");
+        EXPECT_NE(error.text().find(c.message), std::string::npos) << error;
     }
 
     // An operation the enemy wins when the clock reaches its time limit.
@@ -441,7 +452,7 @@ TEST(Replays, ClaimsBeyondTheBattleAreRefusedBeforeAnythingRuns) {
     const Replay whole = recordBattle(*timed, 100000, {}, nullptr);
     ASSERT_TRUE(whole.decided);
     auto loaded = std::make_unique<GameState>();
-    std::string error;
+    Problem error;
     ASSERT_TRUE(loadReplayStart(*loaded, whole, &error)) << error;
     HeadlessHost host;
     EXPECT_TRUE(verifyReplay(whole, *loaded, host).verified);
@@ -452,7 +463,8 @@ TEST(Replays, ClaimsBeyondTheBattleAreRefusedBeforeAnythingRuns) {
     longer.checkpoints.push_back({longer.endTick / kReplayCheckpointTicks * kReplayCheckpointTicks, 0});
     auto target = std::make_unique<GameState>();
     EXPECT_FALSE(loadReplayStart(*target, longer, &error));
-    EXPECT_NE(error.find("time limit"), std::string::npos) << error;
+    EXPECT_EQ(error.field, "endTick");
+    EXPECT_NE(error.message.find("time limit"), std::string::npos) << error;
     // Paused ticks do not count toward the limit.
     Replay paused = longer;
     paused.events.insert(paused.events.begin(), {{5, Order::pause(true)}, {400, Order::pause(false)}});

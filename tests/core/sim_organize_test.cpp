@@ -61,8 +61,8 @@ std::string brokenInvariant(const GameState& g) {
     if (g.selectedSlot >= kFleetSlots) return "selectedSlot";
     // A save of the state must load again.
     auto copy = std::make_unique<GameState>();
-    std::string error;
-    if (!decodeSaveFile(*copy, encodeSaveFile(g), "s1.dat", &error)) return "save refused: " + error;
+    Problem error;
+    if (!decodeSaveFile(*copy, encodeSaveFile(g), "s1.dat", &error)) return "save refused: " + error.text();
     return {};
 }
 

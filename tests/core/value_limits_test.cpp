@@ -63,7 +63,7 @@ TEST(ValueLimits, UnitFileDecoderBoundsEveryFieldByItsRow) {
         UnitFileData c = decodeUnitFile(encodeUnitFile(d), "un1.dat", diag);
         auto warned = [&](const std::string& field) {
             for (const auto& w : diag.warnings)
-                if (w.rfind("un1.dat: " + field + ": ", 0) == 0) return true;
+                if (w.text().rfind("un1.dat: " + field + ": ", 0) == 0) return true;
             return false;
         };
         for (const RecordField& f : fields::kShipType) {
@@ -102,7 +102,7 @@ TEST(ValueLimits, StageDecoderBoundsUnitsInPlayByTheirRows) {
     EXPECT_EQ(r.heading, 1);
     for (const char* field : {"shipCount", "x", "y", "heading"}) {
         bool found = false;
-        for (const auto& w : diag.warnings) found = found || w.rfind(std::string("d1_1.dat: unit[0][0].") + field, 0) == 0;
+        for (const auto& w : diag.warnings) found = found || w.text().rfind(std::string("d1_1.dat: unit[0][0].") + field, 0) == 0;
         EXPECT_TRUE(found) << field;
     }
 }

@@ -46,11 +46,11 @@ struct Folder {
         info.title = sj(title);
         for (const char* l : lines) info.description.push_back(sj(l));
         const auto bytes = encodeScenarioFile(info);
-        std::string error;
+        Problem error;
         ASSERT_TRUE(writeFileAtomically(dir() / scenarioFileName(n), bytes, &error)) << error;
     }
     void touch(const std::string& name) {
-        std::string error;
+        Problem error;
         ASSERT_TRUE(writeFileAtomically(dir() / name, {0}, &error)) << error;
     }
 
@@ -413,7 +413,7 @@ TEST(ResultDialog, GrowthGroupHiddenForOneOperationOrNoCommander) {
 TEST(ResultDialog, HighScoreButtonShowsTheNewRow) {
     Folder f;
     for (int j = 1; j <= 5; ++j) f.touch(stageFileName(4, j));
-    std::string error;
+    Problem error;
     ASSERT_EQ(insertHighScore(f.dir(), 4, 1, sj("先人"), 10, sj("d"), &error), 1) << error;
     ASSERT_EQ(insertHighScore(f.dir(), 4, 3, sj("先人"), 90, sj("d"), &error), 1) << error;
     const int row = insertHighScore(f.dir(), 4, 3, sj("山田"), 50, sj("d"), &error);
@@ -444,7 +444,7 @@ TEST(HighScoreDialog, TreeTableAndTheNewRow) {
     Folder f;
     f.touch(stageFileName(3, 1));
     for (int j = 1; j <= 5; ++j) f.touch(stageFileName(4, j));
-    std::string error;
+    Problem error;
     ASSERT_EQ(insertHighScore(f.dir(), 3, 1, sj("山田"), 70, sj("2024/05/01"), &error), 1);
     ASSERT_EQ(insertHighScore(f.dir(), 4, 1, sj("山田"), 10, sj("d"), &error), 1);
     ASSERT_EQ(insertHighScore(f.dir(), 4, 3, sj("佐藤"), 90, sj("d"), &error), 1);

@@ -61,7 +61,7 @@ struct Window {
 };
 
 std::vector<std::uint8_t> fileBytes(const fs::path& p) {
-    std::string error;
+    Problem error;
     auto b = readFileBytes(p, &error, 4u << 20);
     return b ? *b : std::vector<std::uint8_t>{};
 }
@@ -122,7 +122,7 @@ TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
     Window w;
     ASSERT_TRUE(w.start());
     w.run(60);
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s2.dat", &error)) << error;
     const auto saved = encodeSaveFile(w.g());
     w.run(90);  // the game goes on and then loads the save
@@ -157,7 +157,7 @@ TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
     title[853741] = 0;  // gameMode: the title screen
     std::vector<std::uint8_t> damaged = good;
     damaged[820000 + 10 * 2 + 1] = 0x7F;
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeFileAtomically(w.dir() / "s1.dat", {good.begin(), good.begin() + 5000}, &error));
     ASSERT_TRUE(writeFileAtomically(w.dir() / "s2.dat", damaged, &error));
     ASSERT_TRUE(writeFileAtomically(w.dir() / "s3.dat", title, &error));
@@ -191,7 +191,7 @@ TEST(Dialogs, FailingLoadsSayWhyAndLeaveTheGameRunning) {
 TEST(Dialogs, AFailingSaveKeepsTheOldFile) {
     Window w;
     ASSERT_TRUE(w.start());
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s1.dat", &error));
     const auto old = fileBytes(w.dir() / "s1.dat");
     w.run(30);

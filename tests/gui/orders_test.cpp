@@ -126,7 +126,7 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
         SCOPED_TRACE(c.what);
         auto expected = std::make_unique<GameState>(g);
         const Order order = c.order();
-        std::string why;
+        Problem why;
         ASSERT_TRUE(applyOrder(*expected, order, &why)) << why;
         c.use();
         EXPECT_EQ(stateHash(g), stateHash(*expected));
@@ -188,7 +188,7 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(file.parent_path(), w.dir() / "replays");
     // Every control used is in the recording, the split among them.
-    std::string error;
+    Problem error;
     const auto recorded = readReplayFile(file, &error);
     ASSERT_TRUE(recorded) << error;
     EXPECT_TRUE(recorded->decided);

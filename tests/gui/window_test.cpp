@@ -488,7 +488,7 @@ TEST(Window, CheckAcceptsExactlyTheMusicNamesTheGamePlays) {
     QTemporaryDir campaignTmp;
     const fs::path campaign(campaignTmp.path().toStdString());
     fs::copy(QEL_CAMPAIGN_DATA_DIR, campaign, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::string error;
+    Problem error;
     const auto stageBytes = readFileBytes(campaign / "d1_1.dat", &error);
     ASSERT_TRUE(stageBytes) << error;
     struct Case {

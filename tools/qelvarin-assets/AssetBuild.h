@@ -27,8 +27,8 @@ inline std::string readSourceText(const fs::path& p) {
 // Written to a temporary file and renamed into place (as every file of the
 // game is written), so a failed write leaves the old file whole.
 inline void writeAssetBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::string err;
-    if (!writeFileAtomically(p, bytes, &err)) throw std::runtime_error("cannot write " + err);
+    Problem problem;
+    if (!writeFileAtomically(p, bytes, &problem)) throw std::runtime_error("cannot write " + problem.text());
 }
 
 // Writes outDir/rc1.bmp and outDir/rc1m.bmp; returns their paths.
@@ -39,10 +39,10 @@ inline std::vector<fs::path> buildIcons(const fs::path& art, const fs::path& out
     // The game reads the strip through the same checks; a strip it would
     // treat as absent is never written.
     bmp::Strip8 checked;
-    std::string why;
+    Problem why;
     if (!bmp::readStrip8(strip, checked, &why))
-        throw std::runtime_error(art.string() + ": the strip built from it breaks the 8-bit layout (" + why +
-                                 ")");
+        throw std::runtime_error(art.string() + ": the strip built from it breaks the 8-bit layout (" +
+                                 why.text() + ")");
     writeAssetBytes(outDir / "rc1.bmp", strip);
     writeAssetBytes(outDir / "rc1m.bmp", encodeIconMask(a));
     return {outDir / "rc1.bmp", outDir / "rc1m.bmp"};
@@ -76,9 +76,9 @@ inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
     const fs::path music = src / "music";
     std::vector<fs::path> songs;
     if (isFolder(music)) {
-        std::string error;
+        Problem error;
         const auto entries = listFolder(music, &error);
-        if (!entries) r.errors.push_back(error);
+        if (!entries) r.errors.push_back(error.text());
         for (const FolderEntry& e : entries.value_or(std::vector<FolderEntry>{}))
             if (e.path.extension() == ".txt") songs.push_back(e.path);
     }

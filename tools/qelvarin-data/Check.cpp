@@ -41,10 +41,10 @@ public:
     void run() {
         std::set<int> scenarios;
         std::map<int, std::set<int>> stages;
-        std::string error;
+        Problem error;
         const auto entries = listFolder(dir_, &error);
         if (!entries) {
-            add(dir_.string(), "-", error);
+            add(error.file, "-", error.message);
             return;
         }
         for (const FolderEntry& e : *entries) {
@@ -81,22 +81,15 @@ private:
             if (!ifMissing.empty()) add(name, "-", ifMissing);
             return std::nullopt;
         }
-        std::string err;
-        auto b = readFileBytes(dir_ / name, &err);
-        if (!b) add(name, "-", "cannot read: " + err);
+        Problem problem;
+        auto b = readFileBytes(dir_ / name, &problem);
+        if (!b) add(name, "-", "cannot read: " + problem.text());
         return b;
     }
 
-    // The readers' warnings are "file: field: message" too.
+    // The readers' warnings name their file and field too.
     void addDiagnostics(const Diagnostics& d) {
-        for (const std::string& w : d.warnings) {
-            size_t a = w.find(": ");
-            size_t b = a == std::string::npos ? a : w.find(": ", a + 2);
-            if (b == std::string::npos)
-                problems.push_back(w);
-            else
-                add(w.substr(0, a), w.substr(a + 2, b - a - 2), w.substr(b + 2));
-        }
+        for (const Problem& w : d.warnings) add(w.file, w.field, w.message);
     }
 
     // A music file named by a stage or a script: a file the game plays (musicRelativePath).
@@ -541,9 +534,9 @@ private:
             // Whatever the fields above let through, the game reads the strip
             // with this check: a strip it refuses shows no icons.
             bmp::Strip8 read;
-            std::string why;
+            Problem why;
             if (problems.size() == reported && !bmp::readStrip8(b, read, &why))
-                add("rc1.bmp", "header", "the game does not take it (" + why + "): no unit icons are shown");
+                add("rc1.bmp", "header", "the game does not take it (" + why.text() + "): no unit icons are shown");
         }
         if (mask) {
             const auto& b = *mask;

@@ -48,8 +48,9 @@ std::vector<std::string> writeData(const Campaign& c, const fs::path& dir) {
     fs::create_directories(dir);
     std::vector<std::string> written;
     auto put = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::string err;
-        if (!writeFileAtomically(dir / name, bytes, &err)) throw std::runtime_error("cannot write " + err);
+        Problem problem;
+        if (!writeFileAtomically(dir / name, bytes, &problem))
+            throw std::runtime_error("cannot write " + problem.text());
         written.push_back(name);
     };
     for (const auto& [n, sc] : c) {
@@ -91,14 +92,14 @@ std::vector<std::string> removeStaleData(const Campaign& c, const fs::path& dir,
 Campaign readData(const fs::path& dir, Diagnostics& diag) {
     Campaign c;
     auto bytesOf = [&](const fs::path& p) {
-        std::string err;
-        auto b = readFileBytes(p, &err);
-        if (!b) throw std::runtime_error(p.filename().string() + ": " + err);
+        Problem problem;
+        auto b = readFileBytes(p, &problem);
+        if (!b) throw std::runtime_error(p.filename().string() + ": " + problem.text());
         return *b;
     };
-    std::string listError;
+    Problem listError;
     const auto entries = listFolder(dir, &listError);
-    if (!entries) throw std::runtime_error(listError);
+    if (!entries) throw std::runtime_error(listError.text());
     std::vector<fs::path> files;
     for (const FolderEntry& e : *entries) {
         if (e.info.file()) {

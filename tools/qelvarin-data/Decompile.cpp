@@ -22,7 +22,7 @@ int runDecompile(const std::vector<std::string>& args) {
             return 1;
         }
         writeSource(c, args[1]);
-        for (const std::string& w : diag.warnings) std::cerr << "warning: " << w << "\n";
+        for (const Problem& w : diag.warnings) std::cerr << "warning: " << w << "\n";
         std::cout << "decompiled " << c.size() << " scenario(s) into " << args[1] << "\n";
         return 0;
     } catch (const std::exception& e) {

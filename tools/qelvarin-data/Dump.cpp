@@ -77,7 +77,7 @@ bool knownType(const std::string& type) {
 }
 
 void printWarnings(const Diagnostics& diag) {
-    for (const auto& w : diag.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    for (const auto& w : diag.warnings) std::fprintf(stderr, "warning: %s\n", w.text().c_str());
 }
 
 int fail(const std::string& message) {
@@ -142,9 +142,9 @@ int runDump(const std::vector<std::string>& args) {
         return fail("unknown type '" + type + "' (see --help)");
     }
 
-    std::string error;
+    Problem error;
     auto bytes = readFileBytes(file, &error);
-    if (!bytes) return fail(error);
+    if (!bytes) return fail(error.text());
 
     Diagnostics diag;
     Json out;
@@ -179,7 +179,7 @@ int runDump(const std::vector<std::string>& args) {
         auto g = std::make_unique<GameState>();
         if (!decodeSaveFile(*g, *bytes, name, &error, &diag)) {
             printWarnings(diag);
-            return fail(error);
+            return fail(error.text());
         }
         out.update(tools::toJson(*g, ships));
     } else if (type == "score") {

@@ -319,9 +319,9 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
                                        : std::string("title, description, ship types and commanders")) +
                           ")");
     parseScenarioSource(readText(main), main.string(), sc);
-    std::string listError;
+    Problem listError;
     const auto entries = listFolder(dir, &listError);
-    if (!entries) throw SourceError(listError);
+    if (!entries) throw SourceError(listError.text());
     for (const FolderEntry& e : *entries) {
         std::string name = e.path.filename().string();
         if (name == "scenario.toml") continue;
@@ -381,9 +381,9 @@ Campaign loadSource(const fs::path& srcDir) {
     const PathInfo src = inspectPath(srcDir);
     if (!src.folder())
         throw SourceError(srcDir.string() + ":0: " + (src.absent() || src.file() ? "not a folder" : src.problem));
-    std::string listError;
+    Problem listError;
     const auto entries = listFolder(srcDir, &listError);
-    if (!entries) throw SourceError(listError);
+    if (!entries) throw SourceError(listError.text());
     for (const FolderEntry& e : *entries) {
         std::string name = e.path.filename().string();
         auto n = parseNumberedName(name + ".dat", "scenario", 1);

@@ -182,9 +182,9 @@ toml::table parseText(std::string_view text, const std::string& fileName) {
 }
 
 std::string readText(const fs::path& p) {
-    std::string err;
-    auto bytes = readFileBytes(p, &err);
-    if (!bytes) throw SourceError(p.string() + ":0: " + err);
+    Problem problem;
+    auto bytes = readFileBytes(p, &problem);
+    if (!bytes) throw SourceError(p.string() + ":0: " + problem.text());
     return std::string(bytes->begin(), bytes->end());
 }
 

@@ -105,9 +105,9 @@ std::string flag(std::uint8_t v) {
 
 // A source the author keeps is replaced only once the new one is written whole.
 void writeText(const fs::path& p, const std::string& s) {
-    std::string err;
-    if (!writeFileAtomically(p, std::vector<std::uint8_t>(s.begin(), s.end()), &err))
-        throw std::runtime_error("cannot write " + err);
+    Problem problem;
+    if (!writeFileAtomically(p, std::vector<std::uint8_t>(s.begin(), s.end()), &problem))
+        throw std::runtime_error("cannot write " + problem.text());
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string error;
+    qel::Problem error;
     if (!qel::writeFileAtomically(out, std::vector<std::uint8_t>(png.begin(), png.end()), &error)) {
         std::cerr << "qelvarin-preview: cannot write " << error << "\n";
         return 1;

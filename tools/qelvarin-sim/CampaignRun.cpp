@@ -69,9 +69,9 @@ std::string localDateText() {
 bool writeScores(const CampaignOptions& o, const std::vector<ScoreEntry>& scores) {
     bool ok = true;
     for (const ScoreEntry& e : scores) {
-        std::string error;
+        Problem error;
         insertHighScore(o.data, e.scenario, e.operation, e.name, e.points, Text::fromUtf8(localDateText()), &error);
-        if (error.empty()) continue;
+        if (error.message.empty()) continue;
         std::cerr << "qelvarin-sim: " << scoreFileName(e.scenario, e.operation) << ": " << error << "\n";
         ok = false;
     }
@@ -154,8 +154,8 @@ CampaignResult playCampaign(const CampaignOptions& o, std::uint32_t seed) {
     r.epilogueMemo = textsJson(campaign.takeMemoLog());
     r.rosters = rostersJson(*g);
     for (const auto& w : campaign.diagnostics().warnings) warnings.warnings.push_back(w);
-    for (const auto& n : host.notices) warnings.warnings.push_back(n);
-    for (auto& w : warnings.warnings) r.warnings.push_back({std::move(w), ""});
+    for (const auto& n : host.notices) warnings.warnings.push_back(Problem{{}, {}, 0, 0, n});
+    for (auto& w : warnings.warnings) r.warnings.push_back({w.text(), ""});
     return r;
 }
 

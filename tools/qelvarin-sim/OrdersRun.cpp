@@ -176,15 +176,12 @@ std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, s
 }
 
 std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::path& path,
-                                                         std::string* error) {
+                                                         Problem* problem) {
+    auto bytes = readFileBytes(path, problem, kMaxOrdersFileBytes);
+    if (!bytes) return std::nullopt;
     std::string why;
-    auto bytes = readFileBytes(path, &why, kMaxOrdersFileBytes);
-    if (!bytes) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
     auto orders = parseOrders(std::string(bytes->begin(), bytes->end()), &why);
-    if (!orders && error) *error = path.filename().string() + ": " + why;
+    if (!orders) report(problem, Problem{path.filename().string(), {}, 0, 0, why});
     return orders;
 }
 
@@ -192,7 +189,7 @@ OperationRun runWithOrders(GameState& g, HeadlessHost& host, long maxSimSteps,
                            const std::vector<ScriptedOrder>& orders, const TickHooks& hooks,
                            ReplayRecorder* recorder, std::vector<RunWarning>* warnings) {
     std::size_t next = 0;
-    auto give = [&](GameState& state, const Order& order, std::string* why) {
+    auto give = [&](GameState& state, const Order& order, Problem* why) {
         if (!applyOrder(state, order, why)) return false;
         if (recorder) recorder->order(state, order);
         return true;
@@ -202,14 +199,14 @@ OperationRun runWithOrders(GameState& g, HeadlessHost& host, long maxSimSteps,
         [&](GameState& state, long ticks) {
             for (; next < orders.size() && orders[next].tick <= ticks; ++next) {
                 const ScriptedOrder& o = orders[next];
-                std::string why;
+                Problem why;
                 // The fleet button of the slot, unless it is already selected.
                 bool given = o.slot == state.selectedSlot || give(state, Order::select(o.slot), &why);
                 if (given) given = give(state, o.order, &why);
                 if (given) continue;
                 RunWarning w{"entry " + std::to_string(o.entry) + " (" + orderName(o.order.kind) + " at tick " +
                                  std::to_string(o.tick) + ", slot " + std::to_string(o.slot) + ") skipped",
-                             why};
+                             why.text()};
                 if (warnings)
                     warnings->push_back(std::move(w));
                 else
@@ -221,7 +218,7 @@ OperationRun runWithOrders(GameState& g, HeadlessHost& host, long maxSimSteps,
 }
 
 int replayMain(const std::filesystem::path& file, bool includeShips) {
-    std::string error;
+    Problem error;
     const auto replay = readReplayFile(file, &error);
     auto g = std::make_unique<GameState>();
     startUpState(*g);

@@ -28,7 +28,7 @@ struct ScriptedOrder {
 // ...fields} sorted by tick. Returns nullopt with a message naming the entry
 // for a malformed file.
 std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::path& path,
-                                                         std::string* error);
+                                                         Problem* problem);
 std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error);
 
 // A warning of one run: what happened ("entry 3 (attack at tick 200, slot

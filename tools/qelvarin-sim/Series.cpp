@@ -247,9 +247,9 @@ SweepPlan parseSweep(const std::string& text) {
 }
 
 std::vector<std::uint8_t> bytesOf(const fs::path& p) {
-    std::string err;
-    auto b = readFileBytes(p, &err);
-    if (!b) sweepFail(p.string() + ": " + err);
+    Problem problem;
+    auto b = readFileBytes(p, &problem);
+    if (!b) sweepFail(p.string() + ": " + problem.text());
     return *b;
 }
 
@@ -272,9 +272,9 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         std::random_device rd;
         work = fs::temp_directory_path() / ("qelvarin-sweep-" + std::to_string(rd()));
         fs::create_directories(work);
-        std::string listError;
+        Problem listError;
         const auto entries = listFolder(data, &listError);
-        if (!entries) sweepFail(listError);
+        if (!entries) sweepFail(listError.text());
         for (const FolderEntry& e : *entries)
             if (e.info.file()) fs::copy_file(e.path, work / e.path.filename());
 
@@ -287,10 +287,10 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
             StageFileData st = stage;
             UnitFileData u = units;
             s.apply(st, u, v);
-            std::string err;
-            if (!writeFileAtomically(work / stageName, encodeStageFile(st), &err) ||
-                !writeFileAtomically(work / unitName, encodeUnitFile(u), &err))
-                sweepFail(err);
+            Problem problem;
+            if (!writeFileAtomically(work / stageName, encodeStageFile(st), &problem) ||
+                !writeFileAtomically(work / unitName, encodeUnitFile(u), &problem))
+                sweepFail(problem.text());
             Json j = series(work, s.key + " = " + std::to_string(v) + ": ");
             if (rows.empty() && j.contains("unpursuedObjectives")) out["unpursuedObjectives"] = j["unpursuedObjectives"];
             Json row;

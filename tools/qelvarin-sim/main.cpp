@@ -195,9 +195,9 @@ Options parseOptions(int argc, char** argv) {
         } else if (a == "--sweep") {
             o.sweep = value();
         } else if (a == "--orders") {
-            std::string error;
+            qel::Problem error;
             o.orders = qel::sim::readOrdersFile(value(), &error);
-            if (!o.orders) fail(error);
+            if (!o.orders) fail(error.text());
         } else if (a == "--replay") {
             o.replay = value();
         } else if (a == "--record") {
@@ -320,7 +320,7 @@ void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f, bo
 
 // Writes the recorded battle of `seed` and says where; false when it could not be written.
 bool writeRecording(const Options& o, const qel::Replay& r, std::uint32_t seed, Json& out) {
-    std::string error;
+    qel::Problem error;
     if (!qel::writeReplayFile(o.record, r, &error)) {
         std::cerr << "qelvarin-sim: the replay was not written: " << error << "\n";
         return false;
@@ -365,7 +365,7 @@ struct SeedResult {
     int points = 0;
     std::array<int, 4> lossRates{};
     std::optional<qel::sim::Decision> decision;
-    std::vector<std::string> setupWarnings;
+    std::vector<qel::Problem> setupWarnings;
     std::vector<qel::sim::UnpursuedObjective> unpursued;
     std::vector<qel::sim::RunWarning> warnings;
     std::optional<qel::Replay> replay;
@@ -397,7 +397,7 @@ SeedResult fightSeed(const Options& o, std::uint32_t seed) {
 Json seriesJson(const Options& o, const std::string& label, bool note, Json* decisions = nullptr) {
     const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
         o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
-    for (const std::string& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
+    for (const qel::Problem& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
     std::vector<std::vector<qel::sim::RunWarning>> warnings;
     int ownWins = 0, enemyWins = 0, undecided = 0;
     double decidedSum = 0, pointsSum = 0;

@@ -308,9 +308,9 @@ bool writePlot(PlotKind kind, const Json& data, const std::filesystem::path& fil
             return false;
         }
     }
-    std::string why;
+    Problem why;
     if (!writeFileAtomically(file, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why)) {
-        if (error) *error = why;
+        if (error) *error = why.text();
         return false;
     }
     return true;
