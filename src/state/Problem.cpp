@@ -7,8 +7,8 @@ namespace qel {
 
 std::string Problem::text() const {
     std::string out;
-    if (line > 0) {
-        out.append(file).append(":").append(std::to_string(line));
+    if (line > 0 || line == kWholeFile) {
+        out.append(file).append(":").append(std::to_string(line > 0 ? line : 0));
         if (column > 0) out.append(":").append(std::to_string(column));
         return out.append(": ").append(message);
     }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -10,10 +11,14 @@ namespace qel {
 namespace {
 
 // One conversion through iconv. Returns false when the input holds a
-// sequence the target code page cannot represent.
+// sequence the target code page cannot represent. A C library without the
+// CP932 converter cannot show or store any text of the game: that is thrown
+// (std::runtime_error), never taken for a text that has no CP932 form.
 bool convert(const char* to, const char* from, std::string_view in, std::string& out, bool replaceInvalid) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("the C library cannot convert from ") + from + " to " + to +
+                                 " (iconv: " + std::strerror(errno) + "); the game's texts need CP932");
     out.clear();
     std::vector<char> buf(in.size() * 4 + 16);
     char* inp = const_cast<char*>(in.data());
@@ -26,6 +31,15 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
         out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
+            // EILSEQ (a sequence the other side has no form for) and EINVAL (cut
+            // short at the end) are what the input can cause; anything else is a
+            // failing converter, not a text without a form.
+            if (errno != EILSEQ && errno != EINVAL) {
+                const int failed = errno;
+                (void)iconv_close(cd);
+                throw std::runtime_error(std::string("iconv failed converting ") + from + " to " + to + ": " +
+                                         std::strerror(failed));
+            }
             if (!replaceInvalid) {
                 ok = false;
                 break;
@@ -34,10 +48,12 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
             out += "\xEF\xBF\xBD";
             ++inp;
             --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            // Back to the initial shift state; it cannot fail for an open descriptor.
+            (void)iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
+    // Closing fails only for a descriptor that was never opened.
+    (void)iconv_close(cd);
     return ok;
 }
 
@@ -55,7 +71,8 @@ std::optional<std::string> utf8ToSjis(std::string_view utf8) {
 
 std::string sjisToUtf8(std::string_view sjis) {
     std::string out;
-    convert("UTF-8", "CP932", sjis, out, true);
+    // With undecodable bytes replaced, every input converts.
+    (void)convert("UTF-8", "CP932", sjis, out, true);
     return out;
 }
 

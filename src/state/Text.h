@@ -34,6 +34,8 @@ struct Text {
 };
 
 // CP932 <-> UTF-8. encode returns nullopt when a character cannot be held.
+// Both throw std::runtime_error when the C library cannot convert at all (no
+// CP932 converter), which no text of the game could survive.
 std::optional<std::string> utf8ToSjis(std::string_view utf8);
 std::string sjisToUtf8(std::string_view sjis);
 // Whether a byte starts a two-byte Shift-JIS (CP932) character: 81..9F or E0..FC.

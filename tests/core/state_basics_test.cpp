@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/GameState.h"
+#include "state/Problem.h"
 #include "state/Random.h"
 #include "state/Real48.h"
 #include "state/Text.h"
@@ -100,4 +101,23 @@ TEST(GameState, TerrainCells) {
     g.stageMap[40] = 3;
     EXPECT_EQ(terrainAt(g, 1999, 0), 4);
     EXPECT_EQ(terrainAt(g, 150, 1999), 3);
+}
+
+// The one text of a problem for each kind of place it can have.
+TEST(Problem, TextNamesTheFileAndThePlace) {
+    struct Case {
+        Problem problem;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"s1.dat", "unit[0][3].shipCount", 0, 0, "600 is outside 0..500"},
+         "s1.dat: unit[0][3].shipCount: 600 is outside 0..500"},
+        {{"/x/c1.dat", {}, 0, 0, "file not found"}, "/x/c1.dat: file not found"},
+        {{{}, {}, 0, 0, "short"}, "short"},
+        {{"scenario1/operation2.toml", {}, 7, 12, "'x' = 3000 is outside 0..2000"},
+         "scenario1/operation2.toml:7:12: 'x' = 3000 is outside 0..2000"},
+        {{"scenario1/operation2.toml", {}, 7, 0, "bad"}, "scenario1/operation2.toml:7: bad"},
+        {{"src/scenario2", {}, Problem::kWholeFile, 0, "missing"}, "src/scenario2:0: missing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.problem.text(), c.text);
 }

@@ -147,7 +147,7 @@ int runBuild(const std::vector<std::string>& args) {
         }
 
         // 1. compile
-        std::vector<std::string> warnings;
+        std::vector<Problem> warnings;
         Campaign c;
         try {
             c = loadSource(src, warnings);
@@ -155,7 +155,7 @@ int runBuild(const std::vector<std::string>& args) {
             std::cerr << e.what() << "\n";
             return failed("compile", named);
         }
-        for (const std::string& w : warnings) std::cerr << w << "\n";
+        for (const Problem& w : warnings) std::cerr << w << "\n";
         auto written = writeData(c, work.path);
         auto removed = removeStaleData(c, work.path, written);
         std::cout << "compiled " << c.size() << " scenario(s): " << written.size() << " data files";

@@ -15,14 +15,17 @@
 
 #include "state/FilesIo.h"
 #include "state/FilesUnitStage.h"
+#include "state/Problem.h"
 
 namespace qel::campaign {
 
 namespace fs = std::filesystem;
 
-// An error in a source file; the message starts with "file:line: ".
+// A problem in a source file, with its place (what() is its text:
+// "file:line:column: message").
 struct SourceError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit SourceError(Problem p) : std::runtime_error(p.text()), problem(std::move(p)) {}
+    Problem problem;
 };
 
 struct OperationSource {
@@ -45,10 +48,10 @@ using Campaign = std::map<int, ScenarioSource>;
 extern const char* const kSlotKeys[kSlots];
 
 // Reads every "scenario<n>" folder below srcDir. Throws SourceError. The second form also
-// collects warnings ("file:line:column: warning: ...") about what the game accepts but does not
-// show as written (names longer than the panel shows).
+// collects warnings (with their place; the message starts with "warning: ") about what the game
+// accepts but does not show as written (names longer than the panel shows).
 Campaign loadSource(const fs::path& srcDir);
-Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings);
+Campaign loadSource(const fs::path& srcDir, std::vector<Problem>& warnings);
 // Reads one source file held in memory; fileName is used in the messages.
 // Text that is not UTF-8 is refused before parsing (with how to convert a
 // file saved in Shift-JIS). Throws SourceError.

@@ -15,9 +15,9 @@ int runCompile(const std::vector<std::string>& args) {
         return 2;
     }
     try {
-        std::vector<std::string> warnings;
+        std::vector<Problem> warnings;
         Campaign c = loadSource(args[0], warnings);
-        for (const std::string& w : warnings) std::cerr << w << "\n";
+        for (const Problem& w : warnings) std::cerr << w << "\n";
         auto written = writeData(c, args[1]);
         for (const std::string& name : removeStaleData(c, args[1], written))
             std::cout << "removed " << name << " (no longer in the sources)\n";

@@ -73,8 +73,8 @@ void forNumbered(const toml::node& t, int lo, int hi, F f) {
 // A music name the game would not play is refused, as check refuses it.
 void requirePlayableMusic(const Text& name, const toml::node& v, const std::string& what, int lineOffset = 0) {
     if (!name.empty() && musicRelativePath(name).empty())
-        throw SourceError(whereText(v, lineOffset) + what + ": music file '" + name.toUtf8() + "' " +
-                          std::string(kMusicNameRule));
+        throw SourceError(
+            atText(v, lineOffset, what + ": music file '" + name.toUtf8() + "' " + std::string(kMusicNameRule)));
 }
 
 // The music name of a "&03" record.
@@ -135,24 +135,25 @@ TerrainData loadTerrain(const toml::node& v) {
     TerrainData t{};
     for (int j = 0; j < kMapCells; ++j) {
         const std::string& r = rows[static_cast<std::size_t>(j)];
-        std::string at = fileOf(v) + ":" + std::to_string(rowLines[static_cast<std::size_t>(j)]) +
-                         ":1: terrain row " + std::to_string(j + 1);
+        const int rowLine = rowLines[static_cast<std::size_t>(j)];
+        const std::string row = "terrain row " + std::to_string(j + 1);
         for (char c : r)
             if (static_cast<unsigned char>(c) >= 0x80)
-                throw SourceError(at + ": only the half-width digits 0..4 may be used (a full-width digit?)");
+                throw SourceError(Problem{fileOf(v), {}, rowLine, 1,
+                                          row + ": only the half-width digits 0..4 may be used (a full-width digit?)"});
         if (r.size() != kMapCells)
-            throw SourceError(at + " has " + std::to_string(r.size()) + " characters, needs 21 digits 0..4");
+            throw SourceError(Problem{fileOf(v), {}, rowLine, 1,
+                                      row + " has " + std::to_string(r.size()) + " characters, needs 21 digits 0..4"});
         for (int i = 0; i < kMapCells; ++i) {
             char c = r[static_cast<std::size_t>(i)];
             // The map knows kinds 0..4; any other value would be drawn and moved through as
             // something the author did not write.
             int kind = (c >= '0' && c <= '4') ? c - '0' : -1;
             if (kind < 0)
-                throw SourceError(fileOf(v) + ":" + std::to_string(rowLines[static_cast<std::size_t>(j)]) + ":" +
-                                  std::to_string(i + 1) + ": terrain row " + std::to_string(j + 1) +
-                                  ", column " + std::to_string(i + 1) + ": '" + c +
-                                  "' is not a terrain kind (digits 0..4: 0 space, 1 dust, 2 star cluster, "
-                                  "3 nebula, 4 asteroids)");
+                throw SourceError(Problem{fileOf(v), {}, rowLine, i + 1,
+                                          row + ", column " + std::to_string(i + 1) + ": '" + c +
+                                              "' is not a terrain kind (digits 0..4: 0 space, 1 dust, 2 star "
+                                              "cluster, 3 nebula, 4 asteroids)"});
             // Row j is y, column i is x: the picture looks like the map.
             t[static_cast<std::size_t>(i * kMapCells + j)] = static_cast<std::uint8_t>(kind);
         }
@@ -314,14 +315,15 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
     sc.number = number;
     fs::path main = dir / "scenario.toml";
     if (pathAbsent(main))
-        throw SourceError(main.string() + ":0: missing: every scenario folder needs its scenario.toml (" +
-                          (number == 0 ? std::string("ship types and commanders")
-                                       : std::string("title, description, ship types and commanders")) +
-                          ")");
+        throw SourceError(Problem{main.string(), {}, Problem::kWholeFile, 0,
+                                  "missing: every scenario folder needs its scenario.toml (" +
+                                      (number == 0 ? std::string("ship types and commanders")
+                                                   : std::string("title, description, ship types and commanders")) +
+                                      ")"});
     parseScenarioSource(readText(main), main.string(), sc);
     Problem listError;
     const auto entries = listFolder(dir, &listError);
-    if (!entries) throw SourceError(listError.text());
+    if (!entries) throw SourceError(Problem{listError.file, {}, Problem::kWholeFile, 0, listError.message});
     for (const FolderEntry& e : *entries) {
         std::string name = e.path.filename().string();
         if (name == "scenario.toml") continue;
@@ -330,34 +332,37 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
             "operation", 1);
         if (!k) {
             if (e.path.extension() == ".toml")
-                throw SourceError(e.path.string() + ":0: not a scenario.toml or operation<k>.toml file");
+                throw SourceError(Problem{e.path.string(), {}, Problem::kWholeFile, 0,
+                                          "not a scenario.toml or operation<k>.toml file"});
             continue;
         }
         int op = (*k)[0];
         if (op < 1 || op > 20)
-            throw SourceError(e.path.string() + ":0: operation numbers are 1..20 (the game plays no more)");
+            throw SourceError(Problem{e.path.string(), {}, Problem::kWholeFile, 0,
+                                      "operation numbers are 1..20 (the game plays no more)"});
         sc.operations[op] = parseOperationSource(readText(e.path), e.path.string());
     }
     // Operations are played from 1 upward: a gap ends the campaign there.
     int expected = 1;
     for (const auto& [k, op] : sc.operations) {
         if (k != expected)
-            throw SourceError((dir / ("operation" + std::to_string(expected) + ".toml")).string() +
-                              ":0: missing: operations are numbered 1.." +
-                              std::to_string(sc.operations.rbegin()->first) + " without gaps");
+            throw SourceError(Problem{(dir / ("operation" + std::to_string(expected) + ".toml")).string(), {},
+                                      Problem::kWholeFile, 0,
+                                      "missing: operations are numbered 1.." +
+                                          std::to_string(sc.operations.rbegin()->first) + " without gaps"});
         ++expected;
     }
     if (number == 0 && (sc.info || !sc.operations.empty()))
-        throw SourceError(dir.string() +
-                          ":0: scenario0 is never played: it holds only the ship types and commanders shared "
-                          "through un0.dat (no title, no operations); number a playable scenario " +
-                          limits::kScenario.rangeText());
+        throw SourceError(Problem{dir.string(), {}, Problem::kWholeFile, 0,
+                                  "scenario0 is never played: it holds only the ship types and commanders shared "
+                                  "through un0.dat (no title, no operations); number a playable scenario " +
+                                      limits::kScenario.rangeText()});
     if (number >= 1 && sc.operations.empty())
-        throw SourceError((dir / "operation1.toml").string() +
-                          ":0: missing: a scenario needs at least operation1.toml");
+        throw SourceError(Problem{(dir / "operation1.toml").string(), {}, Problem::kWholeFile, 0,
+                                  "missing: a scenario needs at least operation1.toml"});
     if (number >= 1 && !sc.info)
-        throw SourceError(main.string() +
-                          ":1:1: no 'title': the scenario could not be chosen in the new-game dialog");
+        throw SourceError(Problem{main.string(), {}, 1, 1,
+                                  "no 'title': the scenario could not be chosen in the new-game dialog"});
     return sc;
 }
 
@@ -371,7 +376,7 @@ void parseScenarioSource(std::string_view text, const std::string& fileName, Sce
     loadScenarioRoot(parseText(text, fileName), sc);
 }
 
-Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings) {
+Campaign loadSource(const fs::path& srcDir, std::vector<Problem>& warnings) {
     WarningSink sink(&warnings);
     return loadSource(srcDir);
 }
@@ -380,17 +385,18 @@ Campaign loadSource(const fs::path& srcDir) {
     Campaign c;
     const PathInfo src = inspectPath(srcDir);
     if (!src.folder())
-        throw SourceError(srcDir.string() + ":0: " + (src.absent() || src.file() ? "not a folder" : src.problem));
+        throw SourceError(Problem{srcDir.string(), {}, Problem::kWholeFile, 0,
+                                  src.absent() || src.file() ? std::string("not a folder") : src.problem});
     Problem listError;
     const auto entries = listFolder(srcDir, &listError);
-    if (!entries) throw SourceError(listError.text());
+    if (!entries) throw SourceError(Problem{listError.file, {}, Problem::kWholeFile, 0, listError.message});
     for (const FolderEntry& e : *entries) {
         std::string name = e.path.filename().string();
         auto n = parseNumberedName(name + ".dat", "scenario", 1);
         if (!e.info.folder()) {
             // A scenario folder that cannot be entered is named, not skipped.
             if (n && e.info.kind == PathKind::Unreachable)
-                throw SourceError(e.path.string() + ":0: " + e.info.problem);
+                throw SourceError(Problem{e.path.string(), {}, Problem::kWholeFile, 0, e.info.problem});
             continue;
         }
         if (!n) {
@@ -399,19 +405,20 @@ Campaign loadSource(const fs::path& srcDir) {
             std::transform(lower.begin(), lower.end(), lower.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             if (lower.starts_with("scenario"))
-                throw SourceError(e.path.string() +
-                                  ":0: not read: scenario folders are named scenario<n> in lower case, n " +
-                                  limits::kScenario.rangeText() +
-                                  " (or 0 for the shared un0.dat) without leading zeros (scenario3)");
+                throw SourceError(Problem{e.path.string(), {}, Problem::kWholeFile, 0,
+                                          "not read: scenario folders are named scenario<n> in lower case, n " +
+                                              limits::kScenario.rangeText() +
+                                              " (or 0 for the shared un0.dat) without leading zeros (scenario3)"});
             continue;
         }
         // Scenarios 1..99 are played; scenario0 only supplies the shared un0.dat.
         if ((*n)[0] != 0 && !limits::kScenario.contains((*n)[0]))
-            throw SourceError(e.path.string() + ":0: scenario numbers are " + limits::kScenario.rangeText() +
-                              " (and scenario0 for the shared un0.dat)");
+            throw SourceError(Problem{e.path.string(), {}, Problem::kWholeFile, 0,
+                                      "scenario numbers are " + limits::kScenario.rangeText() +
+                                          " (and scenario0 for the shared un0.dat)"});
         c[(*n)[0]] = loadScenario(e.path, (*n)[0]);
     }
-    if (c.empty()) throw SourceError(srcDir.string() + ":0: no scenario<n> folders");
+    if (c.empty()) throw SourceError(Problem{srcDir.string(), {}, Problem::kWholeFile, 0, "no scenario<n> folders"});
     return c;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Warnings of the source being read (values the game accepts but does not show as written).
 // Set by the public entry points for the time of one load.
-thread_local std::vector<std::string>* tWarnings = nullptr;
+thread_local std::vector<Problem>* tWarnings = nullptr;
 
 }  // namespace
 
@@ -26,15 +26,15 @@ int lineOf(const toml::node& v) {
     return static_cast<int>(v.source().begin.line);
 }
 
-std::string where(const toml::node& v) {
-    return fileOf(v) + ":" + std::to_string(lineOf(v)) + ":" + std::to_string(v.source().begin.column) + ": ";
+Problem at(const toml::node& v, std::string message) {
+    return Problem{fileOf(v), {}, lineOf(v), static_cast<int>(v.source().begin.column), std::move(message)};
 }
 
 void warn(const toml::node& v, const std::string& msg) {
-    if (tWarnings) tWarnings->push_back(where(v) + "warning: " + msg);
+    if (tWarnings) tWarnings->push_back(at(v, "warning: " + msg));
 }
 
-WarningSink::WarningSink(std::vector<std::string>* w) : saved(tWarnings) {
+WarningSink::WarningSink(std::vector<Problem>* w) : saved(tWarnings) {
     if (w) tWarnings = w;
 }
 
@@ -43,7 +43,7 @@ WarningSink::~WarningSink() {
 }
 
 [[noreturn]] void fail(const toml::node& v, const std::string& msg) {
-    throw SourceError(where(v) + msg);
+    throw SourceError(at(v, msg));
 }
 
 std::string keyText(const toml::key& k) {
@@ -102,27 +102,26 @@ std::uint8_t getFlag(const toml::node& t, const std::string& key) {
     return static_cast<std::uint8_t>(getInt(t, key, 0, 255, 0));
 }
 
-// "file:line:column: " of a text: a line of a multi-line string starts at column 1; other
-// texts at their value.
-std::string whereText(const toml::node& v, int lineOffset) {
-    return fileOf(v) + ":" + std::to_string(lineOf(v) + lineOffset) + ":" +
-           std::to_string(lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column)) + ": ";
+// A problem in a text: a line of a multi-line string starts at column 1; other texts at their
+// value.
+Problem atText(const toml::node& v, int lineOffset, std::string message) {
+    return Problem{fileOf(v), {}, lineOf(v) + lineOffset,
+                   lineOffset > 0 ? 1 : static_cast<int>(v.source().begin.column), std::move(message)};
 }
 
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset) {
     auto sjis = utf8ToSjis(utf8);
-    // A line of a multi-line string starts at column 1; other texts at their value.
-    std::string at = whereText(v, lineOffset);
+    auto place = [&](std::string message) { return atText(v, lineOffset, std::move(message)); };
     if (!sjis) {
         std::string bad = firstCharWithoutSjis(utf8);
-        throw SourceError(at + what + ": the character '" + bad + "' (" + codePointOf(bad) +
-                          ") has no Shift-JIS (CP932) form; replace it in: " + utf8);
+        throw SourceError(place(what + ": the character '" + bad + "' (" + codePointOf(bad) +
+                                ") has no Shift-JIS (CP932) form; replace it in: " + utf8));
     }
     if (sjis->size() > 255)
-        throw SourceError(at + what + ": " + std::to_string(sjis->size()) +
-                          " bytes in Shift-JIS, at most 255: shorten it by " +
-                          std::to_string(sjis->size() - 255) +
-                          " bytes (a full-width character takes 2), or split it into two lines");
+        throw SourceError(place(what + ": " + std::to_string(sjis->size()) +
+                                " bytes in Shift-JIS, at most 255: shorten it by " +
+                                std::to_string(sjis->size() - 255) +
+                                " bytes (a full-width character takes 2), or split it into two lines"));
     Text t;
     t.setSjis(*sjis);
     return t;
@@ -144,8 +143,7 @@ void checkUtf8(std::string_view text, const std::string& fileName) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = utf8SequenceAt(text, i);
         if (n == 0) {
-            std::string msg = fileName + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                              ": the file is not UTF-8 text";
+            std::string msg = "the file is not UTF-8 text";
             if (looksLikeSjis(text))
                 msg +=
                     "; it looks like Shift-JIS (CP932). Save it as UTF-8, or convert it with: iconv -f "
@@ -156,7 +154,7 @@ void checkUtf8(std::string_view text, const std::string& fileName) {
                     " (byte " + std::to_string(static_cast<unsigned char>(text[i])) +
                     " here). Save it as UTF-8; a file in Shift-JIS converts with: iconv -f CP932 -t UTF-8 " +
                     fileName + " > NEW";
-            throw SourceError(msg);
+            throw SourceError(Problem{fileName, {}, line, column, msg});
         }
         if (text[i] == '\n') {
             ++line;
@@ -175,16 +173,16 @@ toml::table parseText(std::string_view text, const std::string& fileName) {
     try {
         return toml::parse(text, fileName);
     } catch (const toml::parse_error& e) {
-        const auto& at = e.source().begin;
-        throw SourceError(fileName + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-                          std::string(e.description()));
+        const auto& begin = e.source().begin;
+        throw SourceError(Problem{fileName, {}, static_cast<int>(begin.line), static_cast<int>(begin.column),
+                                  std::string(e.description())});
     }
 }
 
 std::string readText(const fs::path& p) {
     Problem problem;
     auto bytes = readFileBytes(p, &problem);
-    if (!bytes) throw SourceError(p.string() + ":0: " + problem.text());
+    if (!bytes) throw SourceError(Problem{p.string(), {}, Problem::kWholeFile, 0, problem.text()});
     return std::string(bytes->begin(), bytes->end());
 }
 

@@ -22,16 +22,16 @@ inline const char* const kSideKeys[kSides] = {"own", "enemy"};
 
 std::string fileOf(const toml::node& v);
 int lineOf(const toml::node& v);
-// "file:line:column: " of a value, the place an editor jumps to.
-std::string where(const toml::node& v);
+// A problem at a value: its file, line and column, the place an editor jumps to.
+Problem at(const toml::node& v, std::string message);
 
 // A warning about a value the game accepts but does not show as written,
 // collected while a WarningSink is alive on this thread.
 void warn(const toml::node& v, const std::string& msg);
 
 struct WarningSink {
-    std::vector<std::string>* saved;
-    explicit WarningSink(std::vector<std::string>* w);
+    std::vector<Problem>* saved;
+    explicit WarningSink(std::vector<Problem>* w);
     ~WarningSink();
     WarningSink(const WarningSink&) = delete;
     WarningSink& operator=(const WarningSink&) = delete;
@@ -78,11 +78,11 @@ long long getLimited(const toml::node& t, const std::string& key, const ValueLim
 // A switch: true/false, or a byte value as it stands in the file.
 std::uint8_t getFlag(const toml::node& t, const std::string& key);
 
+// A problem at a text value (a line offset counts lines of a multi-line string).
+Problem atText(const toml::node& v, int lineOffset, std::string message);
 // A text in Shift-JIS of at most 255 bytes; `what` names it in the messages.
 // lineOffset > 0 is a line of a multi-line string (its place is column 1 of
 // that line).
-// "file:line:column: " of a text value (a line offset counts lines of a multi-line string).
-std::string whereText(const toml::node& v, int lineOffset = 0);
 Text toText(const std::string& utf8, const toml::node& v, const std::string& what, int lineOffset = 0);
 Text getText(const toml::node& t, const std::string& key);
 
