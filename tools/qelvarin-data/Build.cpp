@@ -169,8 +169,8 @@ int runBuild(const std::vector<std::string>& args) {
         std::cout << "built " << a.written.size() << " icon and music files\n";
 
         // 3. check
-        const std::vector<std::string> problems = checkFolder(work.path);
-        for (const std::string& p : problems) std::cout << p << "\n";
+        const std::vector<Problem> problems = checkFolder(work.path);
+        for (const Problem& p : problems) std::cout << p << "\n";
         if (!problems.empty()) return failed("check (" + std::to_string(problems.size()) + " problems)", named);
         std::cout << "check: OK\n";
 

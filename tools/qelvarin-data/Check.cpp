@@ -36,7 +36,7 @@ class Checker {
 public:
     explicit Checker(fs::path dir) : dir_(std::move(dir)) {}
 
-    std::vector<std::string> problems;
+    std::vector<Problem> problems;
 
     void run() {
         std::set<int> scenarios;
@@ -67,8 +67,7 @@ private:
     // One problem; a field that came from a source also names its source place.
     void add(const std::string& file, const std::string& field, const std::string& msg) {
         std::string place = qel::data::sourcePlace(file, field);
-        problems.push_back(file + ": " + field + ": " + msg +
-                           (place.empty() ? "" : " [source: " + place + "]"));
+        problems.push_back(Problem{file, field, 0, 0, place.empty() ? msg : msg + " [source: " + place + "]"});
     }
 
     // The bytes of a file of the folder. An absent file adds `ifMissing` when
@@ -572,12 +571,12 @@ void printCheckHelp() {
         "status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
 }
 
-std::vector<std::string> checkFolder(const fs::path& dir) {
+std::vector<Problem> checkFolder(const fs::path& dir) {
     Checker ch(dir);
     try {
         ch.run();
     } catch (const std::exception& e) {
-        ch.problems.push_back(std::string("-: -: ") + e.what());
+        ch.problems.push_back(Problem{"-", "-", 0, 0, e.what()});
     }
     return ch.problems;
 }
@@ -592,8 +591,8 @@ int runCheck(const std::vector<std::string>& args) {
                   << "\n";
         return 1;
     }
-    const std::vector<std::string> problems = checkFolder(args[0]);
-    for (const std::string& p : problems) std::cout << p << "\n";
+    const std::vector<Problem> problems = checkFolder(args[0]);
+    for (const Problem& p : problems) std::cout << p << "\n";
     if (!problems.empty()) return 1;
     std::cout << "OK\n";
     return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "state/Problem.h"
+
 namespace qel::data {
 
 // dump FILE [--type T] [--no-ships]: any file of the game as JSON.
@@ -21,7 +23,7 @@ void printDecompileHelp();
 int runCheck(const std::vector<std::string>& args);
 void printCheckHelp();
 // The problems check reports for a folder (empty when none).
-std::vector<std::string> checkFolder(const std::filesystem::path& dir);
+std::vector<Problem> checkFolder(const std::filesystem::path& dir);
 // build SRC DIR: compile, assets and check into a temporary folder; DIR is
 // replaced only when all three succeeded.
 int runBuild(const std::vector<std::string>& args);
