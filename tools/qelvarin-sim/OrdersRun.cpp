@@ -115,7 +115,11 @@ ScriptedOrder parseEntry(const nlohmann::json& e, std::size_t index) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error) {
+std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, Problem* problem) {
+    auto fail = [&](std::string field, std::string why) -> std::optional<std::vector<ScriptedOrder>> {
+        report(problem, Problem{{}, std::move(field), 0, 0, std::move(why)});
+        return std::nullopt;
+    };
     // The parse follows the entries of the top-level array and the field of
     // each, so that a number too large for a double (1e400, a 400-digit
     // integer), which the library reports as out of range while parsing, is
@@ -136,41 +140,30 @@ std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, s
     try {
         doc = nlohmann::json::parse(text, follow);
     } catch (const nlohmann::json::out_of_range& e) {
-        if (error) {
-            *error = std::string("not JSON: ") + e.what();
-            if (array)
-                *error = "entry " + std::to_string(entriesDone) + ": " +
-                         (field.empty() ? std::string() : "\"" + field + "\": ") + *error;
-        }
-        return std::nullopt;
+        const std::string why = std::string("not JSON: ") + e.what();
+        if (!array) return fail({}, why);
+        return fail("entry " + std::to_string(entriesDone),
+                    (field.empty() ? std::string() : "\"" + field + "\": ") + why);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors give their line and column.
-        if (error) *error = std::string("not JSON: ") + e.what();
-        return std::nullopt;
+        return fail({}, std::string("not JSON: ") + e.what());
     }
-    if (!doc.is_array()) {
-        if (error) *error = "not a JSON array of orders";
-        return std::nullopt;
-    }
+    if (!doc.is_array()) return fail({}, "not a JSON array of orders");
     std::vector<ScriptedOrder> orders;
     for (std::size_t i = 0; i < doc.size(); ++i) {
         try {
             orders.push_back(parseEntry(doc[i], i));
         } catch (const std::string& why) {
-            if (error) *error = "entry " + std::to_string(i) + ": " + why;
-            return std::nullopt;
+            return fail("entry " + std::to_string(i), why);
         } catch (const nlohmann::json::exception& e) {
             // The checks above leave no library error reachable; one that slips
             // through still names the entry instead of ending the program.
-            if (error) *error = "entry " + std::to_string(i) + ": " + e.what();
-            return std::nullopt;
+            return fail("entry " + std::to_string(i), e.what());
         }
-        if (i > 0 && orders[i].tick < orders[i - 1].tick) {
-            if (error)
-                *error = "entry " + std::to_string(i) + ": tick " + std::to_string(orders[i].tick) +
-                         " comes before the tick of the entry before it; the orders must be sorted by tick";
-            return std::nullopt;
-        }
+        if (i > 0 && orders[i].tick < orders[i - 1].tick)
+            return fail("entry " + std::to_string(i),
+                        "tick " + std::to_string(orders[i].tick) +
+                            " comes before the tick of the entry before it; the orders must be sorted by tick");
     }
     return orders;
 }
@@ -179,9 +172,12 @@ std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::
                                                          Problem* problem) {
     auto bytes = readFileBytes(path, problem, kMaxOrdersFileBytes);
     if (!bytes) return std::nullopt;
-    std::string why;
+    Problem why;
     auto orders = parseOrders(std::string(bytes->begin(), bytes->end()), &why);
-    if (!orders) report(problem, Problem{path.filename().string(), {}, 0, 0, why});
+    if (!orders) {
+        why.file = path.filename().string();
+        report(problem, std::move(why));
+    }
     return orders;
 }
 

@@ -29,7 +29,7 @@ struct ScriptedOrder {
 // for a malformed file.
 std::optional<std::vector<ScriptedOrder>> readOrdersFile(const std::filesystem::path& path,
                                                          Problem* problem);
-std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, std::string* error);
+std::optional<std::vector<ScriptedOrder>> parseOrders(const std::string& text, Problem* problem);
 
 // A warning of one run: what happened ("entry 3 (attack at tick 200, slot
 // 1) skipped") and why. A series counts equal warnings once, with the seeds
