@@ -46,7 +46,28 @@ expect() {
         failures=$((failures + 1))
     fi
 }
+# expect_advice NAME PATTERN: check must pass (advice is no failure) and print
+# a warning line matching PATTERN.
+expect_advice() {
+    local name=$1 pattern=$2 out rc=0
+    out=$("$DATA" check "$TMP/case") || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "FAIL [$name]: exit $rc, expected 0 (advice only); output: $out" >&2
+        failures=$((failures + 1))
+    elif ! grep -qE -- "$pattern" <<< "$out"; then
+        echo "FAIL [$name]: no line matches '$pattern'; output:" >&2
+        echo "$out" >&2
+        failures=$((failures + 1))
+    fi
+}
 # Edits a source file with sed, compiles and expects: src_case NAME FILE SED PATTERN
+# (src_advice: the same, expecting advice only).
+src_advice() {
+    fresh_source
+    sed -i -e "$3" "$TMP/src/$2"
+    build_case
+    expect_advice "$1" "$4"
+}
 src_case() {
     fresh_source
     sed -i -e "$3" "$TMP/src/$2"
@@ -78,10 +99,10 @@ src_case "own flagship not in play" scenario1/operation1.toml '/^units.flagship 
     '^d1_1\.dat: unit\[0\]\[0\]\.inUse: the own flagship fleet is not in play'
 src_case "enemy commander cannot lead" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 0/' \
     '^d1_1\.dat: unit\[1\]\[1\]\.commander: commander 3 has leadership 0'
-src_case "leadership beyond the advice" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 600/' \
-    '^un1\.dat: roster\[1\]\[3\]\.leadership: 600 is outside the advised 0\.\.500 \(advice: nobody can lead more than 500 ships; the game accepts 0\.\.10000\) \[source: scenario1/scenario\.toml \[commanders\.enemy\.3\] leadership\]$'
-src_case "turn rate beyond the advice" scenario1/scenario.toml '0,/^turn_rate = [0-9]*$/s//turn_rate = 400/' \
-    '^un1\.dat: shipType\[1\]\.turnRate: 400 is outside the advised 0\.\.360 \(advice: .*\[source: scenario1/scenario\.toml \[ship_types\.1\] turn_rate\]$'
+src_advice "leadership beyond the advice" scenario1/scenario.toml '/^name = "オット・ライム"/,/^leadership/s/^leadership = 100/leadership = 600/' \
+    '^un1\.dat: roster\[1\]\[3\]\.leadership: warning: 600 is outside the advised 0\.\.500 \(nobody can lead more than 500 ships; the game accepts 0\.\.10000\) \[source: scenario1/scenario\.toml \[commanders\.enemy\.3\] leadership\]$'
+src_advice "turn rate beyond the advice" scenario1/scenario.toml '0,/^turn_rate = [0-9]*$/s//turn_rate = 400/' \
+    '^un1\.dat: shipType\[1\]\.turnRate: warning: 400 is outside the advised 0\.\.360 \(.*\[source: scenario1/scenario\.toml \[ship_types\.1\] turn_rate\]$'
 src_case "commander never made available" scenario1/operation2.toml '/^&083$/d' \
     '^d1_2\.dat: unit\[0\]\[2\]\.commander: commander 3 is not available'
 src_case "&08 with a bad number" scenario1/operation4.toml 's/^&084$/\&0825/' \
@@ -112,13 +133,12 @@ src_case "&08 with a blank before the number" scenario1/operation2.toml 's/^&083
     '^e1_2_1\.dat: record [0-9]+: .*write the number right after the command'
 src_case "indented script line" scenario1/operation1.toml 's/^&02副官/  \&02副官/' \
     "^e1_1_1\\.dat: record [0-9]+: unknown script command '  &' \\(a line must start with its command"
-src_case "epilogue without &04" scenario1/operation2.toml '/^epilogue = /{n;/^&04$/d}' \
-    '^e1_2_2\.dat: record 2: writes text while no screen is shown.*put "&04" before it'
-# Every problem of that script is reported, the click after the text too, with its source place.
-expect "epilogue without &04: the click as well" \
-    '^e1_2_2\.dat: record 3: waits for a click while no screen is shown.*\[source: scenario1/operation2\.toml epilogue, line 3'
-src_case "briefing hides the star map before a click" scenario1/operation2.toml '0,/^&01$/s//\&05\n\&01/' \
-    '^e1_2_1\.dat: record [0-9]+: waits for a click while no screen is shown: the player cannot go on'
+# The game brings the star map up by itself for a text or a click while no
+# screen is shown: advice, once per script, with its source place.
+src_advice "epilogue without &04" scenario1/operation2.toml '/^epilogue = /{n;/^&04$/d}' \
+    '^e1_2_2\.dat: record 2: warning: writes text while no screen is shown: the game brings up the star-map panel.*start the script with "&04".*\[source: scenario1/operation2\.toml epilogue, record 2'
+src_advice "briefing hides the star map before a click" scenario1/operation2.toml '0,/^&01$/s//\&05\n\&01/' \
+    '^e1_2_1\.dat: record [0-9]+: warning: waits for a click while no screen is shown: the game brings up the star-map panel'
 src_case "commander missing from the roster" scenario1/operation1.toml 's/ships = 30, heading = 0, commander = 5 }/ships = 30, heading = 0, commander = 17 }/' \
     '^d1_1\.dat: unit\[1\]\[2\]\.commander: commander 17 has leadership 0 .*no commander 17 on this side'
 src_case "&12 with a scene that does nothing" scenario1/operation1.toml 's/^&121$/\&129/' \

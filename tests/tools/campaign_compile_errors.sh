@@ -53,10 +53,10 @@ case_ "terrain with a row missing" $op "${row}d" \
 
 line=$(line_of $op '^fleet_ship_type')
 case_ "misspelt side key lists the keys" $op "${line}s/fleet_ship_type/fleet_shiptype/" \
-    "operation1\\.toml:$line:[0-9]+: unknown key 'fleet_shiptype' \\(allowed here: flagship, all_fleets, .*fleet_ship_type"
+    "operation1\\.toml:$line:[0-9]+: unknown key 'fleet_shiptype'; did you mean 'fleet_ship_type'\\? \\(allowed here: flagship, all_fleets, .*fleet_ship_type"
 line=$(line_of $op '^units.fleet1 ')
 case_ "misspelt unit key lists the keys" $op "${line}s/ships =/ship =/" \
-    "operation1\\.toml:$line:[0-9]+: unknown key 'ship' \\(allowed here: x, y, ships, heading, commander"
+    "operation1\\.toml:$line:[0-9]+: unknown key 'ship'; did you mean 'ships'\\? \\(allowed here: x, y, ships, heading, commander"
 
 line=$(line_of $op '^&02')
 case_ "emoji in a briefing" $op "${line}s/\$/😀/" \

@@ -169,10 +169,12 @@ int runBuild(const std::vector<std::string>& args) {
         std::cout << "built " << a.written.size() << " icon and music files\n";
 
         // 3. check
-        const std::vector<Problem> problems = checkFolder(work.path);
-        for (const Problem& p : problems) std::cout << p << "\n";
-        if (!problems.empty()) return failed("check (" + std::to_string(problems.size()) + " problems)", named);
-        std::cout << "check: OK\n";
+        const CheckReport report = checkFolder(work.path, src);
+        for (const Problem& p : report.problems) std::cout << p << "\n";
+        for (const Problem& advice : report.advice) std::cerr << advice << "\n";
+        if (!report.problems.empty())
+            return failed("check (" + std::to_string(report.problems.size()) + " problems)", named);
+        std::cout << (report.advice.empty() ? "check: OK\n" : "check: OK (with warnings)\n");
 
         // 4. into place: the old folder is moved aside, the new one renamed to its name.
         fs::path old;

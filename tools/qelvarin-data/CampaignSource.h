@@ -56,6 +56,9 @@ Campaign loadSource(const fs::path& srcDir, std::vector<Problem>& warnings);
 // Text that is not UTF-8 is refused before parsing (with how to convert a
 // file saved in Shift-JIS). Throws SourceError.
 OperationSource parseOperationSource(std::string_view text, const std::string& fileName);
+// The source line of each record of an operation file's "briefing" or
+// "epilogue" (empty when the file or the key cannot be read).
+std::vector<int> scriptRecordLines(const fs::path& operationFile, const std::string& key);
 void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc);
 // Writes every file of the campaign into dir (created when missing).
 // Returns the names of the files written. Throws std::runtime_error.

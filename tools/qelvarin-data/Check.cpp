@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "CampaignSource.h"
 #include "Commands.h"
 #include "SourcePlace.h"
+#include "Suggest.h"
 #include "state/Bmp.h"
 #include "state/ByteIO.h"
 #include "state/MusicName.h"
@@ -23,20 +25,50 @@ namespace qel::campaign {
 
 namespace {
 
-// The first characters of a record as a one-line text for a message.
-std::string printable(const std::string& sjis) {
-    Text t;
-    t.setSjis(sjis);
+// The first n characters of a UTF-8 text, control characters shown as '?'.
+std::string firstCharacters(const std::string& utf8, std::size_t n) {
     std::string out;
-    for (char c : t.toUtf8()) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    for (std::size_t i = 0; i < utf8.size() && n > 0; --n) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        out += c < 0x20 || c == 0x7F ? std::string("?") : utf8.substr(i, len);
+        i += len;
+    }
     return out;
 }
 
+// Why a record is no script command, and what was likely meant.
+std::string unknownCommandMessage(const std::string& utf8) {
+    if (!utf8.empty() && (utf8[0] == ' ' || utf8[0] == '\t'))
+        return "unknown script command '" + firstCharacters(utf8, 3) +
+               "' (a line must start with its command: remove the blanks in front)";
+    // The command as written: '&' and the digits after it, half- or full-width.
+    bool fullWidth = false;
+    const std::string half = halfWidth(utf8, &fullWidth);
+    std::size_t end = half.empty() || half[0] != '&' ? 0 : 1;
+    while (end < half.size() && end < 3 && std::isdigit(static_cast<unsigned char>(half[end]))) ++end;
+    std::string message = "unknown script command '" + firstCharacters(utf8, end >= 2 ? end : 3) + "'";
+    const std::string code = half.substr(0, end);
+    if (fullWidth && scriptCommandOf(code) != ScriptCommand::Unknown)
+        return message + " (full-width characters: write the half-width '" + code + "')";
+    // "&2" for "&02": a one-digit command.
+    if (code.size() == 2) {
+        const std::string padded = "&0" + code.substr(1);
+        if (scriptCommandOf(padded) != ScriptCommand::Unknown)
+            return message + " (did you mean '" + padded + "'? commands have two digits)";
+    }
+    return message + " (known: " + knownScriptCommands() + ")";
+}
+
+// Units of one side closer than this start with their ships on top of each other.
+constexpr int kStackedDistance = 60;
+
 class Checker {
 public:
-    explicit Checker(fs::path dir) : dir_(std::move(dir)) {}
+    Checker(fs::path dir, fs::path sources) : dir_(std::move(dir)), sources_(std::move(sources)) {}
 
     std::vector<Problem> problems;
+    std::vector<Problem> advice;
 
     void run() {
         std::set<int> scenarios;
@@ -62,12 +94,19 @@ public:
 
 private:
     fs::path dir_;
+    fs::path sources_;  // the campaign sources the folder was built from; empty when unknown
     std::set<std::string> musicChecked_;
 
-    // One problem; a field that came from a source also names its source place.
+    // A problem or advice; a field that came from a source also names its source place.
+    Problem located(const std::string& file, const std::string& field, const std::string& msg) const {
+        std::string place = qel::data::sourcePlace(file, field, sources_);
+        return Problem{file, field, 0, 0, place.empty() ? msg : msg + " [source: " + place + "]"};
+    }
     void add(const std::string& file, const std::string& field, const std::string& msg) {
-        std::string place = qel::data::sourcePlace(file, field);
-        problems.push_back(Problem{file, field, 0, 0, place.empty() ? msg : msg + " [source: " + place + "]"});
+        problems.push_back(located(file, field, msg));
+    }
+    void advise(const std::string& file, const std::string& field, const std::string& msg) {
+        advice.push_back(located(file, field, "warning: " + msg));
     }
 
     // The bytes of a file of the folder. An absent file adds `ifMissing` when
@@ -177,12 +216,7 @@ private:
             const ScriptCommand cmd = scriptCommandOf(s);
             std::string_view arg = scriptArgument(s);
             if (cmd == ScriptCommand::Unknown) {
-                std::string code(s.substr(0, 3));
-                bool blank = !code.empty() && (code[0] == ' ' || code[0] == '\t');
-                add(name, field,
-                    "unknown script command '" + printable(code) + "'" +
-                        (blank ? " (a line must start with its command: remove the blanks in front)"
-                               : " (known: " + knownScriptCommands() + ")"));
+                add(name, field, unknownCommandMessage(t.toUtf8()));
                 continue;
             }
             if (cmd == ScriptCommand::EndScript) break;
@@ -195,16 +229,17 @@ private:
             previous = cmd;
             if (cmd == ScriptCommand::ShowScene) scene = true;
             if (cmd == ScriptCommand::HideScreens) scene = false;
-            // Every such record is reported: a text and a click after it are two faults.
+            // The game brings the star-map panel up by itself for a text or a click while no
+            // screen is shown, so the player sees it and can go on; it is advice, since that
+            // is seldom the scene change the author meant. Said once per script.
             if ((cmd == ScriptCommand::WaitForClick || cmd == ScriptCommand::WriteText ||
                  cmd == ScriptCommand::WriteStrength) &&
                 !scene) {
-                add(name, field,
-                    cmd == ScriptCommand::WaitForClick
-                        ? "waits for a click while no screen is shown: the player cannot go on "
-                          "(put \"&04\" before it)"
-                        : "writes text while no screen is shown: the player never sees it "
-                          "(put \"&04\" before it)");
+                advise(name, field,
+                       std::string(cmd == ScriptCommand::WaitForClick ? "waits for a click" : "writes text") +
+                           " while no screen is shown: the game brings up the star-map panel here to show "
+                           "it (start the script with \"&04\" to choose the scene yourself)");
+                scene = true;
             }
             if (cmd == ScriptCommand::SetMusic) {
                 Text m;
@@ -293,6 +328,12 @@ private:
                 add(stageFileName(n, k), "-",
                     "missing: operation " + std::to_string(k) + " of " + std::to_string(count) +
                         " has no stage file");
+                // Its scripts are still read when they are there, so that a commander who joins
+                // in them is not reported again as unavailable in a later operation.
+                if (!pathAbsent(dir_ / scriptFileName(n, k, 1))) checkScript(n, k, 1, status, scene);
+                scene = false;
+                if (!pathAbsent(dir_ / scriptFileName(n, k, 2)) && checkScript(n, k, 2, status, scene).endsCampaign)
+                    ended = true;
                 continue;
             }
             if (ended)
@@ -318,10 +359,11 @@ private:
         for (const RecordField& f : table) {
             const int v = words[static_cast<size_t>(f.word)];
             if (f.limit->advised(v)) continue;
-            add(file, record + std::string(f.name),
-                std::to_string(v) + " is outside the advised " + f.limit->advisedText() +
-                    " (advice: " + std::string(f.limit->advice) + "; the game accepts " +
-                    f.limit->rangeText() + ")");
+            // Built from sources, compile has already said so at the source line.
+            if (!sources_.empty()) continue;
+            advise(file, record + std::string(f.name),
+                   std::to_string(v) + " is outside the advised " + f.limit->advisedText() + " (" +
+                       std::string(f.limit->advice) + "; the game accepts " + f.limit->rangeText() + ")");
         }
     }
 
@@ -333,6 +375,46 @@ private:
             for (int i = 1; i <= kRosterSize; ++i)
                 checkAdvice(file, "roster[" + std::to_string(side) + "][" + std::to_string(i) + "].",
                             fields::kCommander, u.rosters[static_cast<size_t>(side)][static_cast<size_t>(i)].w);
+    }
+
+    // Advice on the start of a battle: units set up on top of each other, units
+    // that start within firing range of an enemy, a time limit that decides nothing.
+    void lintStart(const std::string& name, const StageFileData& st) {
+        struct Placed {
+            int side, slot, x, y;
+        };
+        std::vector<Placed> placed;
+        for (int s = 0; s < kSides; ++s)
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const StageUnitEntry& e = st.units[static_cast<size_t>(s)][static_cast<size_t>(slot)];
+                if (e.inUse == 1) placed.push_back({s, slot, e.x, e.y});
+            }
+        auto field = [](const Placed& p) {
+            return "unit[" + std::to_string(p.side) + "][" + std::to_string(p.slot) + "]";
+        };
+        auto unitName = [](const Placed& p) {
+            return std::string(p.side == 0 ? "the own " : "the enemy's ") + kSlotKeys[p.slot];
+        };
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                const Placed &a = placed[i], &b = placed[j];
+                const double d = std::hypot(a.x - b.x, a.y - b.y);
+                const std::string apart = std::to_string(static_cast<int>(d));
+                if (a.side == b.side && d < kStackedDistance)
+                    advise(name, field(b) + ".x",
+                           unitName(b) + " starts " + apart + " from " + unitName(a) + ": their ships overlap (set "
+                           "them at least " + std::to_string(kStackedDistance) + " apart)");
+                else if (a.side != b.side && d < kFleetRange)
+                    advise(name, field(b) + ".x",
+                           unitName(b) + " starts " + apart + " from " + unitName(a) + ", within firing range (" +
+                               std::to_string(kFleetRange) + "): they fire from the first moment");
+            }
+        for (int s = 0; s < kSides; ++s)
+            if (st.winByTime[s] != 1 && st.timeLimit[s] != 0)
+                advise(name, "timeLimit[" + std::to_string(s) + "]",
+                       std::to_string(st.timeLimit[s]) +
+                           " decides nothing: this side is not on the clock (set on_clock = true, or leave "
+                           "time_limit out)");
     }
 
     void checkTerrain(int n, int k) {
@@ -449,9 +531,13 @@ private:
                 }
             }
         }
+        lintStart(name, st);
         // The own flagship fleet must be in play (and its commander available).
         const StageUnitEntry& flag = st.units[0][0];
-        if (flag.inUse != 1) add(name, "unit[0][0].inUse", "the own flagship fleet is not in play");
+        if (flag.inUse != 1)
+            add(name, "unit[0][0].inUse",
+                "the own flagship fleet is not in play: every operation needs an own flagship fleet "
+                "(units.flagship in [own], with in_use left out or true)");
 
         // Every own victory condition must be reachable, and there must be one.
         bool any = false;
@@ -566,19 +652,22 @@ void printCheckHelp() {
         "\"file: field: message\": values out of range, unknown script commands, missing scripts,\n"
         "a last epilogue without \"&06\", missing music files, stages whose own flagship fleet is\n"
         "not in play, commanders who cannot lead, units with more ships than their commander\n"
-        "can lead, script clicks or texts while no screen is shown, unreachable victory\n"
-        "conditions, values outside the advised range (advice), a broken icon strip. Exit\n"
-        "status 1 when anything is wrong; otherwise prints OK and exits with 0.\n");
+        "can lead, unreachable victory conditions, a broken icon strip. Exit status 1 when\n"
+        "anything is wrong; otherwise prints OK and exits with 0.\n\n"
+        "Warnings (advice) are printed too and do not fail: values outside the advised\n"
+        "range, script clicks or texts while no screen is shown, units of one side starting\n"
+        "on top of each other or within an enemy's firing range, a time limit on a side\n"
+        "that is not on the clock.\n");
 }
 
-std::vector<Problem> checkFolder(const fs::path& dir) {
-    Checker ch(dir);
+CheckReport checkFolder(const fs::path& dir, const fs::path& sources) {
+    Checker ch(dir, sources);
     try {
         ch.run();
     } catch (const std::exception& e) {
         ch.problems.push_back(Problem{"-", "-", 0, 0, e.what()});
     }
-    return ch.problems;
+    return {std::move(ch.problems), std::move(ch.advice)};
 }
 
 int runCheck(const std::vector<std::string>& args) {
@@ -591,10 +680,11 @@ int runCheck(const std::vector<std::string>& args) {
                   << "\n";
         return 1;
     }
-    const std::vector<Problem> problems = checkFolder(args[0]);
-    for (const Problem& p : problems) std::cout << p << "\n";
-    if (!problems.empty()) return 1;
-    std::cout << "OK\n";
+    const CheckReport report = checkFolder(args[0]);
+    for (const Problem& p : report.problems) std::cout << p << "\n";
+    for (const Problem& a : report.advice) std::cout << a << "\n";
+    if (!report.problems.empty()) return 1;
+    std::cout << (report.advice.empty() ? "OK\n" : "OK (with warnings)\n");
     return 0;
 }
 

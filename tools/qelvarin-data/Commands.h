@@ -22,8 +22,15 @@ void printDecompileHelp();
 // check DIR: one line per problem and exit 1; "OK" and exit 0 when none.
 int runCheck(const std::vector<std::string>& args);
 void printCheckHelp();
-// The problems check reports for a folder (empty when none).
-std::vector<Problem> checkFolder(const std::filesystem::path& dir);
+// What check finds in a folder: problems (the folder is broken; build stops)
+// and advice (what the game accepts but the author likely did not mean; build
+// goes on). Given the folder's sources, a script record's place is its line
+// in the source file, and advice compile already gave is left out.
+struct CheckReport {
+    std::vector<Problem> problems;
+    std::vector<Problem> advice;
+};
+CheckReport checkFolder(const std::filesystem::path& dir, const std::filesystem::path& sources = {});
 // build SRC DIR: compile, assets and check into a temporary folder; DIR is
 // replaced only when all three succeeded.
 int runBuild(const std::vector<std::string>& args);

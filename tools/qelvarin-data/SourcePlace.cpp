@@ -40,7 +40,7 @@ std::string keyOf(const Table& table, const std::string& name) {
 
 }  // namespace
 
-std::string sourcePlace(const std::string& file, const std::string& field) {
+std::string sourcePlace(const std::string& file, const std::string& field, const std::filesystem::path& sources) {
     using campaign::parseNumberedName;
     std::smatch m;
     if (auto n = parseNumberedName(file, "c", 1)) {
@@ -68,6 +68,9 @@ std::string sourcePlace(const std::string& file, const std::string& field) {
         static const std::regex unit(R"(unit\[([01])\]\[(\d)\]\.(\w+))");
         static const std::regex battery(R"(winByBattery\[([01])\]\[(\d)\])");
         static const std::regex sided(R"((\w+)\[([01])\])");
+        // A unit that is not in play may have no entry at all: the place is the unit's.
+        if (std::regex_match(field, m, unit) && m[3] == "inUse")
+            return f + " " + sideKey(std::stoi(m[1])) + " units." + campaign::kSlotKeys[std::stoi(m[2])];
         if (std::regex_match(field, m, unit))
             return f + " " + sideKey(std::stoi(m[1])) + " units." + campaign::kSlotKeys[std::stoi(m[2])] +
                    "." + keyOf(fields::kStageUnit, m[3]);
@@ -91,12 +94,18 @@ std::string sourcePlace(const std::string& file, const std::string& field) {
         return f + " terrain";
     }
     if (auto e = parseNumberedName(file, "e", 3)) {
-        std::string f = "scenario" + std::to_string((*e)[0]) + "/operation" + std::to_string((*e)[1]) +
-                        ".toml " + ((*e)[2] == 1 ? "briefing" : "epilogue");
+        const std::string toml = "scenario" + std::to_string((*e)[0]) + "/operation" + std::to_string((*e)[1]) + ".toml";
+        const std::string key = (*e)[2] == 1 ? "briefing" : "epilogue";
         static const std::regex record(R"(record (\d+))");
-        if (std::regex_match(field, m, record))
-            return f + ", line " + m[1].str() + " (blank lines not counted)";
-        return f;
+        if (std::regex_match(field, m, record)) {
+            const std::size_t n = std::stoul(m[1].str());
+            if (!sources.empty()) {
+                const std::vector<int> lines = campaign::scriptRecordLines(sources / toml, key);
+                if (n >= 1 && n <= lines.size()) return toml + ":" + std::to_string(lines[n - 1]) + " (" + key + ")";
+            }
+            return toml + " " + key + ", record " + m[1].str() + " (counting the lines that are not blank)";
+        }
+        return toml + " " + key;
     }
     return "";
 }

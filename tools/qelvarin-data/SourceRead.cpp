@@ -30,21 +30,26 @@ void loadShipType(const toml::node& t, ShipType& s) {
 // 7 full-width characters (14 bytes of Shift-JIS; a half-width character takes one byte and
 // half the width). More is cut off.
 constexpr std::size_t kCommanderNameShownBytes = 14;
+// The new-game dialog's scenario list is 284 pixels wide at a 12-pixel font: about 22
+// full-width characters of a title are seen; the rest is clipped.
+constexpr std::size_t kScenarioTitleShownBytes = 44;
+
+// Warns when a text is longer than the place that shows it.
+void warnIfCut(const toml::node& v, const Text& text, std::size_t shownBytes, const std::string& what,
+               const std::string& where) {
+    std::string_view sj = text.sjis();
+    if (sj.size() <= shownBytes) return;
+    Text shown;
+    shown.setSjis(sj.substr(0, sjisCut(sj, shownBytes)));
+    warn(v, "the " + what + " '" + text.toUtf8() + "' is longer than " + where + " shows (about " +
+                std::to_string(shownBytes / 2) + " full-width characters): players read '" + shown.toUtf8() + "'");
+}
 
 void loadCommander(const toml::node& t, CommanderRecord& c) {
     onlyRecordKeys(t, fields::kCommander, {"name", "portrait", "reserved"});
     auto w = [&](const char* key) { return static_cast<std::int16_t>(getInt(t, key, -32768, 32767, 0)); };
     c.name = getText(t, "name");
-    if (const toml::node* n = child(t, "name")) {
-        std::string_view sj = c.name.sjis();
-        if (sj.size() > kCommanderNameShownBytes) {
-            Text shown;
-            shown.setSjis(sj.substr(0, sjisCut(sj, kCommanderNameShownBytes)));
-            warn(*n, "the name '" + c.name.toUtf8() + "' is longer than the strength panel shows (about " +
-                         std::to_string(kCommanderNameShownBytes / 2) +
-                         " full-width characters): players read '" + shown.toUtf8() + "'");
-        }
-    }
+    if (const toml::node* n = child(t, "name")) warnIfCut(*n, c.name, kCommanderNameShownBytes, "name", "the strength panel");
     c.portrait = w("portrait");
     getFields(t, fields::kCommander, c.w);
     getReserved(t, c.w, kCommanderNamed);
@@ -259,6 +264,8 @@ void loadScenarioRoot(const toml::table& root, ScenarioSource& sc) {
     if (child(root, "title")) {
         ScenarioInfo info;
         info.title = getText(root, "title");
+        warnIfCut(*child(root, "title"), info.title, kScenarioTitleShownBytes, "title",
+                  "the new-game dialog's scenario list");
         if (const toml::node* d = child(root, "description")) {
             if (!d->is_array()) fail(*d, "'description' must be an array of lines");
             const toml::array& lines = *d->as_array();
@@ -370,6 +377,30 @@ ScenarioSource loadScenario(const fs::path& dir, int number) {
 
 OperationSource parseOperationSource(std::string_view text, const std::string& fileName) {
     return loadOperationRoot(parseText(text, fileName));
+}
+
+std::vector<int> scriptRecordLines(const fs::path& operationFile, const std::string& key) {
+    std::vector<int> lines;
+    try {
+        const toml::table root = parseText(readText(operationFile), operationFile.string());
+        const toml::node* v = child(root, key);
+        if (!v) return lines;
+        if (v->is_string()) {
+            // As loadScript reads it: one record per line that is not blank.
+            std::istringstream in(stringOf(*v));
+            std::string line;
+            for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty()) lines.push_back(lineOf(*v) + lineNo);
+            }
+        } else if (const toml::array* a = v->as_array()) {
+            for (const toml::node& e : *a) lines.push_back(lineOf(e));
+        }
+    } catch (const std::exception&) {
+        // A source that no longer reads has no lines to give; the place stays the record's.
+        lines.clear();
+    }
+    return lines;
 }
 
 void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc) {

@@ -1,4 +1,5 @@
 #include "SourceValues.h"
+#include "Suggest.h"
 
 #include "state/TextEncoding.h"
 
@@ -57,7 +58,9 @@ void onlyKeys(const toml::node& t, std::initializer_list<const char*> keys) {
         if (!known) {
             std::string allowed;
             for (const char* key : keys) allowed += (allowed.empty() ? "" : ", ") + std::string(key);
-            fail(v, "unknown key '" + keyText(k) + "' (allowed here: " + allowed + ")");
+            fail(v, "unknown key '" + keyText(k) + "'" +
+                        didYouMean(k.str(), std::vector<std::string>(keys.begin(), keys.end())) +
+                        " (allowed here: " + allowed + ")");
         }
     }
 }
@@ -117,11 +120,17 @@ Text toText(const std::string& utf8, const toml::node& v, const std::string& wha
         throw SourceError(place(what + ": the character '" + bad + "' (" + codePointOf(bad) +
                                 ") has no Shift-JIS (CP932) form; replace it in: " + utf8));
     }
-    if (sjis->size() > 255)
+    if (sjis->size() > 255) {
+        // A script's text line shows until the next click: two "&02" lines in a row would
+        // lose the first, so the split needs a click between them.
+        const bool scriptText = (what == "briefing" || what == "epilogue") && utf8.starts_with("&02");
         throw SourceError(place(what + ": " + std::to_string(sjis->size()) +
                                 " bytes in Shift-JIS, at most 255: shorten it by " +
-                                std::to_string(sjis->size() - 255) +
-                                " bytes (a full-width character takes 2), or split it into two lines"));
+                                std::to_string(sjis->size() - 255) + " bytes (a full-width character takes 2), " +
+                                (scriptText ? "or split it into two \"&02\" lines with a line \"&01\" (wait for a "
+                                              "click) between them"
+                                            : "or split it into two lines")));
+    }
     Text t;
     t.setSjis(*sjis);
     return t;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CampaignSource.h"
+#include "Suggest.h"
 #include "Toml.h"
 #include "state/RecordFields.h"
 
@@ -56,13 +57,17 @@ void onlyRecordKeys(const toml::node& t, const RecordField (&table)[N], std::ini
                                  [&](const RecordField& f) { return k.str() == f.key; });
         if (known) continue;
         std::string allowed;
-        auto add = [&](std::string_view key) { allowed += (allowed.empty() ? "" : ", ") + std::string(key); };
+        std::vector<std::string> names;
+        auto add = [&](std::string_view key) {
+            allowed += (allowed.empty() ? "" : ", ") + std::string(key);
+            names.emplace_back(key);
+        };
         for (const char* key : own) {
             if (std::string_view(key) == "reserved")
                 for (const RecordField& f : table) add(f.key);
             add(key);
         }
-        fail(v, "unknown key '" + keyText(k) + "' (allowed here: " + allowed + ")");
+        fail(v, "unknown key '" + keyText(k) + "'" + didYouMean(k.str(), names) + " (allowed here: " + allowed + ")");
     }
 }
 
