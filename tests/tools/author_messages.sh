@@ -99,6 +99,16 @@ case_ "a click wait with nothing shown" $op2 "$((epi + 1)),$((epi + 3))d" build 
 case_ "a scenario title the list cuts" $sc 's/^title = "\(.*\)"/title = "\1とても長い題名のシナリオでございます"/' build 0 \
     "src/$sc:2:9: warning: the title 'ケルヴァリン回廊戦記とても長い題名のシナリオでございます' is longer than the new-game dialog's scenario list shows (about 22 full-width characters): players read 'ケルヴァリン回廊戦記とても長い題名のシナリオ'"
 
+# A swept value past the cap that applies to it fights the cap's battle: said once.
+rm -rf src out; cp -r "$SRC/campaign" src; "$DATA" build src out > /dev/null 2>&1
+want="note: --sweep enemy.units.flagship.ships: values above 180 (commander 1's leadership) are cut to 180 at the start of the battle, so they fight the same battle"
+out=$("$BUILD/tools/qelvarin-sim" --data out --scenario 1 --operation 5 --runs 2 \
+    --sweep enemy.units.flagship.ships=170..190/10 2>&1 > sweep.json)
+if ! grep -qxF -- "$want" <<< "$out" || [ "$(grep -c '"cappedTo": 180' sweep.json)" -ne 1 ]; then
+    echo "FAIL [a swept value past its cap]: $out" >&2
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed" >&2
     exit 1

@@ -129,6 +129,9 @@ struct SweepPlan {
     std::vector<int> values;
     // Writes one value into the stage and the unit data.
     std::function<void(StageFileData&, UnitFileData&, int)> apply;
+    // The cap that applies to the value in the data it was written into, and
+    // what sets it: a value above the cap fights the same battle as the cap.
+    std::function<std::optional<std::pair<int, std::string>>(const StageFileData&, const UnitFileData&)> cap;
 };
 
 [[noreturn]] void sweepFail(const std::string& msg) {
@@ -147,7 +150,7 @@ std::int16_t& unitField(StageUnitEntry& e, const std::string& f) {
     return e.commander;
 }
 
-SweepPlan parseSweep(const std::string& text) {
+SweepPlan parseSweep(const std::string& text, int playerLeadership) {
     static const std::regex form(R"(([a-z0-9_.]+)=(-?\d+)\.\.(-?\d+)(?:/(\d+))?)");
     std::smatch m;
     if (!std::regex_match(text, m, form))
@@ -190,6 +193,16 @@ SweepPlan parseSweep(const std::string& text) {
             if (e.inUse != 1) sweepFail("--sweep: that unit is not in play in this operation");
             unitField(e, field) = static_cast<std::int16_t>(v);
         };
+        // A unit leads at most its commander's leadership in ships.
+        if (field == "ships")
+            s.cap = [sd, slot, playerLeadership](const StageFileData& st, const UnitFileData& u)
+                -> std::optional<std::pair<int, std::string>> {
+                const int c = st.units[static_cast<size_t>(sd)][static_cast<size_t>(slot)].commander;
+                if (c < 1 || c > kRosterSize) return std::nullopt;
+                if (sd == 0 && c == 1) return std::pair{playerLeadership, std::string("the player's leadership, set by --player")};
+                return std::pair{static_cast<int>(u.rosters[static_cast<size_t>(sd)][static_cast<size_t>(c)].leadership()),
+                                 "commander " + std::to_string(c) + "'s leadership"};
+            };
     } else if (std::regex_match(key, k, side)) {
         const int sd = sideOf(k[1]);
         const std::string field = k[2];
@@ -229,6 +242,15 @@ SweepPlan parseSweep(const std::string& text) {
         if (i < 1 || i > kRosterSize) sweepFail("--sweep: commander numbers are 1..20");
         const std::string field = k[3];
         bounds(0, field == "leadership" ? kMaxShips : field == "mobility" ? 100 : 999);
+        // Leadership beyond the most ships a unit of the commander has changes nothing.
+        if (field == "leadership")
+            s.cap = [sd, i](const StageFileData& st, const UnitFileData&) -> std::optional<std::pair<int, std::string>> {
+                int most = 0;
+                for (const StageUnitEntry& e : st.units[static_cast<size_t>(sd)])
+                    if (e.inUse == 1 && e.commander == i) most = std::max<int>(most, e.shipCount);
+                return std::pair{most, "the most ships a unit of commander " + std::to_string(i) +
+                                           " has in this operation"};
+            };
         s.apply = [sd, i, field](StageFileData&, UnitFileData& u, int v) {
             CommanderRecord& c = u.rosters[static_cast<size_t>(sd)][static_cast<size_t>(i)];
             auto x = static_cast<std::int16_t>(v);
@@ -255,12 +277,12 @@ std::vector<std::uint8_t> bytesOf(const fs::path& p) {
 
 }  // namespace
 
-int runSweep(const std::string& text, const fs::path& data, int scenario, int operation,
+int runSweep(const std::string& text, const fs::path& data, int scenario, int operation, int playerLeadership,
              const std::function<Json(const fs::path&, const std::string&)>& series,
              const std::function<bool(const Json&)>& printed) {
     fs::path work;
     try {
-        SweepPlan s = parseSweep(text);
+        SweepPlan s = parseSweep(text, playerLeadership);
         const std::string stageName = stageFileName(scenario, operation);
         std::string unitName = unitFileName(scenario);
         if (pathAbsent(data / unitName)) unitName = kFallbackUnitFileName;
@@ -283,10 +305,13 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         out["operation"] = operation;
         out["sweep"] = s.key;
         Json rows = Json::array();
+        std::optional<std::pair<int, std::string>> passedCap;  // the cap some values went past
         for (int v : s.values) {
             StageFileData st = stage;
             UnitFileData u = units;
             s.apply(st, u, v);
+            const auto cap = s.cap ? s.cap(st, u) : std::nullopt;
+            if (cap && v > cap->first && !passedCap) passedCap = cap;
             Problem problem;
             if (!writeFileAtomically(work / stageName, encodeStageFile(st), &problem) ||
                 !writeFileAtomically(work / unitName, encodeUnitFile(u), &problem))
@@ -295,12 +320,20 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
             if (rows.empty() && j.contains("unpursuedObjectives")) out["unpursuedObjectives"] = j["unpursuedObjectives"];
             Json row;
             row["value"] = v;
+            if (cap && v > cap->first) row["cappedTo"] = cap->first;
             for (const char* f : {"runs", "ownWins", "enemyWins", "undecided", "ownWinRate", "ownWinRate95",
                                   "meanDecidedAt", "decidedBy"})
                 if (j.contains(f)) row[f] = j[f];
             rows.push_back(row);
         }
         out["values"] = rows;
+        if (passedCap) {
+            // Said once; the rows past the cap carry "cappedTo".
+            out["cap"] = Json{{"value", passedCap->first}, {"setBy", passedCap->second}};
+            std::cerr << "note: --sweep " << s.key << ": values above " << passedCap->first << " ("
+                      << passedCap->second << ") are cut to " << passedCap->first
+                      << " at the start of the battle, so they fight the same battle\n";
+        }
         std::cout << out.dump(1) << "\n";
         fs::remove_all(work);
         return !printed || printed(out) ? 0 : 1;

@@ -68,9 +68,11 @@ void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, con
 // --sweep KEY=FROM..TO[/STEP]: the series is fought once per value, on a copy of the
 // campaign folder with the value written into the stage or unit file. `series` fights
 // one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
-// returns the exit status.
+// returns the exit status. Values past the cap that applies to them (a unit's ships above its
+// commander's leadership, playerLeadership for the player's own; a leadership above the ships it
+// leads) are marked "cappedTo" and noted once.
 // `printed` is called with the output after it was printed (false: exit status 1).
-int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation,
+int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation, int playerLeadership,
              const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series,
              const std::function<bool(const tools::Json&)>& printed = nullptr);
 

@@ -509,7 +509,7 @@ int run(const Options& o) {
         if (s.runs == 0) s.runs = 200;
         bool noted = false;  // the note on unpursued objectives once, not per value
         return qel::sim::runSweep(
-            o.sweep, o.data, o.scenario, o.operation,
+            o.sweep, o.data, o.scenario, o.operation, o.player[0],
             [&](const fs::path& dir, const std::string& label) {
                 Options one = s;
                 one.data = dir;
