@@ -25,7 +25,7 @@ OperationRun runOperation(GameState& g, HeadlessHost& host, long maxSimSteps,
             ++ticks;
             const bool undecided = g.outcome == kUndecided;
             SimulationTick(g, host);
-            if (undecided && g.outcome != kUndecided) run.decidedAt = g.operationTime;
+            if (undecided && g.outcome != kUndecided) run.decidedAt = decisionTime(g);
             if (afterTick) afterTick(g);
         }
     }

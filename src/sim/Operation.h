@@ -14,10 +14,19 @@ enum class OperationOutcome { Undecided, OwnWon, EnemyWon };
 
 struct OperationRun {
     OperationOutcome outcome = OperationOutcome::Undecided;
-    // operationTime of the judging call that decided the operation.
+    // The operation time at which it was decided: decisionTime() of the tick
+    // that decided it, the time the panel shows when the operation ends.
     std::optional<std::int32_t> decidedAt;
     long steps = 0;  // simulation steps run (three ticks each)
 };
+
+// The operation time of a decision made on the tick just run: the judge
+// reads the clock of the step in progress (one past operationTime, the
+// count of steps completed), and that is the time shown when the operation
+// closes on the next clock step. A time limit of 300 decides at 300.
+inline std::int32_t decisionTime(const GameState& g) {
+    return g.operationTime + 1;
+}
 
 // Ticks until host.closed or maxSimSteps simulation steps have passed. The
 // outcome is the verdict once the operation is decided (closed or not).

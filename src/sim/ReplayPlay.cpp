@@ -138,9 +138,9 @@ ReplayVerdict verifyReplay(const Replay& r, GameState& g, HeadlessHost& host, co
     };
     while (!player.atEnd()) {
         refused(player.applyDue(g));
-        const bool undecided = g.outcome == -1;
+        const bool undecided = g.outcome == kUndecided;
         SimulationTick(g, host);
-        if (undecided && g.outcome != -1) v.run.decidedAt = g.operationTime;
+        if (undecided && g.outcome != kUndecided) v.run.decidedAt = decisionTime(g);
         if (auto bad = player.afterTick(g, &v.actualHash)) {
             v.differs = bad;
             break;

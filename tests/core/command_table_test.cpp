@@ -6,6 +6,8 @@
 #include <string>
 
 #include "flow/CommandTable.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Operation.h"
 #include "sim_fixture.h"
 
 using namespace qel;
@@ -141,4 +143,26 @@ TEST(CommandTable, TargetViewAndFleetButtons) {
     g.unit(0, 0).target() = -1;
     EXPECT_EQ(commandPanelView(g, false).target, "");
     EXPECT_EQ(commandPanelView(g, false).mapInfo, "通常情報");
+}
+
+// The simulator's decidedAt is the operation time the panel shows when the
+// operation ends, whether a battle or the clock decided it: an author reads
+// the same number in both.
+TEST(CommandTable, DecidedAtIsTheOperationTimeThePanelShows) {
+    GameState g = battle();
+    for (int slot : {0, 1}) g.unit(0, slot).direct() = 0;
+    g.winByAllFleets = {1, 1};
+    GameState timed = g;
+    HeadlessHost host;
+    const OperationRun run = runOperation(g, host, 200000);
+    ASSERT_TRUE(run.decidedAt);
+    EXPECT_EQ(commandPanelView(g, false).operationTime, std::to_string(*run.decidedAt) + " ");
+
+    timed.winByTime = {0, 1};
+    timed.timeLimit = {0, 40};
+    HeadlessHost clockHost;
+    const OperationRun byClock = runOperation(timed, clockHost, 200000);
+    ASSERT_TRUE(byClock.decidedAt);
+    EXPECT_EQ(*byClock.decidedAt, 40);
+    EXPECT_EQ(commandPanelView(timed, false).operationTime, "40/40 ");
 }

@@ -119,8 +119,10 @@ TEST(SimGolden, FixedBattleEndsAsStored) {
     EXPECT_TRUE(host.closed);
     EXPECT_EQ(run.outcome, OperationOutcome::EnemyWon);
     ASSERT_TRUE(run.decidedAt.has_value());
-    EXPECT_EQ(*run.decidedAt, 370);
-    EXPECT_EQ(run.steps, *run.decidedAt + 1);  // closed one step after the judging step
+    EXPECT_EQ(*run.decidedAt, 371);
+    // Judged on step 370 by the clock of the step in progress; closed on the
+    // next step, when the panel shows 371.
+    EXPECT_EQ(run.steps, *run.decidedAt);
     EXPECT_EQ(stateHash(g), 0xf287af4de1ff74e6ull);
 }
 

@@ -40,7 +40,7 @@ TEST(SimVictory, TimeLimitIsLostOneStepEarlyAndClosedTheStepAfter) {
     HeadlessHost host;
     OperationRun run = runOperation(g, host, 100);
     ASSERT_TRUE(run.decidedAt.has_value());
-    EXPECT_EQ(*run.decidedAt, 299);
+    EXPECT_EQ(*run.decidedAt, 300);  // the time limit, as the panel shows it
     EXPECT_EQ(run.outcome, OperationOutcome::EnemyWon);
     EXPECT_EQ(run.steps, 10);
     EXPECT_EQ(g.operationTime, 300);

@@ -43,7 +43,15 @@ out=$("$DATA" check "$TMP/a") || fail "check of the bundled campaign failed: $ou
 "$DATA" compile "$TMP/src2" "$TMP/b" > /dev/null
 same_data "$TMP/a" "$TMP/b"
 "$DATA" decompile "$TMP/b" "$TMP/src3" > /dev/null
-diff -r "$TMP/src2" "$TMP/src3" || fail "decompiled sources are not stable"
+diff -r -x art -x music "$TMP/src2" "$TMP/src3" || fail "decompiled sources are not stable"
+
+# 3b. build -> decompile -> build gives the same folder, pictures and music
+#     included (decompile copies them into art/ and music/ as they are).
+"$DATA" build "$SRC/campaign" "$TMP/built" > /dev/null 2>&1 || fail "build of the bundled campaign failed"
+"$DATA" decompile "$TMP/built" "$TMP/src4" > /dev/null 2> "$TMP/warn"
+[ ! -s "$TMP/warn" ] || fail "decompile warned: $(cat "$TMP/warn")"
+"$DATA" build "$TMP/src4" "$TMP/rebuilt" > /dev/null 2>&1 || fail "build of the decompiled campaign failed"
+diff -r "$TMP/built" "$TMP/rebuilt" || fail "build of the decompiled campaign differs"
 
 # 4. The build's own copy of the campaign matches (when it has been built).
 if [ -d "$BUILD/campaign-data" ] && [ -f "$BUILD/campaign-data/c1.dat" ]; then

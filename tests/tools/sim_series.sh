@@ -75,7 +75,7 @@ PY
 "$BUILD/tools/qelvarin-data" build "$SRC/campaign" "$TMP/bundled" >/dev/null 2>&1 || fail "build of the bundled campaign"
 "$SIM" --data "$TMP/bundled" --scenario 1 --operation 3 --runs 5 --sweep enemy.time_limit=40..40 \
     >"$TMP/clock.json" 2>/dev/null || fail "--sweep enemy.time_limit"
-expect "$TMP/clock.json" 'd["values"][0]["decidedBy"] == [{"side": "own", "condition": "timeLimit", "runs": 5, "meanDecidedAt": 39.0}]'
+expect "$TMP/clock.json" 'd["values"][0]["decidedBy"] == [{"side": "own", "condition": "timeLimit", "runs": 5, "meanDecidedAt": 40.0}]'
 
 # An own objective the computer does not aim at: operation 2 of the bundled
 # campaign is also won by destroying enemy battery 2. --runs, --sweep and

@@ -3,6 +3,7 @@
 // sources, shared by qelvarin-assets and 'qelvarin-data build'. Each asset is
 // built on its own: a missing or broken icon source does not keep the music
 // from being built, nor the other way round.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,13 +60,47 @@ struct AssetReport {
     std::vector<std::string> errors;  // one message per asset that could not be built
 };
 
-// art/icons.txt -> rc1.bmp, rc1m.bmp; every music/NAME.txt -> NAME.mid.
+// A file of the sources taken as it is (a decompiled campaign's pictures and
+// music); the game reads it through the same checks first.
+inline void copyPrebuilt(const fs::path& from, const fs::path& to) {
+    Problem problem;
+    auto bytes = readFileBytes(from, &problem, 16u << 20);
+    if (!bytes) throw std::runtime_error(problem.text());
+    writeAssetBytes(to, *bytes);
+}
+
+// The icon strip and its mask as pictures (art/rc1.bmp, art/rc1m.bmp), as
+// decompile writes them; returns their paths in outDir.
+inline std::vector<fs::path> copyIcons(const fs::path& artDir, const fs::path& outDir) {
+    Problem problem;
+    auto strip = readFileBytes(artDir / "rc1.bmp", &problem);
+    bmp::Strip8 checked;
+    if (!strip || !bmp::readStrip8(*strip, checked, &problem))
+        throw std::runtime_error((artDir / "rc1.bmp").string() + ":0: not an icon strip the game reads (" +
+                                 problem.text() + ")");
+    if (pathAbsent(artDir / "rc1m.bmp"))
+        throw std::runtime_error((artDir / "rc1m.bmp").string() + ":0: missing: the strip needs its mask");
+    fs::create_directories(outDir);
+    copyPrebuilt(artDir / "rc1.bmp", outDir / "rc1.bmp");
+    copyPrebuilt(artDir / "rc1m.bmp", outDir / "rc1m.bmp");
+    return {outDir / "rc1.bmp", outDir / "rc1m.bmp"};
+}
+
+// art/icons.txt -> rc1.bmp, rc1m.bmp (or art/rc1.bmp and art/rc1m.bmp as they
+// are); every music/NAME.txt -> NAME.mid, and every music/NAME.mid as it is.
 inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
     AssetReport r;
     const fs::path art = src / "art" / "icons.txt";
-    if (pathAbsent(art)) {
+    if (pathAbsent(art) && !pathAbsent(src / "art" / "rc1.bmp")) {
+        try {
+            for (auto& p : copyIcons(src / "art", outDir)) r.written.push_back(p);
+        } catch (const std::exception& e) {
+            r.errors.push_back(e.what());
+        }
+    } else if (pathAbsent(art)) {
         r.errors.push_back(art.string() +
-                           ":0: missing: the icon strip rc1.bmp and its mask rc1m.bmp are not built");
+                           ":0: missing: the icon strip rc1.bmp and its mask rc1m.bmp are not built "
+                           "(write art/icons.txt, or put the pictures in art/rc1.bmp and art/rc1m.bmp)");
     } else {
         try {
             for (auto& p : buildIcons(art, outDir)) r.written.push_back(p);
@@ -74,17 +109,37 @@ inline AssetReport buildAllAssets(const fs::path& src, const fs::path& outDir) {
         }
     }
     const fs::path music = src / "music";
-    std::vector<fs::path> songs;
+    std::vector<fs::path> songs, midis;
     if (isFolder(music)) {
         Problem error;
         const auto entries = listFolder(music, &error);
         if (!entries) r.errors.push_back(error.text());
-        for (const FolderEntry& e : entries.value_or(std::vector<FolderEntry>{}))
+        for (const FolderEntry& e : entries.value_or(std::vector<FolderEntry>{})) {
             if (e.path.extension() == ".txt") songs.push_back(e.path);
+            if (e.path.extension() == ".mid") midis.push_back(e.path);
+        }
     }
     std::sort(songs.begin(), songs.end());
-    if (songs.empty())
+    std::sort(midis.begin(), midis.end());
+    if (songs.empty() && midis.empty())
         r.errors.push_back((music / "*.txt").string() + ":0: no song sources: no music is built");
+    for (const fs::path& m : midis) {
+        const fs::path out = outDir / m.filename();
+        try {
+            if (std::find_if(songs.begin(), songs.end(), [&](const fs::path& s) { return s.stem() == m.stem(); }) !=
+                songs.end())
+                throw std::runtime_error(m.string() + ":0: " + m.stem().string() + ".txt makes the same file: keep one of them");
+            Problem problem;
+            auto bytes = readFileBytes(m, &problem, 16u << 20);
+            if (!bytes) throw std::runtime_error(problem.text());
+            if (bytes->size() < 14 || std::string(bytes->begin(), bytes->begin() + 4) != "MThd")
+                throw std::runtime_error(m.string() + ":0: not a Standard MIDI File");
+            writeAssetBytes(out, *bytes);
+            r.written.push_back(out);
+        } catch (const std::exception& e) {
+            r.errors.push_back(e.what());
+        }
+    }
     for (const fs::path& s : songs) {
         const fs::path out = outDir / (s.stem().string() + ".mid");
         try {
