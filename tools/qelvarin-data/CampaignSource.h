@@ -54,6 +54,11 @@ Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings);
 // file saved in Shift-JIS). Throws SourceError.
 OperationSource parseOperationSource(std::string_view text, const std::string& fileName);
 void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc);
+// The same, collecting the warnings as loadSource does.
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName,
+                                     std::vector<std::string>& warnings);
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc,
+                         std::vector<std::string>& warnings);
 // Writes every file of the campaign into dir (created when missing).
 // Returns the names of the files written. Throws std::runtime_error.
 std::vector<std::string> writeData(const Campaign& c, const fs::path& dir);

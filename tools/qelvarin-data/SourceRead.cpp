@@ -371,6 +371,18 @@ void parseScenarioSource(std::string_view text, const std::string& fileName, Sce
     loadScenarioRoot(parseText(text, fileName), sc);
 }
 
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName,
+                                     std::vector<std::string>& warnings) {
+    WarningSink sink(&warnings);
+    return parseOperationSource(text, fileName);
+}
+
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc,
+                         std::vector<std::string>& warnings) {
+    WarningSink sink(&warnings);
+    parseScenarioSource(text, fileName, sc);
+}
+
 Campaign loadSource(const fs::path& srcDir, std::vector<std::string>& warnings) {
     WarningSink sink(&warnings);
     return loadSource(srcDir);
