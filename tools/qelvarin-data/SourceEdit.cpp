@@ -383,4 +383,14 @@ std::string setRows(std::string_view text, const std::string& fileName, const Ke
     return out;
 }
 
+int lineOf(std::string_view text, const std::string& fileName, const KeyPath& path) {
+    if (path.empty()) return 0;
+    const toml::table root = source::parseText(text, fileName);
+    const Lines lines(text);
+    const Found f = locate(root, path, text, lines, fileName);
+    if (!f.node) return 0;
+    const toml::key* k = keyOf(*f.table, path.back());
+    return k ? static_cast<int>(k->source().begin.line) : static_cast<int>(f.node->source().begin.line);
+}
+
 }  // namespace qel::campaign::edit

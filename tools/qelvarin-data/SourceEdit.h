@@ -55,4 +55,7 @@ std::string removeKey(std::string_view text, const std::string& fileName, const 
 std::string setRows(std::string_view text, const std::string& fileName, const KeyPath& path,
                     const std::vector<std::string>& rows);
 
+// The line (from 1) where the key at `path` is written, 0 when it is absent.
+int lineOf(std::string_view text, const std::string& fileName, const KeyPath& path);
+
 }  // namespace qel::campaign::edit

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -587,20 +588,49 @@ void EditorWindow::rebuildPanel() {
     sweepButton_->setEnabled(unit);
 }
 
+void EditorWindow::addFinding(const QString& text) {
+    auto* item = new QListWidgetItem(text, lintList_);
+    // A finding that names a unit of this operation selects it when clicked: by the
+    // line of the operation file it names, or by its key in the terms of the sources.
+    std::optional<UnitRef> unit;
+    const std::string name = doc_->nameOf(operationFile());
+    const QString prefix = QString::fromStdString(name) + QLatin1Char(':');
+    if (text.startsWith(prefix)) {
+        const int line = text.mid(prefix.size()).section(QLatin1Char(':'), 0, 0).toInt();
+        const StageFileData& st = *stage();
+        for (int side = 0; side < kSides && !unit && line > 0; ++side)
+            for (int slot = 0; slot < kSlots && !unit; ++slot)
+                if (st.units[static_cast<std::size_t>(side)][static_cast<std::size_t>(slot)].inUse == 1 &&
+                    edit::lineOf(doc_->text(operationFile()), name, unitPath(side, slot)) == line)
+                    unit = UnitRef{side, slot};
+    }
+    static const QRegularExpression named(
+        QStringLiteral("(own|enemy)\\]?[ .]units\\.(flagship|fleet[1-4]|battery[1-5])"));
+    if (const QRegularExpressionMatch m = named.match(text); !unit && m.hasMatch()) {
+        const int side = m.captured(1) == QStringLiteral("own") ? 0 : 1;
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (m.captured(2) == QString::fromLatin1(campaign::kSlotKeys[slot])) unit = UnitRef{side, slot};
+    }
+    if (unit) {
+        item->setData(Qt::UserRole, unit->side);
+        item->setData(Qt::UserRole + 1, unit->slot);
+    }
+}
+
 void EditorWindow::refreshLint() {
     lintList_->clear();
     if (!doc_) return;
+    const auto files = doc_->files();
     for (const FileKey& f : {operationFile(), doc_->rosterFile(scenario_)}) {
-        const auto files = doc_->files();
         if (std::find(files.begin(), files.end(), f) == files.end()) continue;
-        for (const std::string& w : doc_->warnings(f)) lintList_->addItem(QString::fromStdString(w));
+        for (const std::string& w : doc_->warnings(f)) addFinding(QString::fromStdString(w));
     }
 }
 
 void EditorWindow::showBalance(const BalanceResult& r) {
     if (r.scenario != scenario_ || r.operation != operation_) return;
     refreshLint();
-    for (const QString& p : r.problems) lintList_->addItem(QStringLiteral("check: ") + p);
+    for (const QString& p : r.problems) addFinding(QStringLiteral("check: ") + p);
     if (!r.error.isEmpty()) {
         winRateLabel_->setText(QStringLiteral("勝率: 計算できません (") + r.error + QStringLiteral(")"));
         return;
@@ -639,9 +669,9 @@ void EditorWindow::showBalance(const BalanceResult& r) {
     endingsLabel_->setText(endings.join(QLatin1Char('\n')));
     if (j.contains("unpursuedObjectives"))
         for (const auto& u : j["unpursuedObjectives"])
-            lintList_->addItem(QStringLiteral("コンピュータが狙わない勝利条件: %1 %2")
-                                   .arg(QString::fromStdString(u["condition"].get<std::string>()),
-                                        QString::fromStdString(u["target"].get<std::string>())));
+            addFinding(QStringLiteral("コンピュータが狙わない勝利条件: %1 %2")
+                           .arg(QString::fromStdString(u["condition"].get<std::string>()),
+                                QString::fromStdString(u["target"].get<std::string>())));
 }
 
 void EditorWindow::runBalanceNow() {
@@ -898,7 +928,8 @@ void EditorWindow::updateTitle() {
     setWindowTitle(title);
     const bool open = doc_ != nullptr;
     saveAction_->setEnabled(open);
-    playAction_->setEnabled(open && !toolPath(QStringLiteral("qelvarin")).isEmpty() &&
+    // One build or recording at a time; the programs are found beside the editor or on PATH.
+    playAction_->setEnabled(open && !tool_ && !toolPath(QStringLiteral("qelvarin")).isEmpty() &&
                             !toolPath(QStringLiteral("qelvarin-data")).isEmpty());
     recordAction_->setEnabled(playAction_->isEnabled() && !toolPath(QStringLiteral("qelvarin-sim")).isEmpty());
 }
@@ -961,6 +992,8 @@ void EditorWindow::playOperation() {
     connect(build, &QProcess::finished, this, [this, build, game, sc, op](int code, QProcess::ExitStatus status) {
         const QString out = QString::fromUtf8(build->readAll());
         build->deleteLater();
+        tool_ = nullptr;
+        updateTitle();
         if (status != QProcess::NormalExit || code != 0) {
             dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
             return;
@@ -970,6 +1003,7 @@ void EditorWindow::playOperation() {
                                  QStringLiteral("--operation"), QString::number(op)});
         statusBar()->showMessage(QStringLiteral("ゲームを起動しました (%1)").arg(game));
     });
+    updateTitle();
     statusBar()->showMessage(QStringLiteral("ビルド中..."));
     build->start(toolPath(QStringLiteral("qelvarin-data")),
                  {QStringLiteral("build"), QString::fromStdString((root / "src").string()), game});
@@ -993,16 +1027,21 @@ void EditorWindow::playRecording() {
     connect(build, &QProcess::finished, this, [this, build, game, replay, sc, op](int code, QProcess::ExitStatus status) {
         const QString out = QString::fromUtf8(build->readAll());
         build->deleteLater();
+        tool_ = nullptr;
+        updateTitle();
         if (status != QProcess::NormalExit || code != 0) {
             dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
             return;
         }
         auto* sim = new QProcess(this);
         tool_ = sim;
+        updateTitle();
         sim->setProcessChannelMode(QProcess::SeparateChannels);
         connect(sim, &QProcess::finished, this, [this, sim, game, replay](int c, QProcess::ExitStatus s) {
             const QString err = QString::fromUtf8(sim->readAllStandardError());
             sim->deleteLater();
+            tool_ = nullptr;
+            updateTitle();
             if (s != QProcess::NormalExit || c != 0) {
                 dialogs().inform(this, QStringLiteral("記録に失敗しました"), err);
                 return;
@@ -1016,6 +1055,7 @@ void EditorWindow::playRecording() {
                     QStringLiteral("--operation"), QString::number(op), QStringLiteral("--seed"), QStringLiteral("1"),
                     QStringLiteral("--record"), replay});
     });
+    updateTitle();
     statusBar()->showMessage(QStringLiteral("ビルドして一戦を記録中..."));
     build->start(toolPath(QStringLiteral("qelvarin-data")),
                  {QStringLiteral("build"), QString::fromStdString((root / "src").string()), game});

@@ -71,6 +71,7 @@ private:
     void redrawMap();
     void rebuildPanel();
     void refreshLint();
+    void addFinding(const QString& text);
     void fillTree();
     void updateTitle();
     FileKey operationFile() const { return {scenario_, operation_}; }
