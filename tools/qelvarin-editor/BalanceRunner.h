@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CampaignSource.h"
+#include "ScratchFolder.h"
 #include "common/Json.h"
 
 namespace qel::editor {
@@ -73,7 +74,7 @@ private:
         int scenario = 0, operation = 0;
     };
     QThreadPool pool_;
-    QTemporaryDir work_;  // the compiled campaign of the series, one series at a time
+    QTemporaryDir work_{scratchTemplate()};  // the compiled campaign of the series, one series at a time
     QTimer debounce_;
     std::unique_ptr<Job> pending_;
     std::shared_ptr<std::atomic<bool>> cancel_;

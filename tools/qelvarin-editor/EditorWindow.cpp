@@ -83,7 +83,7 @@ QString percent(double v) {
 
 EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("editorWindow"));
-    resize(1280, 900);
+    resize(1280, 1000);
     mapCanvas_ = new MapCanvas(this);
     setCentralWidget(mapCanvas_);
     buildDocks();
@@ -151,7 +151,8 @@ void EditorWindow::buildDocks() {
     dock(QStringLiteral("値"), QStringLiteral("fieldDock"), side, Qt::RightDockWidgetArea)->setMinimumWidth(330);
 
     auto* bal = new QWidget;
-    auto* balLayout = new QVBoxLayout(bal);
+    auto* balLayout = new QHBoxLayout(bal);
+    auto* figures = new QVBoxLayout;
     auto* row = new QHBoxLayout;
     balanceProgress_ = new QProgressBar;
     balanceProgress_->setObjectName(QStringLiteral("balanceProgress"));
@@ -164,13 +165,13 @@ void EditorWindow::buildDocks() {
     connect(runsBox_, &QSpinBox::valueChanged, this, [this](int v) { balance_.setRuns(v); });
     sweepButton_ = new QPushButton(QStringLiteral("スイープ(&W)"));
     sweepButton_->setObjectName(QStringLiteral("sweepButton"));
-    sweepButton_->setToolTip(QStringLiteral("選択中のユニットの艦数を前後に変えて勝率の曲線を描く"));
+    sweepButton_->setToolTip(QStringLiteral("選択中のユニットの艦数を半分から 1.5 倍まで変えて勝率の曲線を描く (Ctrl+W)"));
     connect(sweepButton_, &QPushButton::clicked, this, &EditorWindow::startSweep);
     row->addWidget(new QLabel(QStringLiteral("試行")));
     row->addWidget(runsBox_);
     row->addWidget(balanceProgress_, 1);
     row->addWidget(sweepButton_);
-    balLayout->addLayout(row);
+    figures->addLayout(row);
     winRateLabel_ = new QLabel(QStringLiteral("勝率: —"));
     winRateLabel_->setObjectName(QStringLiteral("winRateLabel"));
     changeLabel_ = new QLabel;
@@ -178,18 +179,17 @@ void EditorWindow::buildDocks() {
     endingsLabel_ = new QLabel;
     endingsLabel_->setObjectName(QStringLiteral("endingsLabel"));
     endingsLabel_->setWordWrap(true);
-    auto* rates = new QHBoxLayout;
-    rates->addWidget(winRateLabel_);
-    rates->addWidget(changeLabel_);
-    rates->addStretch();
-    balLayout->addLayout(rates);
-    balLayout->addWidget(endingsLabel_);
+    endingsLabel_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    figures->addWidget(winRateLabel_);
+    figures->addWidget(changeLabel_);
+    figures->addWidget(endingsLabel_, 1);
+    balLayout->addLayout(figures, 1);
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("スイープ"));
+    chart->setTitle(QStringLiteral("スイープ: ユニットを選んで「スイープ」"));
     chart->legend()->hide();
     auto* chartView = new QChartView(chart);
     chartView->setObjectName(QStringLiteral("sweepChart"));
-    chartView->setMinimumHeight(160);
+    chartView->setMinimumSize(440, 230);
     sweepChart_ = chartView;
     balLayout->addWidget(chartView, 1);
     dock(QStringLiteral("バランス"), QStringLiteral("balanceDock"), bal, Qt::BottomDockWidgetArea);
@@ -207,7 +207,8 @@ void EditorWindow::buildDocks() {
         statusBar()->showMessage(item->text());
     });
     connect(lintList_, &QListWidget::itemClicked, lintList_, &QListWidget::itemActivated);
-    dock(QStringLiteral("検査"), QStringLiteral("lintDock"), lintList_, Qt::BottomDockWidgetArea);
+    QDockWidget* lint = dock(QStringLiteral("検査"), QStringLiteral("lintDock"), lintList_, Qt::RightDockWidgetArea);
+    resizeDocks({findChild<QDockWidget*>(QStringLiteral("fieldDock")), lint}, {560, 160}, Qt::Vertical);
 }
 
 void EditorWindow::buildActions() {
@@ -551,6 +552,7 @@ void EditorWindow::rebuildPanel() {
             field(QStringLiteral("portrait"), roster, commanderPath(sel->side, e.commander, "portrait"),
                   QString::number(c.portrait), Kind::Integer);
             for (const RecordField& rf : fields::kCommander) {
+                if (rf.source != SourceUse::Always) continue;  // words the game writes during play
                 const std::string key(rf.key);
                 field(QString::fromStdString(key), roster, commanderPath(sel->side, e.commander, key),
                       QString::number(c.w[static_cast<std::size_t>(rf.word)]), Kind::Integer)
@@ -706,7 +708,7 @@ void EditorWindow::showSweep(const std::vector<SweepPoint>& points) {
     auto* view = static_cast<QChartView*>(sweepChart_);
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setTitle(QStringLiteral("艦数と自軍勝率"));
+    chart->setTitle(QStringLiteral("艦数と自軍勝率 (破線: 95 % 区間)"));
     auto* rate = new QLineSeries;
     auto* low = new QLineSeries;
     auto* high = new QLineSeries;
@@ -975,9 +977,13 @@ void writeScratchSources(const CampaignDocument& doc, const std::filesystem::pat
 
 }  // namespace
 
+std::filesystem::path EditorWindow::playFolder() const {
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) / "play";
+}
+
 void EditorWindow::playOperation() {
     if (!doc_ || tool_) return;
-    const std::filesystem::path root = playDir_.path().toStdString();
+    const std::filesystem::path root = playFolder();
     try {
         writeScratchSources(*doc_, root / "src");
     } catch (const std::exception& e) {
@@ -1011,7 +1017,7 @@ void EditorWindow::playOperation() {
 
 void EditorWindow::playRecording() {
     if (!doc_ || tool_) return;
-    const std::filesystem::path root = playDir_.path().toStdString();
+    const std::filesystem::path root = playFolder();
     try {
         writeScratchSources(*doc_, root / "src");
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include "BalanceRunner.h"
 #include "CampaignDocument.h"
 #include "MapCanvas.h"
+#include "ScratchFolder.h"
 #include "view/BitmapStore.h"
 
 class QAction;
@@ -95,6 +96,8 @@ private:
     void openFolderDialog();
     bool confirmDiscard();
     QString toolPath(const QString& name) const;
+    // Where the game started from the editor finds its campaign (it may outlive the editor).
+    std::filesystem::path playFolder() const;
     void closeEvent(QCloseEvent* e) override;
 
     std::unique_ptr<CampaignDocument> doc_;
@@ -103,7 +106,7 @@ private:
     QString refusal_;
 
     // The picture: the campaign compiled into a scratch folder, set up as the game does.
-    QTemporaryDir previewDir_;
+    QTemporaryDir previewDir_{scratchTemplate()};
     view::BitmapStore palette_;
     std::unique_ptr<GameState> state_;
 
@@ -118,7 +121,6 @@ private:
 
     QFileSystemWatcher* watcher_ = nullptr;
     bool askingReload_ = false;
-    QTemporaryDir playDir_;
     QPointer<QProcess> tool_;
 
     MapCanvas* mapCanvas_ = nullptr;

@@ -23,7 +23,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
 void MapCanvas::setPicture(const QImage& map, const StageFileData& stage) {
     map_ = map;
     stage_ = stage;
-    if (!fitted_ && width() > 0) fitToWindow();
+    if (followFit_ && width() > 0) fitToWindow();
     update();
 }
 
@@ -33,6 +33,7 @@ void MapCanvas::setSelection(std::optional<UnitRef> u) {
 }
 
 void MapCanvas::setZoom(double z) {
+    followFit_ = false;
     const QPointF centre = toMap(QPointF(width() / 2.0, height() / 2.0));
     zoom_ = std::clamp(z, 0.05, 8.0);
     origin_ = centre - QPointF(width() / 2.0, height() / 2.0) / zoom_;
@@ -48,7 +49,7 @@ void MapCanvas::fitToWindow() {
     const double side = std::max(1, std::min(width(), height()));
     zoom_ = side / kFieldSize;
     origin_ = QPointF(-(width() / zoom_ - kFieldSize) / 2, -(height() / zoom_ - kFieldSize) / 2);
-    fitted_ = true;
+    followFit_ = true;
     update();
     emit zoomChanged(zoom_);
 }
@@ -181,6 +182,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* ev) {
         case Drag::Pan: {
             const QPoint now = ev->position().toPoint();
             origin_ -= QPointF(now - panFrom_) / zoom_;
+            followFit_ = false;
             panFrom_ = now;
             break;
         }
@@ -224,13 +226,14 @@ void MapCanvas::wheelEvent(QWheelEvent* ev) {
     const QPointF at = ev->position();
     const QPointF before = toMap(at);
     zoom_ = std::clamp(zoom_ * (ev->angleDelta().y() > 0 ? 1.25 : 0.8), 0.05, 8.0);
+    followFit_ = false;
     origin_ = before - at / zoom_;
     update();
     emit zoomChanged(zoom_);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
-    if (!fitted_ && !map_.isNull()) fitToWindow();
+    if (followFit_) fitToWindow();
 }
 
 }  // namespace qel::editor

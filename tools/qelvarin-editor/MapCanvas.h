@@ -73,7 +73,7 @@ private:
     std::optional<UnitRef> selection_;
     double zoom_ = 0.4;
     QPointF origin_{0, 0};  // map point at the widget's top left
-    bool fitted_ = false;
+    bool followFit_ = true;  // the whole map is kept in view until the author zooms or pans
     // The gesture in progress.
     enum class Drag { None, Move, Turn, Paint, Pan } drag_ = Drag::None;
     QPointF dragMap_;       // where the mouse is on the map during a gesture
