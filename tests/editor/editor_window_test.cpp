@@ -177,6 +177,22 @@ TEST_F(EditorEndToEnd, EditsSaveOnlyTheirValuesAndBuild) {
         << terrainDump.out.toStdString();
 }
 
+TEST_F(EditorEndToEnd, HeadingToolTurnsTowardsTheMouse) {
+    // The enemy flagship (1000, 350) faces down (0); headings count 90 left, 180 up, 270 right.
+    trigger("rotateTool");
+    const struct {
+        QPoint towards;
+        int heading;
+    } cases[] = {{{60, 0}, 270}, {{-60, 0}, 90}, {{0, -60}, 180}, {{0, 60}, 0}};
+    for (const auto& c : cases) {
+        const QPoint at = widgetPoint(1000, 350);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseMove(canvas, at + c.towards);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + c.towards);
+        EXPECT_EQ(stage().units[1][0].heading, c.heading) << c.towards.x() << "," << c.towards.y();
+    }
+}
+
 TEST_F(EditorEndToEnd, BrokenValueIsRefusedWithCompilesMessage) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, widgetPoint(600, 550));
     type(QStringLiteral("enemy.units.fleet2.ships"), QStringLiteral("600"));
