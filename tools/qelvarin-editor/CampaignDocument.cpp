@@ -76,8 +76,6 @@ std::string CampaignDocument::problemWith(const FileKey& f, const std::string& t
             campaign::ScenarioSource fresh;
             fresh.number = f.scenario;
             campaign::parseScenarioSource(text, nameOf(f), fresh, w);
-            if (f.scenario >= 1 && !fresh.info)
-                return nameOf(f) + ":1:1: no 'title': the scenario could not be chosen in the new-game dialog";
         } else {
             (void)campaign::parseOperationSource(text, nameOf(f), w);
         }

@@ -385,6 +385,8 @@ const StageFileData* EditorWindow::stage() const {
 }
 
 void EditorWindow::applyText(const FileKey& f, const std::string& text) {
+    // The estimate shown now is the one before this change (an edit, an undo or a redo).
+    if (lastRate_ && text != doc_->text(f)) rateBeforeEdit_ = lastRate_;
     try {
         doc_->setText(f, text);
     } catch (const std::exception& e) {
@@ -404,7 +406,6 @@ bool EditorWindow::pushEdit(const FileKey& f, const std::string& after, const QS
     }
     refusal_.clear();
     fieldMessage_->clear();
-    if (lastRate_) rateBeforeEdit_ = lastRate_;
     undo_.push(new TextEditCommand(this, f, before, after, what));
     return true;
 }
@@ -784,7 +785,7 @@ void EditorWindow::onStrokeEnded() {
     const std::string after = doc_->text(f), before = *strokeBefore_;
     strokeBefore_.reset();
     if (after == before) return;
-    if (lastRate_) rateBeforeEdit_ = lastRate_;
+    if (lastRate_) rateBeforeEdit_ = lastRate_;  // the stroke's text is already held
     undo_.push(new TextEditCommand(this, f, before, after, QStringLiteral("地形を塗る")));
 }
 
@@ -962,9 +963,9 @@ namespace {
 void writeScratchSources(const CampaignDocument& doc, const std::filesystem::path& to) {
     namespace fs = std::filesystem;
     fs::remove_all(to);
-    fs::create_directories(to);
-    for (const char* sub : {"art", "music"})
-        if (fs::is_directory(doc.folder() / sub)) fs::copy(doc.folder() / sub, to / sub, fs::copy_options::recursive);
+    fs::create_directories(to.parent_path());
+    // Everything the build reads from the folder (art, music, ...), then the texts held.
+    fs::copy(doc.folder(), to, fs::copy_options::recursive);
     for (const FileKey& f : doc.files()) {
         const fs::path rel = fs::relative(doc.pathOf(f), doc.folder());
         fs::create_directories((to / rel).parent_path());
