@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +217,19 @@ TEST_F(EditorEndToEnd, BrokenValueIsRefusedWithCompilesMessage) {
     type(QStringLiteral("enemy.units.fleet2.ships"), QStringLiteral("many"));
     EXPECT_TRUE(window.lastRefusal().contains(QStringLiteral("'ships' must be an integer")))
         << window.lastRefusal().toStdString();
+}
+
+TEST_F(EditorEndToEnd, LongNameShowsHowThePanelCutsIt) {
+    // The enemy fleet 2's commander 5 gets a name longer than the strength panel shows.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, widgetPoint(600, 550));
+    type(QStringLiteral("commanders.enemy.5.name"), QStringLiteral("アレクサンドル・ヴォルコフ提督"));
+    ASSERT_TRUE(window.lastRefusal().isEmpty()) << window.lastRefusal().toStdString();
+    auto* cut = window.findChild<QLabel*>(QStringLiteral("nameCut"));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->text().contains(QStringLiteral("players read 'アレクサンドル'"))) << cut->text().toStdString();
+    auto* findings = window.findChild<QListWidget*>(QStringLiteral("lintList"));
+    ASSERT_NE(findings, nullptr);
+    EXPECT_FALSE(findings->findItems(QStringLiteral("players read"), Qt::MatchContains).isEmpty());
 }
 
 TEST_F(EditorEndToEnd, ExternalEditIsNoticedAndReloaded) {
