@@ -232,10 +232,10 @@ void EditorWindow::buildActions() {
     editMenu->addAction(undo);
     editMenu->addAction(redo);
     editMenu->addSeparator();
-    QAction* addFleet = editMenu->addAction(QStringLiteral("艦隊を追加(&A)"), this, [this] { addUnit(true); });
-    addFleet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    QAction* addBattery = editMenu->addAction(QStringLiteral("砲台を追加(&B)"), this, [this] { addUnit(false); });
-    addBattery->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    addFleetAction_ = editMenu->addAction(QStringLiteral("艦隊を追加(&A)"), this, [this] { addUnit(true); });
+    addFleetAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addBatteryAction_ = editMenu->addAction(QStringLiteral("砲台を追加(&B)"), this, [this] { addUnit(false); });
+    addBatteryAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     duplicateAction_ = editMenu->addAction(QStringLiteral("複製(&D)"), this, &EditorWindow::duplicateSelected);
     duplicateAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     removeAction_ = editMenu->addAction(QStringLiteral("削除(&X)"), this, &EditorWindow::removeSelected);
@@ -286,10 +286,10 @@ void EditorWindow::buildActions() {
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
 
     QMenu* play = menuBar()->addMenu(QStringLiteral("実行(&R)"));
-    QAction* balanceNow = play->addAction(QStringLiteral("勝率を今すぐ計算"), this, &EditorWindow::runBalanceNow);
-    balanceNow->setShortcut(QKeySequence(Qt::Key_F9));
-    QAction* sweep = play->addAction(QStringLiteral("スイープ"), this, &EditorWindow::startSweep);
-    sweep->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    balanceAction_ = play->addAction(QStringLiteral("勝率を今すぐ計算"), this, &EditorWindow::runBalanceNow);
+    balanceAction_->setShortcut(QKeySequence(Qt::Key_F9));
+    sweepAction_ = play->addAction(QStringLiteral("スイープ"), this, &EditorWindow::startSweep);
+    sweepAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     play->addSeparator();
     playAction_ = play->addAction(QStringLiteral("この作戦をゲームで遊ぶ"), this, &EditorWindow::playOperation);
     playAction_->setShortcut(QKeySequence(Qt::Key_F5));
@@ -589,6 +589,7 @@ void EditorWindow::rebuildPanel() {
     removeAction_->setEnabled(unit);
     duplicateAction_->setEnabled(unit);
     sweepButton_->setEnabled(unit);
+    sweepAction_->setEnabled(unit);
 }
 
 void EditorWindow::addFinding(const QString& text) {
@@ -931,6 +932,11 @@ void EditorWindow::updateTitle() {
     setWindowTitle(title);
     const bool open = doc_ != nullptr;
     saveAction_->setEnabled(open);
+    for (QAction* a : {addFleetAction_, addBatteryAction_, balanceAction_}) a->setEnabled(open && scenario_ != 0);
+    if (!open) {
+        for (QAction* a : {removeAction_, duplicateAction_, sweepAction_}) a->setEnabled(false);
+        sweepButton_->setEnabled(false);
+    }
     // One build or recording at a time; the programs are found beside the editor or on PATH.
     playAction_->setEnabled(open && !tool_ && !toolPath(QStringLiteral("qelvarin")).isEmpty() &&
                             !toolPath(QStringLiteral("qelvarin-data")).isEmpty());

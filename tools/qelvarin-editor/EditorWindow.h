@@ -138,6 +138,10 @@ private:
     QWidget* sweepChart_ = nullptr;
     QActionGroup* tools_ = nullptr;
     QAction* removeAction_ = nullptr;
+    QAction* addFleetAction_ = nullptr;
+    QAction* addBatteryAction_ = nullptr;
+    QAction* balanceAction_ = nullptr;
+    QAction* sweepAction_ = nullptr;
     QAction* duplicateAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* playAction_ = nullptr;
