@@ -291,9 +291,13 @@ void EditorWindow::buildActions() {
     sweepAction_ = play->addAction(QStringLiteral("スイープ"), this, &EditorWindow::startSweep);
     sweepAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     play->addSeparator();
-    playAction_ = play->addAction(QStringLiteral("この作戦をゲームで遊ぶ"), this, &EditorWindow::playOperation);
+    playAction_ = play->addAction(QStringLiteral("この作戦をゲームで遊ぶ"), this, [this] { playOperation(false); });
     playAction_->setShortcut(QKeySequence(Qt::Key_F5));
     playAction_->setObjectName(QStringLiteral("playAction"));
+    playBriefingAction_ =
+        play->addAction(QStringLiteral("作戦説明からゲームで遊ぶ"), this, [this] { playOperation(true); });
+    playBriefingAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    playBriefingAction_->setObjectName(QStringLiteral("playBriefingAction"));
     recordAction_ = play->addAction(QStringLiteral("一戦を記録してゲームで再生"), this, &EditorWindow::playRecording);
     recordAction_->setShortcut(QKeySequence(Qt::Key_F6));
     recordAction_->setObjectName(QStringLiteral("recordAction"));
@@ -940,6 +944,7 @@ void EditorWindow::updateTitle() {
     // One build or recording at a time; the programs are found beside the editor or on PATH.
     playAction_->setEnabled(open && !tool_ && !toolPath(QStringLiteral("qelvarin")).isEmpty() &&
                             !toolPath(QStringLiteral("qelvarin-data")).isEmpty());
+    playBriefingAction_->setEnabled(playAction_->isEnabled());
     recordAction_->setEnabled(playAction_->isEnabled() && !toolPath(QStringLiteral("qelvarin-sim")).isEmpty());
 }
 
@@ -988,7 +993,7 @@ std::filesystem::path EditorWindow::playFolder() const {
     return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) / "play";
 }
 
-void EditorWindow::playOperation() {
+void EditorWindow::playOperation(bool fromBriefing) {
     if (!doc_ || tool_) return;
     const std::filesystem::path root = playFolder();
     try {
@@ -1002,7 +1007,7 @@ void EditorWindow::playOperation() {
     auto* build = new QProcess(this);
     tool_ = build;
     build->setProcessChannelMode(QProcess::MergedChannels);
-    connect(build, &QProcess::finished, this, [this, build, game, sc, op](int code, QProcess::ExitStatus status) {
+    connect(build, &QProcess::finished, this, [this, build, game, sc, op, fromBriefing](int code, QProcess::ExitStatus status) {
         const QString out = QString::fromUtf8(build->readAll());
         build->deleteLater();
         tool_ = nullptr;
@@ -1011,9 +1016,10 @@ void EditorWindow::playOperation() {
             dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
             return;
         }
-        QProcess::startDetached(toolPath(QStringLiteral("qelvarin")),
-                                {QStringLiteral("--data"), game, QStringLiteral("--scenario"), QString::number(sc),
-                                 QStringLiteral("--operation"), QString::number(op)});
+        QStringList args{QStringLiteral("--data"), game, QStringLiteral("--scenario"), QString::number(sc),
+                         QStringLiteral("--operation"), QString::number(op)};
+        if (fromBriefing) args << QStringLiteral("--briefing");
+        QProcess::startDetached(toolPath(QStringLiteral("qelvarin")), args);
         statusBar()->showMessage(QStringLiteral("ゲームを起動しました (%1)").arg(game));
     });
     updateTitle();

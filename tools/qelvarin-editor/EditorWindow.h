@@ -91,7 +91,8 @@ private:
     void startSweep();
     void showBalance(const BalanceResult& r);
     void showSweep(const std::vector<SweepPoint>& points);
-    void playOperation();
+    // Builds the sources into the play folder and starts the game at the operation (or its briefing).
+    void playOperation(bool fromBriefing);
     void playRecording();
     void openFolderDialog();
     bool confirmDiscard();
@@ -145,6 +146,7 @@ private:
     QAction* duplicateAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* playAction_ = nullptr;
+    QAction* playBriefingAction_ = nullptr;
     QAction* recordAction_ = nullptr;
 };
 
