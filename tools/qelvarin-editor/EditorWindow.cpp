@@ -502,6 +502,8 @@ void EditorWindow::rebuildPanel() {
         e->setToolTip(QString::fromStdString(doc_->pathOf(f).filename().string()) + QStringLiteral(": ") +
                       pathName(path));
         connect(e, &QLineEdit::editingFinished, this, [this, e, f, path, kind, label] {
+            // A panel being replaced loses its focus too: only the panel shown commits.
+            if (e->window() != this) return;
             const std::string typed = e->text().toStdString();
             const std::string value = kind == Kind::Integer       ? integerOrString(typed)
                                       : kind == Kind::BatteryList ? batteryListOrString(typed)
