@@ -179,6 +179,32 @@ TEST_F(EditorEndToEnd, EditsSaveOnlyTheirValuesAndBuild) {
         << terrainDump.out.toStdString();
 }
 
+TEST_F(EditorEndToEnd, AddDuplicateRemoveWriteUnitLinesInTheFilesStyle) {
+    // With the enemy flagship selected: a battery for the enemy, its duplicate, then the first removed.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, widgetPoint(1000, 350));
+    ASSERT_TRUE(canvas->selection().has_value());
+    trigger("selectTool");
+    QTest::keyClick(canvas, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    const qel::StageUnitEntry added = stage().units[1][5];
+    ASSERT_EQ(added.inUse, 1) << window.lastRefusal().toStdString();
+    const std::string line1 = "units.battery1 = { x = " + std::to_string(added.x) + ", y = " + std::to_string(added.y) +
+                              ", ships = 30, heading = 0, commander = 1 }\n";
+    const std::string last = "units.fleet2 = { x = 600, y = 550, ships = 30, heading = 0, commander = 5 }\n";
+    EXPECT_EQ(window.document()->text({1, 1}), replacedOnce(original, last, last + line1));
+    QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(stage().units[1][6].inUse, 1) << window.lastRefusal().toStdString();
+    const std::string line2 = "units.battery2 = { x = " + std::to_string(added.x + 100) + ", y = " +
+                              std::to_string(added.y) + ", ships = 30, heading = 0, commander = 1 }\n";
+    EXPECT_EQ(window.document()->text({1, 1}), replacedOnce(original, last, last + line1 + line2));
+    canvas->setSelection(UnitRef{1, 5});
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(window.document()->text({1, 1}), replacedOnce(original, last, last + line2));
+    window.undoStack().undo();
+    window.undoStack().undo();
+    window.undoStack().undo();
+    EXPECT_EQ(window.document()->text({1, 1}), original);
+}
+
 TEST_F(EditorEndToEnd, HeadingToolTurnsTowardsTheMouse) {
     // The enemy flagship (1000, 350) faces down (0); headings count 90 left, 180 up, 270 right.
     trigger("rotateTool");
