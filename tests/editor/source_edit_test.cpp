@@ -139,6 +139,11 @@ TEST(SourceEdit, NewInlineTableIsWrittenLikeItsModel) {
     EXPECT_EQ(edit::addInlineTable(base, "op.toml", {"enemy", "units", "battery1"}, values,
                                    {"own", "units", "flagship"}),
               base + "units.battery1 = { x = 300, y = 400, ships = 50, heading = 0, commander = 3 }\n");
+    // A model holding a key that is not given (its in_use = false would be copied): the plain style.
+    const std::string offModel = "[own]\nunits.fleet1 = {x=1,y=2,in_use=false}\n";
+    EXPECT_EQ(edit::addInlineTable(offModel, "op.toml", {"own", "units", "fleet2"}, {{"x", "5"}, {"y", "6"}},
+                                   {"own", "units", "fleet1"}),
+              offModel + "units.fleet2 = { x = 5, y = 6 }\n");
     // Without a model: the plain style.
     EXPECT_EQ(edit::addInlineTable("[own]\nflagship = true\n", "op.toml", {"own", "units", "fleet1"},
                                    {{"x", "1"}, {"y", "2"}}, {}),

@@ -255,9 +255,17 @@ std::string addInlineTable(std::string_view text, const std::string& fileName, c
     const Lines lines(text);
     std::string value;
     const Found model = like.empty() ? Found{} : locate(root, like, text, lines, fileName);
-    if (model.node && model.node->is_table() && model.node->as_table()->is_inline()) {
-        // The model's text with each of its values replaced (from the last, so the
-        // earlier places stay valid); keys it lacks are added before its brace.
+    // The model is copied when it is an inline table holding no key beyond those given (a
+    // copied "in_use = false" would carry its state over); else the plain style is written.
+    bool copy = model.node && model.node->is_table() && model.node->as_table()->is_inline();
+    if (copy)
+        // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+        for (const auto& entry : *model.node->as_table()) {
+            const std::string key(entry.first.str());
+            if (std::none_of(values.begin(), values.end(), [&](const auto& kv) { return kv.first == key; }))
+                copy = false;
+        }
+    if (copy) {
         const toml::table& m = *model.node->as_table();
         const std::size_t a = lines.offset(m.source().begin), b = lines.offset(m.source().end);
         std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -277,11 +285,6 @@ std::string addInlineTable(std::string_view text, const std::string& fileName, c
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](auto x, auto y) { return spans[x].first > spans[y].first; });
         for (std::size_t i : order) value = replaced(value, spans[i].first, spans[i].second, with[i]);
-        // Keys of the model that are not given (in_use = true) would copy its state: removed.
-        for (const auto& [k, v] : m)
-            if (std::none_of(values.begin(), values.end(), [&](const auto& kv) { return kv.first == k.str(); }))
-                refuse(fileName, "the model '" + joinKeys(like, 0, like.size()) + "' has a key '" +
-                                     std::string(k.str()) + "' that is not given");
         for (const auto& [k, v] : missing) {
             std::size_t close = value.rfind('}');
             std::size_t last = close;

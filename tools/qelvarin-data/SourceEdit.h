@@ -38,7 +38,8 @@ std::string setValue(std::string_view text, const std::string& fileName, const K
 
 // Adds the inline table `path` with the given keys and values, written like
 // the inline table `like` (same spacing, same key order for the keys it has)
-// when that exists. Then as setValue.
+// when that exists and holds no other keys; else as "{ k = v, ... }". Then as
+// setValue.
 std::string addInlineTable(std::string_view text, const std::string& fileName, const KeyPath& path,
                            const std::vector<std::pair<std::string, std::string>>& values, const KeyPath& like);
 
