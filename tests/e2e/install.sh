@@ -22,6 +22,7 @@ cmake --install "$BUILD" --prefix "$WORK/first" >/dev/null || fail "cmake --inst
 mv "$WORK/first" "$WORK/moved"
 P="$WORK/moved"
 for f in bin/qelvarin bin/qelvarin-data bin/qelvarin-sim bin/qelvarin-assets bin/qelvarin-preview \
+         bin/qelvarin-editor share/applications/org.qelvarin.Qelvarin.Editor.desktop \
          share/qelvarin/campaign-data/d1_1.dat share/qelvarin/manual/index.html \
          share/applications/org.qelvarin.Qelvarin.desktop share/metainfo/org.qelvarin.Qelvarin.metainfo.xml \
          share/icons/hicolor/16x16/apps/org.qelvarin.Qelvarin.png share/icons/hicolor/256x256/apps/org.qelvarin.Qelvarin.png \
@@ -29,6 +30,7 @@ for f in bin/qelvarin bin/qelvarin-data bin/qelvarin-sim bin/qelvarin-assets bin
     [ -e "$P/$f" ] || fail "$f not installed"
 done
 desktop-file-validate "$P/share/applications/org.qelvarin.Qelvarin.desktop" || fail "desktop-file-validate"
+desktop-file-validate "$P/share/applications/org.qelvarin.Qelvarin.Editor.desktop" || fail "desktop-file-validate (editor)"
 appstreamcli validate --no-net "$P/share/metainfo/org.qelvarin.Qelvarin.metainfo.xml" || fail "appstreamcli validate"
 # Nothing in the installed programs points into the build folder.
 for b in "$P"/bin/*; do

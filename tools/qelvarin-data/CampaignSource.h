@@ -60,6 +60,11 @@ OperationSource parseOperationSource(std::string_view text, const std::string& f
 // "epilogue" (empty when the file or the key cannot be read).
 std::vector<int> scriptRecordLines(const fs::path& operationFile, const std::string& key);
 void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc);
+// The same, collecting the warnings as loadSource does.
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName,
+                                     std::vector<Problem>& warnings);
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc,
+                         std::vector<Problem>& warnings);
 // Writes every file of the campaign into dir (created when missing).
 // Returns the names of the files written. Throws std::runtime_error.
 std::vector<std::string> writeData(const Campaign& c, const fs::path& dir);

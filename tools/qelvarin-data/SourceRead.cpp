@@ -407,6 +407,18 @@ void parseScenarioSource(std::string_view text, const std::string& fileName, Sce
     loadScenarioRoot(parseText(text, fileName), sc);
 }
 
+OperationSource parseOperationSource(std::string_view text, const std::string& fileName,
+                                     std::vector<Problem>& warnings) {
+    WarningSink sink(&warnings);
+    return parseOperationSource(text, fileName);
+}
+
+void parseScenarioSource(std::string_view text, const std::string& fileName, ScenarioSource& sc,
+                         std::vector<Problem>& warnings) {
+    WarningSink sink(&warnings);
+    parseScenarioSource(text, fileName, sc);
+}
+
 Campaign loadSource(const fs::path& srcDir, std::vector<Problem>& warnings) {
     WarningSink sink(&warnings);
     return loadSource(srcDir);

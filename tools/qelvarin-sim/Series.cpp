@@ -108,10 +108,10 @@ Json DecisionTally::toJson() const {
     return out;
 }
 
-void addInterval(Json& summary, int ownWins, int runs, const std::string& what) {
+void addInterval(Json& summary, int ownWins, int runs, const std::string& what, bool warn) {
     const Interval i = wilsonInterval(ownWins, runs);
     summary["ownWinRate95"] = Json::array({i.low, i.high});
-    if (halfWidth(i) > 0.10) {
+    if (warn && runs > 0 && halfWidth(i) > 0.10) {
         std::cerr << "warning: " << what << "the own win rate " << std::lround(100.0 * ownWins / runs)
                   << " % has a 95 % interval of " << std::lround(100 * i.low) << "–"
                   << std::lround(100 * i.high) << " % (±" << std::lround(100 * halfWidth(i))

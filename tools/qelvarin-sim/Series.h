@@ -56,8 +56,8 @@ private:
 
 // Adds the interval of the own win rate to a series summary ("ownWinRate95": [low, high])
 // and, when it is wider than ±10 points, says so on standard error with the runs that
-// would narrow it.
-void addInterval(tools::Json& summary, int ownWins, int runs, const std::string& what);
+// would narrow it (unless `warn` is false).
+void addInterval(tools::Json& summary, int ownWins, int runs, const std::string& what, bool warn = true);
 
 // Prints the warnings of the runs of a series (one list per run, in seed
 // order) on standard error: each distinct warning once, in the order it first

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BattleSeries.h"
 #include "CampaignRun.h"
 #include "Objectives.h"
 #include "Parallel.h"
@@ -107,27 +108,17 @@ constexpr const char* kUsage =
     "prints the battle-run JSON with \"verified\": true, or false and the first\n"
     "checkpoint whose hash differs (exit status 1).\n";
 
-struct Options {
-    fs::path data;
-    int scenario = 1;
-    int operation = 1;
-    std::uint32_t seed = 1;
-    qel::Abilities player = qel::kBaseAbility;
+// The command line: the battle or series to fight (the simulator's shared
+// options) and what to do with it.
+struct Options : qel::sim::BattleOptions {
     bool setupOnly = false;
-    long steps = 200000;
-    bool playerDirect = false;
     bool noShips = false;
-    int runs = 0;
     bool campaign = false;
     bool writeScores = false;
-    bool checkInvariants = false;
     std::string sweep;
-    std::optional<std::vector<qel::sim::ScriptedOrder>> orders;  // --orders
-    fs::path replay;                                             // --replay
-    fs::path record;                                             // --record
-    std::optional<std::uint32_t> recordSeed;                     // --record-seed
-    int jobs = qel::sim::defaultJobs();                          // --jobs
-    fs::path plot;                                               // --plot
+    fs::path replay;  // --replay
+    fs::path record;  // --record
+    fs::path plot;    // --plot
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -253,22 +244,6 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// What a new game and the end of the briefing do, without a window.
-void setUp(qel::GameState& g, const Options& o, std::uint32_t seed, qel::Diagnostics& diag) {
-    // Title, operation count, the commanders who joined in the scripts before
-    // this operation and the terrain it inherits.
-    if (!qel::jumpToOperation(g, o.data, o.scenario, o.operation, diag))
-        throw std::runtime_error("no unit file " + qel::unitFileName(o.scenario) + " or " + qel::kFallbackUnitFileName + " in " +
-             o.data.string());
-    // The player's commander as given on the command line (the unit file
-    // leaves these words to the player).
-    qel::setPlayerAbilities(g, o.player);
-    g.random.seed = seed;
-    if (!qel::enterOperation(g, o.data, diag))
-        throw std::runtime_error("no stage file " + qel::stageFileName(o.scenario, o.operation) + " in " + o.data.string());
-    g.gameMode = qel::kModeOperation;
-}
-
 Json stateJson(const qel::GameState& g, bool includeShips) {
     Json j = qel::tools::globalsToJson(g);
     j["rebuildThreshold"] = Json::array({Json(g.rebuildThreshold[0]), Json(g.rebuildThreshold[1])});
@@ -280,42 +255,6 @@ Json stateJson(const qel::GameState& g, bool includeShips) {
         types.push_back(qel::tools::toJson(g.shipTypes[static_cast<size_t>(t)], t));
     j["shipTypes"] = types;
     return j;
-}
-
-struct Fight {
-    qel::OperationRun run;
-    qel::HeadlessHost host;
-    std::vector<qel::sim::RunWarning> warnings;
-    std::optional<qel::Replay> replay;  // the recording, when asked for
-};
-
-// Fights the set-up operation; every own unit is left to the computer unless
-// the player keeps the flagship fleet under direct command or orders are
-// given. With `record` the battle is recorded from its first tick as the
-// window records it.
-void fight(qel::GameState& g, const Options& o, std::uint32_t seed, Fight& f, bool record) {
-    if (!o.orders && !o.playerDirect)
-        for (int j = 0; j < qel::kSlots; ++j) g.unit(0, j).direct() = 0;
-    qel::ReplayRecorder recorder;
-    if (record) recorder.start(g);
-    std::optional<qel::InvariantWatch> watch;
-    if (o.checkInvariants)
-        watch.emplace("scenario " + std::to_string(o.scenario) + " operation " + std::to_string(o.operation) +
-                      " seed " + std::to_string(seed));
-    qel::sim::TickHooks hooks;
-    if (watch || record)
-        hooks.beforeTick = [&](qel::GameState& s, long ticks) {
-            if (watch) (*watch)(s, ticks);
-            if (record) recorder.beforeTick(s);
-        };
-    if (record) hooks.afterTick = [&](qel::GameState& s) { recorder.afterTick(s); };
-    if (o.orders)  // the own fleets as the set-up leaves them for a player
-        f.run = qel::sim::runWithOrders(g, f.host, o.steps, *o.orders, hooks, record ? &recorder : nullptr,
-                                        &f.warnings);
-    else
-        f.run = qel::runOperation(g, f.host, o.steps, hooks.beforeTick, hooks.afterTick);
-    if (watch) watch->finish(g);
-    if (record) f.replay = recorder.finish(g, f.host.closed);
 }
 
 // Writes the recorded battle of `seed` and says where; false when it could not be written.
@@ -342,14 +281,14 @@ void printWarnings(const qel::Diagnostics& diag) {
 int single(const Options& o) {
     auto g = std::make_unique<qel::GameState>();
     qel::Diagnostics diag;
-    setUp(*g, o, o.seed, diag);
+    qel::sim::setUpBattle(*g, o, o.seed, diag);
     printWarnings(diag);
     if (o.setupOnly) {
         std::cout << stateJson(*g, !o.noShips).dump(1) << "\n";
         return 0;
     }
-    Fight f;
-    fight(*g, o, o.seed, f, !o.record.empty());
+    qel::sim::Fight f;
+    qel::sim::fightBattle(*g, o, o.seed, f, !o.record.empty());
     printRunWarnings(f.warnings);
     Json j = stateJson(*g, !o.noShips);
     j.update(qel::sim::battleResultJson(*g, f.run, f.host));
@@ -358,100 +297,13 @@ int single(const Options& o) {
     return written ? 0 : 1;
 }
 
-// What one battle of a series leaves for the summary.
-struct SeedResult {
-    qel::OperationOutcome outcome = qel::OperationOutcome::Undecided;
-    std::optional<std::int32_t> decidedAt;
-    int points = 0;
-    std::array<int, 4> lossRates{};
-    std::optional<qel::sim::Decision> decision;
-    std::vector<qel::Problem> setupWarnings;
-    std::vector<qel::sim::UnpursuedObjective> unpursued;
-    std::vector<qel::sim::RunWarning> warnings;
-    std::optional<qel::Replay> replay;
-};
-
-SeedResult fightSeed(const Options& o, std::uint32_t seed) {
-    auto g = std::make_unique<qel::GameState>();
-    qel::Diagnostics diag;
-    setUp(*g, o, seed, diag);
-    SeedResult r;
-    r.unpursued = qel::sim::unpursuedObjectives(*g);
-    Fight f;
-    fight(*g, o, seed, f, o.recordSeed && *o.recordSeed == seed);
-    r.outcome = f.run.outcome;
-    r.decidedAt = f.run.decidedAt;
-    r.points = f.host.points;
-    r.lossRates = qel::lossRates(*g);
-    r.decision = qel::sim::DecisionTally::classify(*g, f.run);
-    r.setupWarnings = std::move(diag.warnings);
-    r.warnings = std::move(f.warnings);
-    r.replay = std::move(f.replay);
-    return r;
-}
-
 // The seeds of a series are fought on --jobs threads and summed up in seed
 // order, so the summary and the warnings are the same whatever the number.
-// Own objectives the computer does not aim at are listed (unless the own
-// side fights by --orders) and, with `note`, named on standard error.
 Json seriesJson(const Options& o, const std::string& label, bool note, Json* decisions = nullptr) {
-    const std::vector<SeedResult> results = qel::sim::runIndexed<SeedResult>(
-        o.runs, o.jobs, [&](int r) { return fightSeed(o, o.seed + static_cast<std::uint32_t>(r)); });
-    for (const qel::Problem& w : results.front().setupWarnings) std::cerr << "warning: " << label << w << "\n";
-    std::vector<std::vector<qel::sim::RunWarning>> warnings;
-    int ownWins = 0, enemyWins = 0, undecided = 0;
-    double decidedSum = 0, pointsSum = 0;
-    int decided = 0;
-    std::array<double, 4> lossSum{};
-    qel::sim::DecisionTally tally;
-    const qel::Replay* recording = nullptr;
-    for (const SeedResult& r : results) {
-        switch (r.outcome) {
-            case qel::OperationOutcome::OwnWon:
-                ++ownWins;
-                pointsSum += r.points;
-                break;
-            case qel::OperationOutcome::EnemyWon:
-                ++enemyWins;
-                break;
-            default:
-                ++undecided;
-                break;
-        }
-        if (r.decision) {
-            tally.add(*r.decision);
-            if (decisions) decisions->push_back(Json::array({r.decision->side, r.decision->condition, r.decision->at}));
-        }
-        if (r.decidedAt) {
-            ++decided;
-            decidedSum += *r.decidedAt;
-        }
-        for (size_t k = 0; k < 4; ++k) lossSum[k] += r.lossRates[k];
-        warnings.push_back(r.warnings);
-        if (r.replay) recording = &*r.replay;
-    }
-    qel::sim::printSeriesWarnings(warnings, label);
-    const auto& unpursued = results.front().unpursued;
-    if (note && !o.orders && !unpursued.empty()) std::cerr << qel::sim::unpursuedNote(unpursued, "") << "\n";
-    Json j;
-    j["scenario"] = o.scenario;
-    j["operation"] = o.operation;
-    j["runs"] = o.runs;
-    j["firstSeed"] = o.seed;
-    j["ownWins"] = ownWins;
-    j["enemyWins"] = enemyWins;
-    j["undecided"] = undecided;
-    j["ownWinRate"] = static_cast<double>(ownWins) / o.runs;
-    qel::sim::addInterval(j, ownWins, o.runs, label);
-    j["meanDecidedAt"] = decided ? Json(decidedSum / decided) : Json(nullptr);
-    j["decidedBy"] = tally.toJson();
-    if (!o.orders && !unpursued.empty()) j["unpursuedObjectives"] = qel::sim::unpursuedJson(unpursued);
-    j["meanPoints"] = ownWins ? Json(pointsSum / ownWins) : Json(nullptr);
-    j["meanLossRates"] = Json{{"ownShips", lossSum[0] / o.runs},
-                              {"ownBatteries", lossSum[1] / o.runs},
-                              {"enemyShips", lossSum[2] / o.runs},
-                              {"enemyBatteries", lossSum[3] / o.runs}};
-    if (recording && !writeRecording(o, *recording, *o.recordSeed, j)) j["recordFailed"] = true;
+    const std::vector<qel::sim::SeedResult> results = qel::sim::fightSeries(o);
+    Json j = qel::sim::seriesSummary(o, results, label, true, note, decisions);
+    for (const qel::sim::SeedResult& r : results)
+        if (r.replay && !writeRecording(o, *r.replay, *o.recordSeed, j)) j["recordFailed"] = true;
     return j;
 }
 
