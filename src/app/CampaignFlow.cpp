@@ -123,6 +123,15 @@ void MainWindow::notify(const std::string& utf8) {
 
 // ---------------------------------------------------------------- --briefing
 
+bool MainWindow::restartAt(int scenario, int operation, bool briefing) {
+    std::optional<Replay> ending = replays_->snapshot();
+    battle_->stop();
+    if (ending) replays_->finishWith(*ending);
+    replays_->stopPlayback();
+    campaign_->abort();
+    return briefing ? startBriefing(scenario, operation) : startOperation(scenario, operation);
+}
+
 bool MainWindow::startBriefing(int scenario, int operation) {
     if (campaign_->busy() || !jumpToOperation(scenario, operation)) return false;
     campaign_->startAtBriefing(operation);

@@ -59,6 +59,10 @@ public:
     // Starts the campaign at the briefing of an operation (--briefing): the
     // player sees its script, star map and texts, then fights it.
     bool startBriefing(int scenario, int operation);
+    // Drops whatever runs (a battle, a briefing waiting for its click, a
+    // replay; a recording is finished as it stands) and starts operation K of
+    // scenario N again, or its briefing: --watch after the data changed.
+    bool restartAt(int scenario, int operation, bool briefing);
     // Opens a replay file and plays it on the battle screen.
     bool playReplay(const std::filesystem::path& file) { return replays_->play(file); }
 

@@ -5,8 +5,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "app/FolderWatch.h"
 #include "app/GameFolder.h"
 #include "app/MainWindow.h"
 #include "app/WindowScale.h"
@@ -30,6 +33,10 @@ struct Options {
     QCommandLineOption replay{QStringLiteral("replay"),
                               QStringLiteral("Play a replay recorded by the game (a .qrp file)."),
                               QStringLiteral("FILE")};
+    QCommandLineOption watch{QStringLiteral("watch"),
+                             QStringLiteral("With --scenario: start the operation (or its briefing) again whenever "
+                                            "the campaign files of the game folder change (qelvarin-data build "
+                                            "replaces it).")};
     QCommandLineOption scale{QStringLiteral("scale"),
                              QStringLiteral("Window scale 1, 2 or 3 for this run (default: the saved choice, "
                                             "else the largest that fits the screen)."),
@@ -38,7 +45,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) {
         parser.setApplicationDescription(QStringLiteral("Qelvarin: real-time fleet battles"));
         parser.addHelpOption();
-        parser.addOptions({data, scenario, operation, briefing, replay, scale});
+        parser.addOptions({data, scenario, operation, briefing, replay, watch, scale});
     }
 };
 
@@ -104,6 +111,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvarin: --replay and --scenario cannot be combined\n");
         return 2;
     }
+    if (parser.isSet(opts.watch) && scenario == 0) {
+        std::fprintf(stderr, "qelvarin: --watch goes with --scenario N [--operation K]\n");
+        return 2;
+    }
     if (parser.isSet(opts.briefing) && scenario == 0) {
         std::fprintf(stderr, "qelvarin: --briefing goes with --scenario N [--operation K]\n");
         return 2;
@@ -123,6 +134,21 @@ int main(int argc, char** argv) {
             else
                 form.startOperation(scenario, operation);
         });
+    }
+    std::unique_ptr<qel::FolderWatch> watch;
+    std::function<void()> restart;
+    if (parser.isSet(opts.watch)) {
+        const bool briefing = parser.isSet(opts.briefing);
+        // Never under an open dialog: it is answered first, then the restart comes.
+        restart = [&form, &restart, scenario, operation, briefing] {
+            if (QApplication::activeModalWidget()) {
+                QTimer::singleShot(500, &form, restart);
+                return;
+            }
+            std::fprintf(stderr, "qelvarin: the campaign files changed: operation %d starts again\n", operation);
+            form.restartAt(scenario, operation, briefing);
+        };
+        watch = std::make_unique<qel::FolderWatch>(dir, [&restart] { restart(); }, &form);
     }
     const int rc = app.exec();
     qel::scale::savePosition(form);
