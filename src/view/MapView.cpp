@@ -1,8 +1,12 @@
 // The tactical map: terrain cells, ship dots, shots, batteries, unit boxes
 // and the tracking coordinates, drawn into bitmap 1 at one map unit per pixel.
+// Every drawing takes an optional Overdraw: the places it wrote, so that the
+// map painter can put the terrain back under exactly those pixels.
 #include "view/MapView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Canvas.h"
 #include "sim/Fire.h"
@@ -13,7 +17,24 @@ namespace qel::view {
 
 using platform::Canvas;
 
+// What a frame drew over the terrain, in pixel offsets of bitmap 1 (which
+// the prepared terrain image shares): 2 x 2 dots wholly inside the picture by
+// their top-left pixel, single pixels (shot lines), and rectangles that may
+// reach outside the picture (clipped when restored).
+struct MapPainter::Overdraw {
+    std::vector<std::int32_t> dots;
+    std::vector<std::int32_t> pixels;
+    std::vector<QRect> areas;
+    void clear() {
+        dots.clear();
+        pixels.clear();
+        areas.clear();
+    }
+};
+
 namespace {
+
+using Overdraw = MapPainter::Overdraw;
 
 // Direct pixel access for the hot drawing (thousands of dots per tick).
 struct Pixels {
@@ -22,10 +43,12 @@ struct Pixels {
           stride(static_cast<int>(img.bytesPerLine() / 4)),
           w(img.width()),
           h(img.height()) {}
+    bool inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(h);
+    }
     void set(int x, int y, QRgb c) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
-            static_cast<unsigned>(y) < static_cast<unsigned>(h))
-            base[y * stride + x] = c;
+        if (inside(x, y)) base[y * stride + x] = c;
     }
     // l..r-1, t..b-1, clipped.
     void fill(int l, int t, int r, int b, QRgb c) {
@@ -52,11 +75,66 @@ QString unitLabel(int slot) {
     return QStringLiteral(" B%1 ").arg(slot - 4);
 }
 
-}  // namespace
+// ---- where the painter drawings go (recorded generously: restoring a
+// terrain pixel that was never covered costs a copy, never a wrong pixel)
 
-void drawTerrain(const GameState& g, BitmapStore& pal) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
+// Text put by Canvas::textOut at (x, y) in font: its background box and every
+// glyph's ink.
+void recordText(Overdraw* rec, const QFont& font, int x, int y, const QString& text) {
+    if (!rec) return;
+    const QFontMetrics fm(font);
+    QRect r(x, y, std::max(fm.horizontalAdvance(text), 1), std::max(fm.height(), 1));
+    r = r.united(fm.boundingRect(text).translated(x, y + fm.ascent()));
+    rec->areas.push_back(r.adjusted(-3, -3, 3, 3));
+}
+
+// An outline rectangle (l, t, r, b): its four edges.
+void recordFrame(Overdraw* rec, int l, int t, int r, int b) {
+    if (!rec) return;
+    rec->areas.push_back(QRect(l - 1, t - 1, r - l + 2, 3));
+    rec->areas.push_back(QRect(l - 1, b - 2, r - l + 2, 3));
+    rec->areas.push_back(QRect(l - 1, t - 1, 3, b - t + 2));
+    rec->areas.push_back(QRect(r - 2, t - 1, 3, b - t + 2));
+}
+
+// An outline ellipse (l, t, r, b) without a brush: bands of a few rows, each
+// covering the outline's span on the left and on the right.
+void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
+    if (!rec) return;
+    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+    const double rx = (r - 1 - l) / 2.0, ry = (b - 1 - t) / 2.0;
+    if (rx < 8 || ry < 8) {
+        rec->areas.push_back(QRect(l - 2, t - 2, r - l + 4, b - t + 4));
+        return;
+    }
+    constexpr int kBand = 8, kMargin = 3;
+    auto halfWidthAt = [&](double dy) {
+        const double q = 1 - (dy / ry) * (dy / ry);
+        return q <= 0 ? 0.0 : rx * std::sqrt(q);
+    };
+    for (int y0 = t - kMargin; y0 < b + kMargin; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, b + kMargin);  // rows y0..y1-1
+        // The rows' distances from the centre, widened by the margin.
+        const double d0 = y0 - cy, d1 = (y1 - 1) - cy;
+        double nearest = (d0 <= 0 && d1 >= 0) ? 0 : std::min(std::fabs(d0), std::fabs(d1));
+        double farthest = std::max(std::fabs(d0), std::fabs(d1));
+        nearest = std::max(nearest - kMargin, 0.0);
+        farthest += kMargin;
+        const double outer = halfWidthAt(nearest), inner = halfWidthAt(farthest);
+        const int xo = static_cast<int>(std::ceil(outer)) + kMargin;
+        const int xi = std::max(static_cast<int>(std::floor(inner)) - kMargin, 0);
+        const int left = static_cast<int>(std::floor(cx)) - xo, right = static_cast<int>(std::ceil(cx)) + xo;
+        const int innerLeft = static_cast<int>(std::ceil(cx)) - xi, innerRight = static_cast<int>(std::floor(cx)) + xi;
+        if (innerLeft >= innerRight) {
+            rec->areas.push_back(QRect(QPoint(left, y0), QPoint(right, y1 - 1)));
+        } else {
+            rec->areas.push_back(QRect(QPoint(left, y0), QPoint(innerLeft, y1 - 1)));
+            rec->areas.push_back(QRect(QPoint(innerRight, y0), QPoint(right, y1 - 1)));
+        }
+    }
+}
+
+void paintTerrain(const GameState& g, const BitmapStore& pal, QImage& img) {
     Canvas c(img);
     c.setPen(pal.colour(kMapGrid));
     QRgb brush = pal.spaceTones[0];
@@ -78,10 +156,9 @@ void drawTerrain(const GameState& g, BitmapStore& pal) {
     }
 }
 
-void drawShips(const GameState& g, BitmapStore& pal) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
+void paintShips(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
     Pixels px(img);
+    const int stride = px.stride;
     for (int side = 0; side < kSides; ++side) {
         for (int slot = 0; slot < kFleetSlots; ++slot) {
             const UnitRecord& u = g.unit(side, slot);
@@ -91,71 +168,53 @@ void drawShips(const GameState& g, BitmapStore& pal) {
             for (int k = 1; k <= n; ++k) {
                 const ShipRecord& s = u.shipAt(k);
                 const int sx = s.x() + s.jitterX() - g.viewX, sy = s.y() + s.jitterY() - g.viewY;
-                px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
+                // The dot covers sx-1..sx, sy-1..sy.
+                if (static_cast<unsigned>(sx - 1) < static_cast<unsigned>(px.w - 1) &&
+                    static_cast<unsigned>(sy - 1) < static_cast<unsigned>(px.h - 1)) {
+                    const int at = (sy - 1) * stride + (sx - 1);
+                    QRgb* p = px.base + at;
+                    p[0] = colour;
+                    p[1] = colour;
+                    p[stride] = colour;
+                    p[stride + 1] = colour;
+                    if (rec) rec->dots.push_back(at);
+                } else {
+                    px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
+                    if (rec) rec->areas.push_back(QRect(sx - 1, sy - 1, 2, 2));
+                }
             }
         }
     }
 }
 
-void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
-    QImage* img = &pal.image(view::Image::Map);
-    if (!img || img->isNull()) return;
-    Pixels px(*img);
+void paintShot(const BitmapStore& pal, QImage& img, int fromX, int fromY, int toX, int toY, int side,
+               int targetSlot, int phase, Overdraw* rec) {
+    Pixels px(img);
     // A line wholly beside the picture leaves no pixel in it.
     const bool outside = (fromX < 0 && toX < 0) || (fromY < 0 && toY < 0) || (fromX >= px.w && toX >= px.w) ||
                          (fromY >= px.h && toY >= px.h);
     if ((fromX != toX || fromY != toY) && !outside) {
         const QRgb c = pal.colour(side == 0 ? kOwnShotLine : kEnemyShotLine);
-        platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
+        if (rec) {
+            platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) {
+                if (!px.inside(x, y)) return;
+                const int at = y * px.stride + x;
+                px.base[at] = c;
+                rec->pixels.push_back(at);
+            });
+        } else {
+            platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
+        }
     }
     if ((phase == 1 || phase == 2) && isFleetSlot(targetSlot)) {
         // Outline and fill in one colour: a 4 x 4 mark.
         px.fill(toX - 1, toY - 1, toX + 3, toY + 3, pal.colour(side == 0 ? kEnemyFlash : kOwnFlash));
+        if (rec) rec->areas.push_back(QRect(toX - 1, toY - 1, 4, 4));
     }
 }
 
-void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
-                   bool detailedMapInfo) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
-    {
-        Canvas c(img);
-        c.setFont(platform::gameFont(12, true));
-        for (int side = 0; side < kSides; ++side) {
-            for (int slot = 5; slot < kSlots; ++slot) {
-                const UnitRecord& u = g.unit(side, slot);
-                if (u.inUse() != 1) continue;
-                const int b = slot - 4;
-                const bool isHit = hit[static_cast<size_t>(side)][static_cast<size_t>(b)];
-                const bool isFlash = isHit && flash[static_cast<size_t>(side)][static_cast<size_t>(b)];
-                c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
-                c.setPen(pal.colour(isFlash ? (side == 0 ? kOwnFlash : kEnemyFlash)
-                                            : (side == 0 ? kOwnUnit : kEnemyUnit)));
-                const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
-                c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
-                if (detailedMapInfo) {
-                    const long d = remainingDurability(u);
-                    c.clearBrush();
-                    c.setTextColour(isHit ? kWhite : kGrey);
-                    c.textOut(cx + 3, cy - 21, QString::number(d));
-                }
-            }
-        }
-    }
-    drawUnitInfo(g, pal, detailedMapInfo);
-    drawCoordinates(g, pal);
-}
-
-int unitBoxHalfSize(int slot, int shipCount) {
-    if (isBatterySlot(slot)) return 40;
-    int a = roundToInt(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5);
-    return a < 20 ? 20 : a;
-}
-
-void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo, Overdraw* rec) {
     if (!detailedMapInfo) return;
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, true));
     for (int side = 0; side < kSides; ++side) {
@@ -176,27 +235,214 @@ void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
             c.setPen(colour);
             c.clearBrush();
             c.rectangle(cx - a, cy - a, cx + a + 1, cy + a + 1);
+            recordFrame(rec, cx - a, cy - a, cx + a + 1, cy + a + 1);
             c.setBrush(colour);
             c.setTextColour(kWhite);
-            c.textOut(cx - a, cy - a + 1, unitLabel(slot));
+            const QString label = unitLabel(slot);
+            c.textOut(cx - a, cy - a + 1, label);
+            recordText(rec, platform::gameFont(12, true), cx - a, cy - a + 1, label);
             c.clearBrush();
             const int r = rangeOf(slot);
             c.ellipse(cx - r, cy - r, cx + r, cy + r);
+            recordEllipseOutline(rec, cx - r, cy - r, cx + r, cy + r);
         }
     }
 }
 
-void drawCoordinates(const GameState& g, BitmapStore& pal) {
+void paintCoordinates(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
     if (g.tracking != 1 || g.selectedSlot >= kSlots) return;
     const UnitRecord& u = g.unit(0, g.selectedSlot);
     if (u.inUse() != 1) return;
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, false));
     c.clearBrush();
     c.setTextColour(pal.shadeRamps[3][15]);
-    c.textOut(g.viewWidth - 81, g.viewHeight - 18, QString::asprintf("X%.4d Y%.4d", u.x(), u.y()));
+    const QString text = QString::asprintf("X%.4d Y%.4d", u.x(), u.y());
+    c.textOut(g.viewWidth - 81, g.viewHeight - 18, text);
+    recordText(rec, platform::gameFont(12, false), g.viewWidth - 81, g.viewHeight - 18, text);
+}
+
+void paintBatteries(const GameState& g, const BitmapStore& pal, QImage& img, const BatteryFlags& hit,
+                    const BatteryFlags& flash, bool detailedMapInfo, Overdraw* rec) {
+    {
+        Canvas c(img);
+        c.setFont(platform::gameFont(12, true));
+        for (int side = 0; side < kSides; ++side) {
+            for (int slot = 5; slot < kSlots; ++slot) {
+                const UnitRecord& u = g.unit(side, slot);
+                if (u.inUse() != 1) continue;
+                const int b = slot - 4;
+                const bool isHit = hit[static_cast<size_t>(side)][static_cast<size_t>(b)];
+                const bool isFlash = isHit && flash[static_cast<size_t>(side)][static_cast<size_t>(b)];
+                c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
+                c.setPen(pal.colour(isFlash ? (side == 0 ? kOwnFlash : kEnemyFlash)
+                                            : (side == 0 ? kOwnUnit : kEnemyUnit)));
+                const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
+                c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
+                if (rec) rec->areas.push_back(QRect(cx - 10, cy - 10, 19, 19));
+                if (detailedMapInfo) {
+                    const long d = remainingDurability(u);
+                    c.clearBrush();
+                    c.setTextColour(isHit ? kWhite : kGrey);
+                    const QString text = QString::number(d);
+                    c.textOut(cx + 3, cy - 21, text);
+                    recordText(rec, platform::gameFont(12, true), cx + 3, cy - 21, text);
+                }
+            }
+        }
+    }
+    paintUnitInfo(g, pal, img, detailedMapInfo, rec);
+    paintCoordinates(g, pal, img, rec);
+}
+
+}  // namespace
+
+void drawTerrain(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintTerrain(g, pal, img);
+}
+
+void drawShips(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintShips(g, pal, img, nullptr);
+}
+
+void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintShot(pal, img, fromX, fromY, toX, toY, side, targetSlot, phase, nullptr);
+}
+
+void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
+                   bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintBatteries(g, pal, img, hit, flash, detailedMapInfo, nullptr);
+}
+
+int unitBoxHalfSize(int slot, int shipCount) {
+    if (isBatterySlot(slot)) return 40;
+    int a = roundToInt(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5);
+    return a < 20 ? 20 : a;
+}
+
+void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintUnitInfo(g, pal, img, detailedMapInfo, nullptr);
+}
+
+void drawCoordinates(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintCoordinates(g, pal, img, nullptr);
+}
+
+// ---------------------------------------------------------------- MapPainter
+
+MapPainter::MapPainter() : over_(std::make_unique<Overdraw>()) {}
+MapPainter::~MapPainter() = default;
+
+QImage* MapPainter::begin(BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return nullptr;
+    // Something else drew into the map since this painter: its pixels are
+    // not in the record, so the next frame starts from a full copy.
+    if (img.cacheKey() != mapKey_) framed_ = false;
+    return &img;
+}
+
+void MapPainter::end(const QImage& img) {
+    mapKey_ = img.cacheKey();
+}
+
+void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    TerrainInputs now;
+    std::memcpy(now.cells.data(), g.stageMap.data(), now.cells.size());
+    now.tones = pal.spaceTones;
+    now.grid = pal.colour(kMapGrid);
+    now.viewX = g.viewX;
+    now.viewY = g.viewY;
+    now.viewWidth = g.viewWidth;
+    now.viewHeight = g.viewHeight;
+    now.width = img->width();
+    now.height = img->height();
+    if (!prepared_ || !(*prepared_ == now) || terrain_.size() != img->size() ||
+        terrain_.bytesPerLine() != img->bytesPerLine()) {
+        terrain_ = QImage(img->size(), QImage::Format_RGB32);
+        paintTerrain(g, pal, terrain_);
+        ++terrainDraws_;
+        prepared_ = now;
+        framed_ = false;
+    }
+    if (framed_) {
+        restoreOverdrawn(*img);
+    } else {
+        std::memcpy(img->bits(), terrain_.constBits(), static_cast<size_t>(img->sizeInBytes()));
+        ++fullCopies_;
+    }
+    over_->clear();
+    framed_ = true;
+    end(*img);
+}
+
+void MapPainter::restoreOverdrawn(QImage& img) {
+    const int w = img.width(), h = img.height();
+    const qsizetype stride = img.bytesPerLine() / 4;
+    // A frame that covered much of the picture is put back in one copy.
+    long covered = 4L * static_cast<long>(over_->dots.size()) + static_cast<long>(over_->pixels.size());
+    for (const QRect& r : over_->areas) {
+        const QRect c = r.intersected(QRect(0, 0, w, h));
+        if (!c.isEmpty()) covered += static_cast<long>(c.width()) * c.height();
+    }
+    auto* dst = reinterpret_cast<QRgb*>(img.bits());
+    const auto* src = reinterpret_cast<const QRgb*>(terrain_.constBits());
+    if (covered * 2 > static_cast<long>(w) * h) {
+        std::memcpy(dst, src, static_cast<size_t>(img.sizeInBytes()));
+        ++fullCopies_;
+        return;
+    }
+    for (const std::int32_t at : over_->dots) {
+        dst[at] = src[at];
+        dst[at + 1] = src[at + 1];
+        dst[at + stride] = src[at + stride];
+        dst[at + stride + 1] = src[at + stride + 1];
+    }
+    for (const std::int32_t at : over_->pixels) dst[at] = src[at];
+    for (const QRect& r : over_->areas) {
+        const QRect c = r.intersected(QRect(0, 0, w, h));
+        for (int y = c.top(); y <= c.bottom(); ++y) {
+            const qsizetype row = y * stride + c.left();
+            std::memcpy(dst + row, src + row, static_cast<size_t>(c.width()) * sizeof(QRgb));
+        }
+    }
+}
+
+void MapPainter::drawShips(const GameState& g, BitmapStore& pal) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    paintShips(g, pal, *img, over_.get());
+    end(*img);
+}
+
+void MapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                          int phase) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    paintShot(pal, *img, fromX, fromY, toX, toY, side, targetSlot, phase, over_.get());
+    end(*img);
+}
+
+void MapPainter::drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
+                               const BatteryFlags& flash, bool detailedMapInfo) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    paintBatteries(g, pal, *img, hit, flash, detailedMapInfo, over_.get());
+    end(*img);
 }
 
 }  // namespace qel::view
