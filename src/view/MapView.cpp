@@ -17,19 +17,38 @@ namespace qel::view {
 
 using platform::Canvas;
 
-// What a frame drew over the terrain, in pixel offsets of bitmap 1 (which
-// the prepared terrain image shares): 2 x 2 dots wholly inside the picture by
-// their top-left pixel, single pixels (shot lines), and rectangles that may
-// reach outside the picture (clipped when restored).
+// What a frame drew over the terrain: 2 x 2 dots and 4 x 4 marks wholly
+// inside the picture by their top-left pixel, single pixels (shot lines),
+// each as y << 16 | x, and other rectangles clipped to the picture. covered
+// counts the pixels.
 struct MapPainter::Overdraw {
-    std::vector<std::int32_t> dots;
-    std::vector<std::int32_t> pixels;
+    static std::uint32_t at(int x, int y) {
+        return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
+    }
+    std::vector<std::uint32_t> dots;
+    std::vector<std::uint32_t> marks;
+    std::vector<std::uint32_t> pixels;
     std::vector<QRect> areas;
+    long covered = 0;
+    int width = 0, height = 0;
     void clear() {
         dots.clear();
+        marks.clear();
         pixels.clear();
         areas.clear();
+        covered = 0;
     }
+    void area(int l, int t, int w, int h) {
+        int r = l + w, b = t + h;
+        if (l < 0) l = 0;
+        if (t < 0) t = 0;
+        if (r > width) r = width;
+        if (b > height) b = height;
+        if (l >= r || t >= b) return;
+        areas.push_back(QRect(l, t, r - l, b - t));
+        covered += static_cast<long>(r - l) * (b - t);
+    }
+    void area(const QRect& q) { area(q.x(), q.y(), q.width(), q.height()); }
 };
 
 namespace {
@@ -43,6 +62,7 @@ struct Pixels {
           stride(static_cast<int>(img.bytesPerLine() / 4)),
           w(img.width()),
           h(img.height()) {}
+    Pixels(QRgb* b, int s, int width, int height) : base(b), stride(s), w(width), h(height) {}
     bool inside(int x, int y) const {
         return static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
                static_cast<unsigned>(y) < static_cast<unsigned>(h);
@@ -85,16 +105,16 @@ void recordText(Overdraw* rec, const QFont& font, int x, int y, const QString& t
     const QFontMetrics fm(font);
     QRect r(x, y, std::max(fm.horizontalAdvance(text), 1), std::max(fm.height(), 1));
     r = r.united(fm.boundingRect(text).translated(x, y + fm.ascent()));
-    rec->areas.push_back(r.adjusted(-3, -3, 3, 3));
+    rec->area(r.adjusted(-3, -3, 3, 3));
 }
 
 // An outline rectangle (l, t, r, b): its four edges.
 void recordFrame(Overdraw* rec, int l, int t, int r, int b) {
     if (!rec) return;
-    rec->areas.push_back(QRect(l - 1, t - 1, r - l + 2, 3));
-    rec->areas.push_back(QRect(l - 1, b - 2, r - l + 2, 3));
-    rec->areas.push_back(QRect(l - 1, t - 1, 3, b - t + 2));
-    rec->areas.push_back(QRect(r - 2, t - 1, 3, b - t + 2));
+    rec->area(l - 1, t - 1, r - l + 2, 3);
+    rec->area(l - 1, b - 2, r - l + 2, 3);
+    rec->area(l - 1, t - 1, 3, b - t + 2);
+    rec->area(r - 2, t - 1, 3, b - t + 2);
 }
 
 // An outline ellipse (l, t, r, b) without a brush: bands of a few rows, each
@@ -104,7 +124,7 @@ void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
     const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
     const double rx = (r - 1 - l) / 2.0, ry = (b - 1 - t) / 2.0;
     if (rx < 8 || ry < 8) {
-        rec->areas.push_back(QRect(l - 2, t - 2, r - l + 4, b - t + 4));
+        rec->area(l - 2, t - 2, r - l + 4, b - t + 4);
         return;
     }
     constexpr int kBand = 8, kMargin = 3;
@@ -126,10 +146,10 @@ void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
         const int left = static_cast<int>(std::floor(cx)) - xo, right = static_cast<int>(std::ceil(cx)) + xo;
         const int innerLeft = static_cast<int>(std::ceil(cx)) - xi, innerRight = static_cast<int>(std::floor(cx)) + xi;
         if (innerLeft >= innerRight) {
-            rec->areas.push_back(QRect(QPoint(left, y0), QPoint(right, y1 - 1)));
+            rec->area(QRect(QPoint(left, y0), QPoint(right, y1 - 1)));
         } else {
-            rec->areas.push_back(QRect(QPoint(left, y0), QPoint(innerLeft, y1 - 1)));
-            rec->areas.push_back(QRect(QPoint(innerRight, y0), QPoint(right, y1 - 1)));
+            rec->area(QRect(QPoint(left, y0), QPoint(innerLeft, y1 - 1)));
+            rec->area(QRect(QPoint(innerRight, y0), QPoint(right, y1 - 1)));
         }
     }
 }
@@ -177,19 +197,18 @@ void paintShips(const GameState& g, const BitmapStore& pal, QImage& img, Overdra
                     p[1] = colour;
                     p[stride] = colour;
                     p[stride + 1] = colour;
-                    if (rec) rec->dots.push_back(at);
+                    if (rec) rec->dots.push_back(Overdraw::at(sx - 1, sy - 1));
                 } else {
                     px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
-                    if (rec) rec->areas.push_back(QRect(sx - 1, sy - 1, 2, 2));
+                    if (rec) rec->area(sx - 1, sy - 1, 2, 2);
                 }
             }
         }
     }
 }
 
-void paintShot(const BitmapStore& pal, QImage& img, int fromX, int fromY, int toX, int toY, int side,
+void paintShot(const BitmapStore& pal, Pixels px, int fromX, int fromY, int toX, int toY, int side,
                int targetSlot, int phase, Overdraw* rec) {
-    Pixels px(img);
     // A line wholly beside the picture leaves no pixel in it.
     const bool outside = (fromX < 0 && toX < 0) || (fromY < 0 && toY < 0) || (fromX >= px.w && toX >= px.w) ||
                          (fromY >= px.h && toY >= px.h);
@@ -198,9 +217,8 @@ void paintShot(const BitmapStore& pal, QImage& img, int fromX, int fromY, int to
         if (rec) {
             platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) {
                 if (!px.inside(x, y)) return;
-                const int at = y * px.stride + x;
-                px.base[at] = c;
-                rec->pixels.push_back(at);
+                px.base[y * px.stride + x] = c;
+                rec->pixels.push_back(Overdraw::at(x, y));
             });
         } else {
             platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
@@ -208,8 +226,17 @@ void paintShot(const BitmapStore& pal, QImage& img, int fromX, int fromY, int to
     }
     if ((phase == 1 || phase == 2) && isFleetSlot(targetSlot)) {
         // Outline and fill in one colour: a 4 x 4 mark.
-        px.fill(toX - 1, toY - 1, toX + 3, toY + 3, pal.colour(side == 0 ? kEnemyFlash : kOwnFlash));
-        if (rec) rec->areas.push_back(QRect(toX - 1, toY - 1, 4, 4));
+        const QRgb c = pal.colour(side == 0 ? kEnemyFlash : kOwnFlash);
+        if (rec && static_cast<unsigned>(toX - 1) < static_cast<unsigned>(px.w - 3) &&
+            static_cast<unsigned>(toY - 1) < static_cast<unsigned>(px.h - 3)) {
+            const int at = (toY - 1) * px.stride + (toX - 1);
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) px.base[at + r * px.stride + k] = c;
+            rec->marks.push_back(Overdraw::at(toX - 1, toY - 1));
+        } else {
+            px.fill(toX - 1, toY - 1, toX + 3, toY + 3, c);
+            if (rec) rec->area(toX - 1, toY - 1, 4, 4);
+        }
     }
 }
 
@@ -279,7 +306,7 @@ void paintBatteries(const GameState& g, const BitmapStore& pal, QImage& img, con
                                             : (side == 0 ? kOwnUnit : kEnemyUnit)));
                 const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
                 c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
-                if (rec) rec->areas.push_back(QRect(cx - 10, cy - 10, 19, 19));
+                if (rec) rec->area(cx - 10, cy - 10, 19, 19);
                 if (detailedMapInfo) {
                     const long d = remainingDurability(u);
                     c.clearBrush();
@@ -312,7 +339,7 @@ void drawShips(const GameState& g, BitmapStore& pal) {
 void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintShot(pal, img, fromX, fromY, toX, toY, side, targetSlot, phase, nullptr);
+    paintShot(pal, Pixels(img), fromX, fromY, toX, toY, side, targetSlot, phase, nullptr);
 }
 
 void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
@@ -351,11 +378,14 @@ QImage* MapPainter::begin(BitmapStore& pal) {
     // Something else drew into the map since this painter: its pixels are
     // not in the record, so the next frame starts from a full copy.
     if (img.cacheKey() != mapKey_) framed_ = false;
+    over_->width = img.width();
+    over_->height = img.height();
     return &img;
 }
 
 void MapPainter::end(const QImage& img) {
     mapKey_ = img.cacheKey();
+    shotPixels_ = false;
 }
 
 void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
@@ -375,6 +405,7 @@ void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
         terrain_.bytesPerLine() != img->bytesPerLine()) {
         terrain_ = QImage(img->size(), QImage::Format_RGB32);
         paintTerrain(g, pal, terrain_);
+        findRowSources();
         ++terrainDraws_;
         prepared_ = now;
         framed_ = false;
@@ -390,35 +421,67 @@ void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
     end(*img);
 }
 
-void MapPainter::restoreOverdrawn(QImage& img) {
-    const int w = img.width(), h = img.height();
-    const qsizetype stride = img.bytesPerLine() / 4;
-    // A frame that covered much of the picture is put back in one copy.
-    long covered = 4L * static_cast<long>(over_->dots.size()) + static_cast<long>(over_->pixels.size());
-    for (const QRect& r : over_->areas) {
-        const QRect c = r.intersected(QRect(0, 0, w, h));
-        if (!c.isEmpty()) covered += static_cast<long>(c.width()) * c.height();
+void MapPainter::findRowSources() {
+    // Rows of the terrain repeat (the cells are 100 pixels tall): every row
+    // is given the first row with the same pixels, compared in full.
+    const int h = terrain_.height();
+    const size_t bytes = static_cast<size_t>(terrain_.width()) * sizeof(QRgb);
+    rowSource_.assign(static_cast<size_t>(h), nullptr);
+    std::vector<const QRgb*> distinct;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(terrain_.constScanLine(y));
+        const QRgb*& source = rowSource_[static_cast<size_t>(y)];
+        if (y > 0 && std::memcmp(row, rowSource_[static_cast<size_t>(y - 1)], bytes) == 0) {
+            source = rowSource_[static_cast<size_t>(y - 1)];
+            continue;
+        }
+        for (const QRgb* d : distinct)
+            if (std::memcmp(row, d, bytes) == 0) {
+                source = d;
+                break;
+            }
+        if (!source) {
+            source = row;
+            if (distinct.size() < 32) distinct.push_back(row);
+        }
     }
+}
+
+void MapPainter::restoreOverdrawn(QImage& img) {
+    const qsizetype stride = img.bytesPerLine() / 4;
     auto* dst = reinterpret_cast<QRgb*>(img.bits());
     const auto* src = reinterpret_cast<const QRgb*>(terrain_.constBits());
-    if (covered * 2 > static_cast<long>(w) * h) {
+    // A frame that covered much of the picture is put back in one copy.
+    const long covered = over_->covered + 4L * static_cast<long>(over_->dots.size()) +
+                         16L * static_cast<long>(over_->marks.size()) + static_cast<long>(over_->pixels.size());
+    if (covered * 2 > static_cast<long>(img.width()) * img.height()) {
         std::memcpy(dst, src, static_cast<size_t>(img.sizeInBytes()));
         ++fullCopies_;
         return;
     }
-    for (const std::int32_t at : over_->dots) {
-        dst[at] = src[at];
-        dst[at + 1] = src[at + 1];
-        dst[at + stride] = src[at + stride];
-        dst[at + stride + 1] = src[at + stride + 1];
+    // Each row is read from the row of the prepared terrain that holds the
+    // same pixels: a handful of rows, which stay in the cache.
+    const QRgb* const* rows = rowSource_.data();
+    for (const std::uint32_t p : over_->dots) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        QRgb* d = dst + y * stride + x;
+        d[0] = rows[y][x];
+        d[1] = rows[y][x + 1];
+        d[stride] = rows[y + 1][x];
+        d[stride + 1] = rows[y + 1][x + 1];
     }
-    for (const std::int32_t at : over_->pixels) dst[at] = src[at];
+    for (const std::uint32_t p : over_->marks) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) dst[(y + r) * stride + x + k] = rows[y + r][x + k];
+    }
+    for (const std::uint32_t p : over_->pixels) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        dst[y * stride + x] = rows[y][x];
+    }
     for (const QRect& r : over_->areas) {
-        const QRect c = r.intersected(QRect(0, 0, w, h));
-        for (int y = c.top(); y <= c.bottom(); ++y) {
-            const qsizetype row = y * stride + c.left();
-            std::memcpy(dst + row, src + row, static_cast<size_t>(c.width()) * sizeof(QRgb));
-        }
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst + y * stride + r.left(), rows[y] + r.left(), static_cast<size_t>(r.width()) * sizeof(QRgb));
     }
 }
 
@@ -431,10 +494,22 @@ void MapPainter::drawShips(const GameState& g, BitmapStore& pal) {
 
 void MapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
                           int phase) {
-    QImage* img = begin(pal);
-    if (!img) return;
-    paintShot(pal, *img, fromX, fromY, toX, toY, side, targetSlot, phase, over_.get());
-    end(*img);
+    // A fire step draws hundreds of shots in a row: while bitmap 1 is as this
+    // painter left it (same key, not shared), its pixels are written through
+    // the pointer taken by the last drawing.
+    QImage& img = pal.image(view::Image::Map);
+    if (!shotPixels_ || img.cacheKey() != mapKey_ || !img.isDetached()) {
+        QImage* p = begin(pal);
+        if (!p) return;
+        shotBase_ = reinterpret_cast<QRgb*>(p->bits());
+        shotStride_ = static_cast<int>(p->bytesPerLine() / 4);
+        shotWidth_ = p->width();
+        shotHeight_ = p->height();
+        end(*p);
+        shotPixels_ = true;
+    }
+    Pixels px(shotBase_, shotStride_, shotWidth_, shotHeight_);
+    paintShot(pal, px, fromX, fromY, toX, toY, side, targetSlot, phase, over_.get());
 }
 
 void MapPainter::drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,

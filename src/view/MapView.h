@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "state/GameState.h"
 #include "view/BitmapStore.h"
@@ -68,14 +69,22 @@ private:
     QImage* begin(BitmapStore& pal);
     void end(const QImage& img);
     void restoreOverdrawn(QImage& img);
+    void findRowSources();
 
     QImage terrain_;
     std::optional<TerrainInputs> prepared_;
+    // For each row of the prepared terrain, a row of it with the same pixels
+    // (the first such row): restoring reads a few rows only.
+    std::vector<const QRgb*> rowSource_;
     std::unique_ptr<Overdraw> over_;
     // Bitmap 1 as this painter left it; framed_: it holds the prepared
     // terrain plus exactly what over_ records.
     qint64 mapKey_ = 0;
     bool framed_ = false;
+    // The pixels of bitmap 1 for a run of shots (valid while shotPixels_).
+    bool shotPixels_ = false;
+    QRgb* shotBase_ = nullptr;
+    int shotStride_ = 0, shotWidth_ = 0, shotHeight_ = 0;
     int terrainDraws_ = 0;
     int fullCopies_ = 0;
 };
