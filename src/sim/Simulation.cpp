@@ -63,10 +63,13 @@ void runTick(GameState& g, TickHost& host) {
         host.drawBatteries(g);
         host.showMap(g);
     }
-    if (D() && O() && !P()) removeLostShips(g);          // 15
+    // Steps 16 and 17 touch neither the reloads nor which ships are in play,
+    // so step 18 runs inside step 15's pass over the ships whenever both run.
+    const bool removeLost = D() && O() && !P();
+    if (removeLost) removeLostShips(g, true);            // 15 (and 18)
     if (S() && !P()) repairShips(g);                     // 16
     if (S() && !P()) recoverDisorder(g);                 // 17
-    if (!P()) countDownReloads(g);                       // 18
+    if (!removeLost && !P()) countDownReloads(g);        // 18
     if (S() || U()) host.drawCompass(g);                 // 19
     host.releasePalette(g);                              // 20
     if (S() || U()) host.refreshCommandPanel(g);         // 21
