@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "sim/Values.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -183,44 +184,62 @@ void moveUnits(GameState& g) {
     }
 }
 
+namespace {
+
+// The ships of one fleet in play step toward their stations and turn.
+void moveFleetShips(GameState& g, UnitRecord& u) {
+    int stragglers = 0;
+    const int arc = u.forwardArc();
+    const int n = u.shipCount();
+    for (int k = 1; k <= n; ++k) {
+        ShipRecord& sh = u.shipAt(k);
+        int dx = sh.stationX() - sh.x();
+        int dy = sh.stationY() - sh.y();
+        if (dx != 0 || dy != 0) {
+            double dist = distanceOf(dx, dy);
+            double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
+            double stepX = v * dx / dist;
+            double stepY = v * dy / dist;
+            int arrivals = 0;
+            if (std::fabs(stepX) >= std::abs(dx)) {
+                stepX = dx;
+                ++arrivals;
+            }
+            if (std::fabs(stepY) >= std::abs(dy)) {
+                stepY = dy;
+                ++arrivals;
+            }
+            if (arrivals < 2) ++stragglers;
+            sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
+            sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
+            if (g.random.next(100) < 30) {
+                sh.jitterX() = static_cast<std::int16_t>(g.random.next(3) - 1);
+                sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
+            }
+        }
+        sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
+    }
+    u.stragglers() = static_cast<std::int16_t>(stragglers);
+}
+
+}  // namespace
+
 void moveShips(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
+            if (u.inUse() == 1) moveFleetShips(g, u);
+        }
+    }
+}
+
+void placeStationsAndMoveShips(GameState& g) {
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            int stragglers = 0;
-            const int arc = u.forwardArc();
-            const int n = u.shipCount();
-            for (int k = 1; k <= n; ++k) {
-                ShipRecord& sh = u.shipAt(k);
-                int dx = sh.stationX() - sh.x();
-                int dy = sh.stationY() - sh.y();
-                if (dx != 0 || dy != 0) {
-                    double dist = distanceOf(dx, dy);
-                    double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
-                    double stepX = v * dx / dist;
-                    double stepY = v * dy / dist;
-                    int arrivals = 0;
-                    if (std::fabs(stepX) >= std::abs(dx)) {
-                        stepX = dx;
-                        ++arrivals;
-                    }
-                    if (std::fabs(stepY) >= std::abs(dy)) {
-                        stepY = dy;
-                        ++arrivals;
-                    }
-                    if (arrivals < 2) ++stragglers;
-                    sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
-                    sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
-                    if (g.random.next(100) < 30) {
-                        sh.jitterX() = static_cast<std::int16_t>(g.random.next(3) - 1);
-                        sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
-                    }
-                }
-                sh.heading() =
-                    static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
-            }
-            u.stragglers() = static_cast<std::int16_t>(stragglers);
+            placeStations(g, s, j);
+            moveFleetShips(g, u);
         }
     }
 }

@@ -46,14 +46,7 @@ void runTick(GameState& g, TickHost& host) {
             }
         }
     }
-    if (S() && !P()) {  // 7
-        for (int s = 0; s < kSides; ++s) {
-            for (int j = 0; j < kFleetSlots; ++j) {
-                if (g.unit(s, j).inUse() == 1) placeStations(g, s, j);
-            }
-        }
-    }
-    if (S() && !P()) moveShips(g);                  // 8
+    if (S() && !P()) placeStationsAndMoveShips(g);  // 7 and 8
     if (S() && !P()) chooseTargets(g);              // 9
     if ((D() && !P()) || R()) host.drawTerrain(g);  // 10
     if ((S() && !P()) || R()) host.drawRadar(g);    // 11
