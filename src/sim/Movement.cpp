@@ -186,6 +186,30 @@ void moveUnits(GameState& g) {
 
 namespace {
 
+// roundToInt for |v| < 2^51 (a ship's step is a few units): adding and
+// taking away 1.5 * 2^52 leaves v rounded to an integer in the default
+// rounding mode, halves to even (the sum's last bit is the integer's), as
+// std::nearbyint does, without a library call.
+inline int roundSmall(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return static_cast<int>((v + kShift) - kShift);
+}
+
+// A moving ship draws below 30 in 100, and then a new jitter of -1..1 on
+// each axis (two more draws). All three draws are made ahead on a copy of the
+// generator and the outcome is chosen without a branch on the random number:
+// the same draws and the same seed afterwards as drawing them in turn.
+inline void jitter(Random& random, ShipRecord& sh) {
+    Random ahead = random;
+    const bool takes = ahead.next(100) < 30;
+    const std::uint32_t afterOne = ahead.seed;
+    const int jx = ahead.next(3) - 1;
+    const int jy = ahead.next(3) - 1;
+    random.seed = takes ? ahead.seed : afterOne;
+    sh.jitterX() = static_cast<std::int16_t>(takes ? jx : sh.jitterX());
+    sh.jitterY() = static_cast<std::int16_t>(takes ? jy : sh.jitterY());
+}
+
 // The ships of one fleet in play step toward their stations and turn.
 void moveFleetShips(GameState& g, UnitRecord& u) {
     int stragglers = 0;
@@ -210,12 +234,9 @@ void moveFleetShips(GameState& g, UnitRecord& u) {
                 ++arrivals;
             }
             if (arrivals < 2) ++stragglers;
-            sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
-            sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
-            if (g.random.next(100) < 30) {
-                sh.jitterX() = static_cast<std::int16_t>(g.random.next(3) - 1);
-                sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
-            }
+            sh.x() = static_cast<std::int16_t>(sh.x() + roundSmall(stepX));
+            sh.y() = static_cast<std::int16_t>(sh.y() + roundSmall(stepY));
+            jitter(g.random, sh);
         }
         sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
     }
