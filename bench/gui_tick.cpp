@@ -218,8 +218,8 @@ void BM_DrawSteps(benchmark::State& state) {
 BENCHMARK(BM_DrawSteps)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // The radar as the window draws it each tick (range 0: background from the
-// cache, labels and discs stamped) and drawn in full (range 1: background,
-// then every moving part through the painter). Arg 1 of the pair shows the
+// cache, labels, discs and triangles stamped) and drawn in full (range 1:
+// background, then every moving part through the painter). Arg 1 of the pair shows the
 // range circles.
 void BM_Radar(benchmark::State& state) {
     QTemporaryDir dir;
@@ -253,8 +253,8 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::WriteOnly)) return 1;
         QByteArray json = "{\"screens\": [";
         for (int s = 1; s <= 3; ++s)
-            json += QByteArray(s > 1 ? "," : "") + "{\"name\": \"x" + QByteArray::number(s) + "\", \"x\": " +
-                    QByteArray::number((s - 1) * 4000) +
+            json += QByteArray(s > 1 ? "," : "") + "{\"name\": \"x" + QByteArray::number(s) +
+                    "\", \"x\": " + QByteArray::number((s - 1) * 4000) +
                     ", \"y\": 0, \"width\": 4000, \"height\": 3000, \"logicalDpi\": 96, "
                     "\"logicalBaseDpi\": 96, \"dpr\": " +
                     QByteArray::number(s) + "}";

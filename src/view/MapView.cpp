@@ -144,7 +144,8 @@ void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
         const int xo = static_cast<int>(std::ceil(outer)) + kMargin;
         const int xi = std::max(static_cast<int>(std::floor(inner)) - kMargin, 0);
         const int left = static_cast<int>(std::floor(cx)) - xo, right = static_cast<int>(std::ceil(cx)) + xo;
-        const int innerLeft = static_cast<int>(std::ceil(cx)) - xi, innerRight = static_cast<int>(std::floor(cx)) + xi;
+        const int innerLeft = static_cast<int>(std::ceil(cx)) - xi,
+                  innerRight = static_cast<int>(std::floor(cx)) + xi;
         if (innerLeft >= innerRight) {
             rec->area(QRect(QPoint(left, y0), QPoint(right, y1 - 1)));
         } else {
@@ -240,7 +241,8 @@ void paintShot(const BitmapStore& pal, Pixels px, int fromX, int fromY, int toX,
     }
 }
 
-void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo, Overdraw* rec) {
+void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo,
+                   Overdraw* rec) {
     if (!detailedMapInfo) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, true));
@@ -453,7 +455,8 @@ void MapPainter::restoreOverdrawn(QImage& img) {
     const auto* src = reinterpret_cast<const QRgb*>(terrain_.constBits());
     // A frame that covered much of the picture is put back in one copy.
     const long covered = over_->covered + 4L * static_cast<long>(over_->dots.size()) +
-                         16L * static_cast<long>(over_->marks.size()) + static_cast<long>(over_->pixels.size());
+                         16L * static_cast<long>(over_->marks.size()) +
+                         static_cast<long>(over_->pixels.size());
     if (covered * 2 > static_cast<long>(img.width()) * img.height()) {
         std::memcpy(dst, src, static_cast<size_t>(img.sizeInBytes()));
         ++fullCopies_;
@@ -481,7 +484,8 @@ void MapPainter::restoreOverdrawn(QImage& img) {
     }
     for (const QRect& r : over_->areas) {
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(dst + y * stride + r.left(), rows[y] + r.left(), static_cast<size_t>(r.width()) * sizeof(QRgb));
+            std::memcpy(dst + y * stride + r.left(), rows[y] + r.left(),
+                        static_cast<size_t>(r.width()) * sizeof(QRgb));
     }
 }
 

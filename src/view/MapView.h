@@ -46,9 +46,10 @@ public:
 
     void drawTerrain(const GameState& g, BitmapStore& pal);
     void drawShips(const GameState& g, BitmapStore& pal);
-    void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase);
-    void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
-                       bool detailedMapInfo);
+    void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                  int phase);
+    void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
+                       const BatteryFlags& flash, bool detailedMapInfo);
 
     // How many times the terrain was drawn, and how many frames started from a
     // full copy of it (for tests and benchmarks).

@@ -50,8 +50,8 @@ void battleOf(GameState& g, int fleets, int ships, int batteries, int cx, int cy
             if (column >= (fleetSlot ? fleets : batteries)) continue;
             UnitRecord& u = g.unit(s, j);
             u.x() = static_cast<std::int16_t>(std::clamp(cx + (column - 1) * 160, 0, kFieldSize));
-            u.y() = static_cast<std::int16_t>(std::clamp(cy + (s == 0 ? 1 : -1) * (fleetSlot ? 80 : 250), 0,
-                                                         kFieldSize));
+            u.y() = static_cast<std::int16_t>(
+                std::clamp(cy + (s == 0 ? 1 : -1) * (fleetSlot ? 80 : 250), 0, kFieldSize));
             u.heading() = static_cast<std::int16_t>(s == 0 ? 180 : 0);
             u.shipCount() = static_cast<std::int16_t>(fleetSlot ? ships : 5);
             u.inUse() = 1;
@@ -147,7 +147,7 @@ TEST(MapPainter, FramesAreTheFullRedrawPixelForPixel) {
         {"heavy, 640 x 480", {640, 480}, 5, 300, 5, 1000, 1000, false, false, nothing, true},
         {"window default 427 x 452", {427, 452}, 3, 200, 3, 900, 1100, false, false, nothing, true},
         {"info panel open 427 x 343", {427, 343}, 3, 200, 3, 900, 1100, false, false, nothing, true},
-        {"small window, dots and lines clipped", {200, 150}, 4, 150, 2, 1000, 1000, false, false, nothing, true},
+        {"small window, clipped", {200, 150}, 4, 150, 2, 1000, 1000, false, false, nothing, true},
         {"field corner, view at the edge", {427, 452}, 3, 150, 3, 120, 150, false, false, nothing, true},
         {"detailed map info", {640, 480}, 4, 200, 5, 1000, 1000, true, false, nothing, false},
         {"tracking the flagship fleet", {427, 452}, 3, 200, 3, 1000, 1000, false, true, nothing, false},
