@@ -1,17 +1,26 @@
 // The window tick's cost at the heaviest load (bench/HeaviestBattle.h: both
 // sides five fleets of 500 ships and five batteries, in contact), side by
 // side in one run: the full window tick (640 x 480 map, radar, compass, the
-// panels), the headless tick of the same battle, each drawing step alone, and
-// the radar as the window draws it (cached background, stamped labels)
-// against a full redraw. Run with
+// panels), the headless tick of the same battle, the window tick shown on a
+// screen at x1, x2 and x3 (the drawing plus painting the window, images
+// scaled pixel for pixel; the counter paint_us is the painting), each drawing
+// step alone (the map also as the window draws it frame by frame), and the radar
+// as the window draws it (cached background, stamped labels) against a full
+// redraw. Run with
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// The goal: the window tick within twice the headless tick.
+// The goals: the window tick within twice the headless tick; the x2 and x3
+// ticks no dearer than the x1 tick plus the larger painting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDialog>
+#include <QFile>
 #include <QFont>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <chrono>
 #include <memory>
 
 #include "HeaviestBattle.h"
@@ -70,6 +79,74 @@ void BM_WindowTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond);
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The window tick as the player sees it: the window is shown on a screen of
+// device pixel ratio 1, 2 or 3 (the window scale: Qt lays the window out in
+// game pixels and paints it that many times larger), and each tick is
+// followed by the painting of what it updated (map, radar, compass, panels)
+// into the window's backing store.
+void BM_WindowTickOnScreen(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    QScreen* screen = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (qRound(s->devicePixelRatio()) == scale) screen = s;
+    if (!screen) {
+        state.SkipWithError("no screen of that scale");
+        return;
+    }
+    QTemporaryDir dir;
+    platform::setModalHook([](QDialog&) { return int(QDialog::Accepted); });
+    MainWindow form(std::filesystem::path(dir.path().toStdString()));
+    form.centralWidget()->resize(640 + 5 + 208, 480 + 8 + 20);
+    form.showScreen(Screen::Battle);
+    form.show();
+    form.windowHandle()->setScreen(screen);
+    form.move(screen->geometry().topLeft() + QPoint(20, 20));
+    QCoreApplication::processEvents();
+    // The whole window grown until its client area gives the 640 x 480 map.
+    const QSize client(640 + 5 + 208, 480 + 8 + 20);
+    form.resize(form.size() + client - form.centralWidget()->size());
+    QCoreApplication::processEvents();
+    GameState& g = form.game();
+    const std::unique_ptr<GameState> start = heaviestInContact();
+    g = *start;
+    form.battle().layout();
+    g.viewX = start->viewX;
+    g.viewY = start->viewY;
+    QCoreApplication::processEvents();
+    PaintCounter mapPaints;
+    form.findChild<QWidget*>(QStringLiteral("mapView"))->installEventFilter(&mapPaints);
+    long ticks = 0;
+    double painting = 0;
+    for (auto _ : state) {
+        form.battle().tick();
+        const auto t0 = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        painting += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        if (++ticks % kTicksPerRound == 0) {
+            state.PauseTiming();
+            g = *start;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["dpr"] = form.devicePixelRatio();
+    state.counters["paint_us"] = ticks > 0 ? painting / static_cast<double>(ticks) : 0;
+    state.counters["window_px_w"] = form.backingStore()->size().width() * form.devicePixelRatio();
+    state.counters["map_paints_per_tick"] = ticks > 0 ? static_cast<double>(mapPaints.paints) / ticks : 0;
+    state.counters["map_w"] = g.viewWidth;
+    state.counters["map_h"] = g.viewHeight;
+}
+BENCHMARK(BM_WindowTickOnScreen)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
 // The same ticks without a window.
 void BM_HeadlessTick(benchmark::State& state) {
     const std::unique_ptr<GameState> start = heaviestInContact();
@@ -104,6 +181,7 @@ void BM_DrawSteps(benchmark::State& state) {
     const std::unique_ptr<GameState> g = heaviestInContact();
     const int step = static_cast<int>(state.range(0));
     view::BatteryFlags none{};
+    view::MapPainter painter;
     for (auto _ : state) {
         switch (step) {
             case 0:
@@ -118,16 +196,30 @@ void BM_DrawSteps(benchmark::State& state) {
             case 3:
                 view::drawCompass(*g, pal, {40, 40, 8});
                 break;
+            case 4:
+                // The map as the window draws it: the terrain put back under
+                // the last frame, then ships and batteries.
+                painter.drawTerrain(*g, pal);
+                painter.drawShips(*g, pal);
+                painter.drawBatteries(*g, pal, none, none, false);
+                break;
+            case 5:
+                // The same three steps from scratch.
+                view::drawTerrain(*g, pal);
+                view::drawShips(*g, pal);
+                view::drawBatteries(*g, pal, none, none, false);
+                break;
         }
     }
-    static const char* const names[] = {"terrain", "ships", "batteries", "compass"};
+    static const char* const names[] = {"terrain",   "ships", "batteries", "compass", "map frame by frame",
+                                        "map in full"};
     state.SetLabel(names[step]);
 }
-BENCHMARK(BM_DrawSteps)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSteps)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // The radar as the window draws it each tick (range 0: background from the
-// cache, labels and discs stamped) and drawn in full (range 1: background,
-// then every moving part through the painter). Arg 1 of the pair shows the
+// cache, labels, discs and triangles stamped) and drawn in full (range 1:
+// background, then every moving part through the painter). Arg 1 of the pair shows the
 // range circles.
 void BM_Radar(benchmark::State& state) {
     QTemporaryDir dir;
@@ -153,7 +245,23 @@ BENCHMARK(BM_Radar)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Three off-screen screens side by side, of device pixel ratio 1, 2 and 3.
+    QTemporaryDir screens;
+    const QString config = screens.path() + QStringLiteral("/screens.json");
+    {
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        QByteArray json = "{\"screens\": [";
+        for (int s = 1; s <= 3; ++s)
+            json += QByteArray(s > 1 ? "," : "") + "{\"name\": \"x" + QByteArray::number(s) +
+                    "\", \"x\": " + QByteArray::number((s - 1) * 4000) +
+                    ", \"y\": 0, \"width\": 4000, \"height\": 3000, \"logicalDpi\": 96, "
+                    "\"logicalBaseDpi\": 96, \"dpr\": " +
+                    QByteArray::number(s) + "}";
+        json += "]}";
+        f.write(json);
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     qputenv("QEL_NO_AUDIO", "1");
     QApplication app(argc, argv);
     QFont::insertSubstitution(QStringLiteral("標準ゴシック"), QStringLiteral("IPAGothic"));

@@ -1,7 +1,8 @@
 // One simulation step (three ticks, headless) at the heaviest load: both
 // sides five fleets of 500 ships and five batteries, in contact. Measured side
 // by side with one plain pass that reads every ship record of all twenty
-// units; the counter "ratio" is step time / pass time (thread CPU time).
+// units, one pass after every step; the counter "ratio" is the median step
+// time / the median pass time (thread CPU time).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -41,15 +42,11 @@ std::uint64_t plainPass(const GameState& g) {
     return sum;
 }
 
-double plainPassSeconds(const GameState& g) {
-    std::vector<double> times;
-    for (int i = 0; i < 201; ++i) {
-        const double t0 = cpuSeconds();
-        benchmark::DoNotOptimize(plainPass(g));
-        times.push_back(cpuSeconds() - t0);
-    }
-    std::nth_element(times.begin(), times.begin() + 100, times.end());
-    return times[100];
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
 }
 
 void BM_PlainPassOverShips(benchmark::State& state) {
@@ -69,8 +66,10 @@ void BM_SimulationStep(benchmark::State& state) {
     }
     auto g = std::make_unique<GameState>(*start);
     HeadlessHost host;
-    const double pass = plainPassSeconds(*g);
-    double total = 0;
+    // Every step is followed by one plain pass, timed apart: both are
+    // measured over the same stretch of the run, whatever else the shared
+    // machine is doing meanwhile.
+    std::vector<double> stepTimes, passTimes;
     long steps = 0;
     for (auto _ : state) {
         if (steps % 40 == 39) *g = *start;  // keep the load at its peak
@@ -78,11 +77,16 @@ void BM_SimulationStep(benchmark::State& state) {
         for (int t = 0; t < 3; ++t) SimulationTick(*g, host);
         const double dt = cpuSeconds() - t0;
         state.SetIterationTime(dt);
-        total += dt;
+        stepTimes.push_back(dt);
+        const double p0 = cpuSeconds();
+        benchmark::DoNotOptimize(plainPass(*g));
+        passTimes.push_back(cpuSeconds() - p0);
         ++steps;
     }
+    const double pass = median(passTimes);
     state.counters["plainPass_us"] = pass * 1e6;
-    state.counters["ratio"] = steps > 0 ? (total / static_cast<double>(steps)) / pass : 0;
+    state.counters["step_us"] = median(stepTimes) * 1e6;
+    state.counters["ratio"] = pass > 0 ? median(stepTimes) / pass : 0;
     state.counters["ships"] = g->fleetShips[0] + g->fleetShips[1];
     state.counters["shotsPerStep"] =
         steps > 0 ? static_cast<double>(host.shotsDrawn) / static_cast<double>(steps) : 0;

@@ -170,8 +170,8 @@ void BattleScreen::layout() {
 }
 
 void BattleScreen::drawMapLayers() {
-    view::drawTerrain(g_, store_);
-    view::drawShips(g_, store_);
+    map_.drawTerrain(g_, store_);
+    map_.drawShips(g_, store_);
     drawBatteries(g_);
 }
 
@@ -257,23 +257,23 @@ void BattleScreen::simulate() {
 }
 
 void BattleScreen::drawTerrain(GameState& g) {
-    view::drawTerrain(g, store_);
+    map_.drawTerrain(g, store_);
 }
 void BattleScreen::drawRadar(GameState&) {
     paintRadar();
     panel_->radarView()->update();
 }
 void BattleScreen::drawShips(GameState& g) {
-    view::drawShips(g, store_);
+    map_.drawShips(g, store_);
 }
 void BattleScreen::drawShot(GameState&, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
                             int phase) {
-    view::drawShot(store_, fromX, fromY, toX, toY, side, targetSlot, phase);
+    map_.drawShot(store_, fromX, fromY, toX, toY, side, targetSlot, phase);
 }
 void BattleScreen::drawBatteries(GameState& g) {
     view::BatteryFlags hit{}, flash{};
     takeBatteryFlags(g, hit, flash);
-    view::drawBatteries(g, store_, hit, flash, panel_->detailedMapInfo());
+    map_.drawBatteries(g, store_, hit, flash, panel_->detailedMapInfo());
 }
 void BattleScreen::showMap(GameState&) {
     mapView_->update();

@@ -17,6 +17,7 @@
 #include "ui/CommandPanel.h"
 #include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
+#include "view/MapView.h"
 #include "view/Radar.h"
 
 namespace qel {
@@ -141,6 +142,7 @@ private:
     Owner& owner_;
     platform::Timer timer_;
     view::RadarPainter radar_;
+    view::MapPainter map_;
     int pendingPoints_ = 0;
 
     QFrame* mapArea_ = nullptr;

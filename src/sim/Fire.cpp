@@ -199,6 +199,10 @@ void resolveShots(GameState& g, TickHost& host) {
 }
 
 void removeLostShips(GameState& g) {
+    removeLostShips(g, false);
+}
+
+void removeLostShips(GameState& g, bool countDownReloadsToo) {
     for (int s = 0; s < kSides; ++s) {
         const int e = 1 - s;
         for (int j = 0; j < kSlots; ++j) {
@@ -215,6 +219,10 @@ void removeLostShips(GameState& g) {
                     --n;
                     if (isFleetSlot(j)) --g.fleetShips[static_cast<size_t>(s)];
                 } else {
+                    if (countDownReloadsToo) {
+                        std::int16_t& r = sh.reload();
+                        if (r != 0) r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
+                    }
                     ++k;
                 }
             }

@@ -30,6 +30,11 @@ void chooseTargets(GameState& g);
 void battle(GameState& g, TickHost& host);
 void resolveShots(GameState& g, TickHost& host);
 void removeLostShips(GameState& g);
+// removeLostShips and, when countDownReloadsToo, countDownReloads in the same
+// pass over the ships: the ships that stay count their reload down, exactly
+// as countDownReloads would right after. (A unit left with no ship is out of
+// play and has none to count down.)
+void removeLostShips(GameState& g, bool countDownReloadsToo);
 void repairShips(GameState& g);
 void countDownReloads(GameState& g);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "sim/Values.h"
+#include "state/StageSetup.h"
 
 namespace qel {
 
@@ -183,44 +184,83 @@ void moveUnits(GameState& g) {
     }
 }
 
+namespace {
+
+// roundToInt for |v| < 2^51 (a ship's step is a few units): adding and
+// taking away 1.5 * 2^52 leaves v rounded to an integer in the default
+// rounding mode, halves to even (the sum's last bit is the integer's), as
+// std::nearbyint does, without a library call.
+inline int roundSmall(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return static_cast<int>((v + kShift) - kShift);
+}
+
+// A moving ship draws below 30 in 100, and then a new jitter of -1..1 on
+// each axis (two more draws). All three draws are made ahead on a copy of the
+// generator and the outcome is chosen without a branch on the random number:
+// the same draws and the same seed afterwards as drawing them in turn.
+inline void jitter(Random& random, ShipRecord& sh) {
+    Random ahead = random;
+    const bool takes = ahead.next(100) < 30;
+    const std::uint32_t afterOne = ahead.seed;
+    const int jx = ahead.next(3) - 1;
+    const int jy = ahead.next(3) - 1;
+    random.seed = takes ? ahead.seed : afterOne;
+    sh.jitterX() = static_cast<std::int16_t>(takes ? jx : sh.jitterX());
+    sh.jitterY() = static_cast<std::int16_t>(takes ? jy : sh.jitterY());
+}
+
+// The ships of one fleet in play step toward their stations and turn.
+void moveFleetShips(GameState& g, UnitRecord& u) {
+    int stragglers = 0;
+    const int arc = u.forwardArc();
+    const int n = u.shipCount();
+    for (int k = 1; k <= n; ++k) {
+        ShipRecord& sh = u.shipAt(k);
+        int dx = sh.stationX() - sh.x();
+        int dy = sh.stationY() - sh.y();
+        if (dx != 0 || dy != 0) {
+            double dist = distanceOf(dx, dy);
+            double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
+            double stepX = v * dx / dist;
+            double stepY = v * dy / dist;
+            int arrivals = 0;
+            if (std::fabs(stepX) >= std::abs(dx)) {
+                stepX = dx;
+                ++arrivals;
+            }
+            if (std::fabs(stepY) >= std::abs(dy)) {
+                stepY = dy;
+                ++arrivals;
+            }
+            if (arrivals < 2) ++stragglers;
+            sh.x() = static_cast<std::int16_t>(sh.x() + roundSmall(stepX));
+            sh.y() = static_cast<std::int16_t>(sh.y() + roundSmall(stepY));
+            jitter(g.random, sh);
+        }
+        sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
+    }
+    u.stragglers() = static_cast<std::int16_t>(stragglers);
+}
+
+}  // namespace
+
 void moveShips(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
+            if (u.inUse() == 1) moveFleetShips(g, u);
+        }
+    }
+}
+
+void placeStationsAndMoveShips(GameState& g) {
+    for (int s = 0; s < kSides; ++s) {
+        for (int j = 0; j < kFleetSlots; ++j) {
+            UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            int stragglers = 0;
-            const int arc = u.forwardArc();
-            const int n = u.shipCount();
-            for (int k = 1; k <= n; ++k) {
-                ShipRecord& sh = u.shipAt(k);
-                int dx = sh.stationX() - sh.x();
-                int dy = sh.stationY() - sh.y();
-                if (dx != 0 || dy != 0) {
-                    double dist = distanceOf(dx, dy);
-                    double v = fullSpeedToward(sh.heading(), arc, dx, dy, dist) ? sh.speed() : sh.halfSpeed();
-                    double stepX = v * dx / dist;
-                    double stepY = v * dy / dist;
-                    int arrivals = 0;
-                    if (std::fabs(stepX) >= std::abs(dx)) {
-                        stepX = dx;
-                        ++arrivals;
-                    }
-                    if (std::fabs(stepY) >= std::abs(dy)) {
-                        stepY = dy;
-                        ++arrivals;
-                    }
-                    if (arrivals < 2) ++stragglers;
-                    sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
-                    sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
-                    if (g.random.next(100) < 30) {
-                        sh.jitterX() = static_cast<std::int16_t>(g.random.next(3) - 1);
-                        sh.jitterY() = static_cast<std::int16_t>(g.random.next(3) - 1);
-                    }
-                }
-                sh.heading() =
-                    static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
-            }
-            u.stragglers() = static_cast<std::int16_t>(stragglers);
+            placeStations(g, s, j);
+            moveFleetShips(g, u);
         }
     }
 }

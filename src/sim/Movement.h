@@ -17,6 +17,11 @@ int turnStep(int heading, int wanted, int rate);
 
 void moveUnits(GameState& g);
 void moveShips(GameState& g);
+// placeStations for every fleet in play followed by moveShips, done fleet by
+// fleet, so a fleet's records are read once while they are at hand. No
+// fleet's stations or steps read another unit's ships, and the random draws
+// come in moveShips' order: the result is that of the two steps in turn.
+void placeStationsAndMoveShips(GameState& g);
 void recoverDisorder(GameState& g);
 
 }  // namespace qel

@@ -46,14 +46,7 @@ void runTick(GameState& g, TickHost& host) {
             }
         }
     }
-    if (S() && !P()) {  // 7
-        for (int s = 0; s < kSides; ++s) {
-            for (int j = 0; j < kFleetSlots; ++j) {
-                if (g.unit(s, j).inUse() == 1) placeStations(g, s, j);
-            }
-        }
-    }
-    if (S() && !P()) moveShips(g);                  // 8
+    if (S() && !P()) placeStationsAndMoveShips(g);  // 7 and 8
     if (S() && !P()) chooseTargets(g);              // 9
     if ((D() && !P()) || R()) host.drawTerrain(g);  // 10
     if ((S() && !P()) || R()) host.drawRadar(g);    // 11
@@ -63,10 +56,13 @@ void runTick(GameState& g, TickHost& host) {
         host.drawBatteries(g);
         host.showMap(g);
     }
-    if (D() && O() && !P()) removeLostShips(g);          // 15
+    // Steps 16 and 17 touch neither the reloads nor which ships are in play,
+    // so step 18 runs inside step 15's pass over the ships whenever both run.
+    const bool removeLost = D() && O() && !P();
+    if (removeLost) removeLostShips(g, true);            // 15 (and 18)
     if (S() && !P()) repairShips(g);                     // 16
     if (S() && !P()) recoverDisorder(g);                 // 17
-    if (!P()) countDownReloads(g);                       // 18
+    if (!removeLost && !P()) countDownReloads(g);        // 18
     if (S() || U()) host.drawCompass(g);                 // 19
     host.releasePalette(g);                              // 20
     if (S() || U()) host.refreshCommandPanel(g);         // 21

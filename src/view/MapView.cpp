@@ -1,8 +1,12 @@
 // The tactical map: terrain cells, ship dots, shots, batteries, unit boxes
 // and the tracking coordinates, drawn into bitmap 1 at one map unit per pixel.
+// Every drawing takes an optional Overdraw: the places it wrote, so that the
+// map painter can put the terrain back under exactly those pixels.
 #include "view/MapView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Canvas.h"
 #include "sim/Fire.h"
@@ -13,7 +17,43 @@ namespace qel::view {
 
 using platform::Canvas;
 
+// What a frame drew over the terrain: 2 x 2 dots and 4 x 4 marks wholly
+// inside the picture by their top-left pixel, single pixels (shot lines),
+// each as y << 16 | x, and other rectangles clipped to the picture. covered
+// counts the pixels.
+struct MapPainter::Overdraw {
+    static std::uint32_t at(int x, int y) {
+        return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
+    }
+    std::vector<std::uint32_t> dots;
+    std::vector<std::uint32_t> marks;
+    std::vector<std::uint32_t> pixels;
+    std::vector<QRect> areas;
+    long covered = 0;
+    int width = 0, height = 0;
+    void clear() {
+        dots.clear();
+        marks.clear();
+        pixels.clear();
+        areas.clear();
+        covered = 0;
+    }
+    void area(int l, int t, int w, int h) {
+        int r = l + w, b = t + h;
+        if (l < 0) l = 0;
+        if (t < 0) t = 0;
+        if (r > width) r = width;
+        if (b > height) b = height;
+        if (l >= r || t >= b) return;
+        areas.push_back(QRect(l, t, r - l, b - t));
+        covered += static_cast<long>(r - l) * (b - t);
+    }
+    void area(const QRect& q) { area(q.x(), q.y(), q.width(), q.height()); }
+};
+
 namespace {
+
+using Overdraw = MapPainter::Overdraw;
 
 // Direct pixel access for the hot drawing (thousands of dots per tick).
 struct Pixels {
@@ -22,10 +62,13 @@ struct Pixels {
           stride(static_cast<int>(img.bytesPerLine() / 4)),
           w(img.width()),
           h(img.height()) {}
+    Pixels(QRgb* b, int s, int width, int height) : base(b), stride(s), w(width), h(height) {}
+    bool inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(h);
+    }
     void set(int x, int y, QRgb c) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
-            static_cast<unsigned>(y) < static_cast<unsigned>(h))
-            base[y * stride + x] = c;
+        if (inside(x, y)) base[y * stride + x] = c;
     }
     // l..r-1, t..b-1, clipped.
     void fill(int l, int t, int r, int b, QRgb c) {
@@ -52,11 +95,67 @@ QString unitLabel(int slot) {
     return QStringLiteral(" B%1 ").arg(slot - 4);
 }
 
-}  // namespace
+// ---- where the painter drawings go (recorded generously: restoring a
+// terrain pixel that was never covered costs a copy, never a wrong pixel)
 
-void drawTerrain(const GameState& g, BitmapStore& pal) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
+// Text put by Canvas::textOut at (x, y) in font: its background box and every
+// glyph's ink.
+void recordText(Overdraw* rec, const QFont& font, int x, int y, const QString& text) {
+    if (!rec) return;
+    const QFontMetrics fm(font);
+    QRect r(x, y, std::max(fm.horizontalAdvance(text), 1), std::max(fm.height(), 1));
+    r = r.united(fm.boundingRect(text).translated(x, y + fm.ascent()));
+    rec->area(r.adjusted(-3, -3, 3, 3));
+}
+
+// An outline rectangle (l, t, r, b): its four edges.
+void recordFrame(Overdraw* rec, int l, int t, int r, int b) {
+    if (!rec) return;
+    rec->area(l - 1, t - 1, r - l + 2, 3);
+    rec->area(l - 1, b - 2, r - l + 2, 3);
+    rec->area(l - 1, t - 1, 3, b - t + 2);
+    rec->area(r - 2, t - 1, 3, b - t + 2);
+}
+
+// An outline ellipse (l, t, r, b) without a brush: bands of a few rows, each
+// covering the outline's span on the left and on the right.
+void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
+    if (!rec) return;
+    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+    const double rx = (r - 1 - l) / 2.0, ry = (b - 1 - t) / 2.0;
+    if (rx < 8 || ry < 8) {
+        rec->area(l - 2, t - 2, r - l + 4, b - t + 4);
+        return;
+    }
+    constexpr int kBand = 8, kMargin = 3;
+    auto halfWidthAt = [&](double dy) {
+        const double q = 1 - (dy / ry) * (dy / ry);
+        return q <= 0 ? 0.0 : rx * std::sqrt(q);
+    };
+    for (int y0 = t - kMargin; y0 < b + kMargin; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, b + kMargin);  // rows y0..y1-1
+        // The rows' distances from the centre, widened by the margin.
+        const double d0 = y0 - cy, d1 = (y1 - 1) - cy;
+        double nearest = (d0 <= 0 && d1 >= 0) ? 0 : std::min(std::fabs(d0), std::fabs(d1));
+        double farthest = std::max(std::fabs(d0), std::fabs(d1));
+        nearest = std::max(nearest - kMargin, 0.0);
+        farthest += kMargin;
+        const double outer = halfWidthAt(nearest), inner = halfWidthAt(farthest);
+        const int xo = static_cast<int>(std::ceil(outer)) + kMargin;
+        const int xi = std::max(static_cast<int>(std::floor(inner)) - kMargin, 0);
+        const int left = static_cast<int>(std::floor(cx)) - xo, right = static_cast<int>(std::ceil(cx)) + xo;
+        const int innerLeft = static_cast<int>(std::ceil(cx)) - xi,
+                  innerRight = static_cast<int>(std::floor(cx)) + xi;
+        if (innerLeft >= innerRight) {
+            rec->area(QRect(QPoint(left, y0), QPoint(right, y1 - 1)));
+        } else {
+            rec->area(QRect(QPoint(left, y0), QPoint(innerLeft, y1 - 1)));
+            rec->area(QRect(QPoint(innerRight, y0), QPoint(right, y1 - 1)));
+        }
+    }
+}
+
+void paintTerrain(const GameState& g, const BitmapStore& pal, QImage& img) {
     Canvas c(img);
     c.setPen(pal.colour(kMapGrid));
     QRgb brush = pal.spaceTones[0];
@@ -78,10 +177,9 @@ void drawTerrain(const GameState& g, BitmapStore& pal) {
     }
 }
 
-void drawShips(const GameState& g, BitmapStore& pal) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
+void paintShips(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
     Pixels px(img);
+    const int stride = px.stride;
     for (int side = 0; side < kSides; ++side) {
         for (int slot = 0; slot < kFleetSlots; ++slot) {
             const UnitRecord& u = g.unit(side, slot);
@@ -91,71 +189,61 @@ void drawShips(const GameState& g, BitmapStore& pal) {
             for (int k = 1; k <= n; ++k) {
                 const ShipRecord& s = u.shipAt(k);
                 const int sx = s.x() + s.jitterX() - g.viewX, sy = s.y() + s.jitterY() - g.viewY;
-                px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
+                // The dot covers sx-1..sx, sy-1..sy.
+                if (static_cast<unsigned>(sx - 1) < static_cast<unsigned>(px.w - 1) &&
+                    static_cast<unsigned>(sy - 1) < static_cast<unsigned>(px.h - 1)) {
+                    const int at = (sy - 1) * stride + (sx - 1);
+                    QRgb* p = px.base + at;
+                    p[0] = colour;
+                    p[1] = colour;
+                    p[stride] = colour;
+                    p[stride + 1] = colour;
+                    if (rec) rec->dots.push_back(Overdraw::at(sx - 1, sy - 1));
+                } else {
+                    px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
+                    if (rec) rec->area(sx - 1, sy - 1, 2, 2);
+                }
             }
         }
     }
 }
 
-void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
-    QImage* img = &pal.image(view::Image::Map);
-    if (!img || img->isNull()) return;
-    Pixels px(*img);
+void paintShot(const BitmapStore& pal, Pixels px, int fromX, int fromY, int toX, int toY, int side,
+               int targetSlot, int phase, Overdraw* rec) {
     // A line wholly beside the picture leaves no pixel in it.
     const bool outside = (fromX < 0 && toX < 0) || (fromY < 0 && toY < 0) || (fromX >= px.w && toX >= px.w) ||
                          (fromY >= px.h && toY >= px.h);
     if ((fromX != toX || fromY != toY) && !outside) {
         const QRgb c = pal.colour(side == 0 ? kOwnShotLine : kEnemyShotLine);
-        platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
+        if (rec) {
+            platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) {
+                if (!px.inside(x, y)) return;
+                px.base[y * px.stride + x] = c;
+                rec->pixels.push_back(Overdraw::at(x, y));
+            });
+        } else {
+            platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
+        }
     }
     if ((phase == 1 || phase == 2) && isFleetSlot(targetSlot)) {
         // Outline and fill in one colour: a 4 x 4 mark.
-        px.fill(toX - 1, toY - 1, toX + 3, toY + 3, pal.colour(side == 0 ? kEnemyFlash : kOwnFlash));
-    }
-}
-
-void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
-                   bool detailedMapInfo) {
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
-    {
-        Canvas c(img);
-        c.setFont(platform::gameFont(12, true));
-        for (int side = 0; side < kSides; ++side) {
-            for (int slot = 5; slot < kSlots; ++slot) {
-                const UnitRecord& u = g.unit(side, slot);
-                if (u.inUse() != 1) continue;
-                const int b = slot - 4;
-                const bool isHit = hit[static_cast<size_t>(side)][static_cast<size_t>(b)];
-                const bool isFlash = isHit && flash[static_cast<size_t>(side)][static_cast<size_t>(b)];
-                c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
-                c.setPen(pal.colour(isFlash ? (side == 0 ? kOwnFlash : kEnemyFlash)
-                                            : (side == 0 ? kOwnUnit : kEnemyUnit)));
-                const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
-                c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
-                if (detailedMapInfo) {
-                    const long d = remainingDurability(u);
-                    c.clearBrush();
-                    c.setTextColour(isHit ? kWhite : kGrey);
-                    c.textOut(cx + 3, cy - 21, QString::number(d));
-                }
-            }
+        const QRgb c = pal.colour(side == 0 ? kEnemyFlash : kOwnFlash);
+        if (rec && static_cast<unsigned>(toX - 1) < static_cast<unsigned>(px.w - 3) &&
+            static_cast<unsigned>(toY - 1) < static_cast<unsigned>(px.h - 3)) {
+            const int at = (toY - 1) * px.stride + (toX - 1);
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) px.base[at + r * px.stride + k] = c;
+            rec->marks.push_back(Overdraw::at(toX - 1, toY - 1));
+        } else {
+            px.fill(toX - 1, toY - 1, toX + 3, toY + 3, c);
+            if (rec) rec->area(toX - 1, toY - 1, 4, 4);
         }
     }
-    drawUnitInfo(g, pal, detailedMapInfo);
-    drawCoordinates(g, pal);
 }
 
-int unitBoxHalfSize(int slot, int shipCount) {
-    if (isBatterySlot(slot)) return 40;
-    int a = roundToInt(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5);
-    return a < 20 ? 20 : a;
-}
-
-void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo,
+                   Overdraw* rec) {
     if (!detailedMapInfo) return;
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, true));
     for (int side = 0; side < kSides; ++side) {
@@ -176,27 +264,264 @@ void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
             c.setPen(colour);
             c.clearBrush();
             c.rectangle(cx - a, cy - a, cx + a + 1, cy + a + 1);
+            recordFrame(rec, cx - a, cy - a, cx + a + 1, cy + a + 1);
             c.setBrush(colour);
             c.setTextColour(kWhite);
-            c.textOut(cx - a, cy - a + 1, unitLabel(slot));
+            const QString label = unitLabel(slot);
+            c.textOut(cx - a, cy - a + 1, label);
+            recordText(rec, platform::gameFont(12, true), cx - a, cy - a + 1, label);
             c.clearBrush();
             const int r = rangeOf(slot);
             c.ellipse(cx - r, cy - r, cx + r, cy + r);
+            recordEllipseOutline(rec, cx - r, cy - r, cx + r, cy + r);
         }
     }
 }
 
-void drawCoordinates(const GameState& g, BitmapStore& pal) {
+void paintCoordinates(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
     if (g.tracking != 1 || g.selectedSlot >= kSlots) return;
     const UnitRecord& u = g.unit(0, g.selectedSlot);
     if (u.inUse() != 1) return;
-    QImage& img = pal.image(view::Image::Map);
-    if (img.isNull()) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, false));
     c.clearBrush();
     c.setTextColour(pal.shadeRamps[3][15]);
-    c.textOut(g.viewWidth - 81, g.viewHeight - 18, QString::asprintf("X%.4d Y%.4d", u.x(), u.y()));
+    const QString text = QString::asprintf("X%.4d Y%.4d", u.x(), u.y());
+    c.textOut(g.viewWidth - 81, g.viewHeight - 18, text);
+    recordText(rec, platform::gameFont(12, false), g.viewWidth - 81, g.viewHeight - 18, text);
+}
+
+void paintBatteries(const GameState& g, const BitmapStore& pal, QImage& img, const BatteryFlags& hit,
+                    const BatteryFlags& flash, bool detailedMapInfo, Overdraw* rec) {
+    {
+        Canvas c(img);
+        c.setFont(platform::gameFont(12, true));
+        for (int side = 0; side < kSides; ++side) {
+            for (int slot = 5; slot < kSlots; ++slot) {
+                const UnitRecord& u = g.unit(side, slot);
+                if (u.inUse() != 1) continue;
+                const int b = slot - 4;
+                const bool isHit = hit[static_cast<size_t>(side)][static_cast<size_t>(b)];
+                const bool isFlash = isHit && flash[static_cast<size_t>(side)][static_cast<size_t>(b)];
+                c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
+                c.setPen(pal.colour(isFlash ? (side == 0 ? kOwnFlash : kEnemyFlash)
+                                            : (side == 0 ? kOwnUnit : kEnemyUnit)));
+                const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
+                c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
+                if (rec) rec->area(cx - 10, cy - 10, 19, 19);
+                if (detailedMapInfo) {
+                    const long d = remainingDurability(u);
+                    c.clearBrush();
+                    c.setTextColour(isHit ? kWhite : kGrey);
+                    const QString text = QString::number(d);
+                    c.textOut(cx + 3, cy - 21, text);
+                    recordText(rec, platform::gameFont(12, true), cx + 3, cy - 21, text);
+                }
+            }
+        }
+    }
+    paintUnitInfo(g, pal, img, detailedMapInfo, rec);
+    paintCoordinates(g, pal, img, rec);
+}
+
+}  // namespace
+
+void drawTerrain(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintTerrain(g, pal, img);
+}
+
+void drawShips(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintShips(g, pal, img, nullptr);
+}
+
+void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintShot(pal, Pixels(img), fromX, fromY, toX, toY, side, targetSlot, phase, nullptr);
+}
+
+void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit, const BatteryFlags& flash,
+                   bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintBatteries(g, pal, img, hit, flash, detailedMapInfo, nullptr);
+}
+
+int unitBoxHalfSize(int slot, int shipCount) {
+    if (isBatterySlot(slot)) return 40;
+    int a = roundToInt(std::sqrt(static_cast<double>(std::max(shipCount, 0))) * 3.5);
+    return a < 20 ? 20 : a;
+}
+
+void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintUnitInfo(g, pal, img, detailedMapInfo, nullptr);
+}
+
+void drawCoordinates(const GameState& g, BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return;
+    paintCoordinates(g, pal, img, nullptr);
+}
+
+// ---------------------------------------------------------------- MapPainter
+
+MapPainter::MapPainter() : over_(std::make_unique<Overdraw>()) {}
+MapPainter::~MapPainter() = default;
+
+QImage* MapPainter::begin(BitmapStore& pal) {
+    QImage& img = pal.image(view::Image::Map);
+    if (img.isNull()) return nullptr;
+    // Something else drew into the map since this painter: its pixels are
+    // not in the record, so the next frame starts from a full copy.
+    if (img.cacheKey() != mapKey_) framed_ = false;
+    over_->width = img.width();
+    over_->height = img.height();
+    return &img;
+}
+
+void MapPainter::end(const QImage& img) {
+    mapKey_ = img.cacheKey();
+    shotPixels_ = false;
+}
+
+void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    TerrainInputs now;
+    std::memcpy(now.cells.data(), g.stageMap.data(), now.cells.size());
+    now.tones = pal.spaceTones;
+    now.grid = pal.colour(kMapGrid);
+    now.viewX = g.viewX;
+    now.viewY = g.viewY;
+    now.viewWidth = g.viewWidth;
+    now.viewHeight = g.viewHeight;
+    now.width = img->width();
+    now.height = img->height();
+    if (!prepared_ || !(*prepared_ == now) || terrain_.size() != img->size() ||
+        terrain_.bytesPerLine() != img->bytesPerLine()) {
+        terrain_ = QImage(img->size(), QImage::Format_RGB32);
+        paintTerrain(g, pal, terrain_);
+        findRowSources();
+        ++terrainDraws_;
+        prepared_ = now;
+        framed_ = false;
+    }
+    if (framed_) {
+        restoreOverdrawn(*img);
+    } else {
+        std::memcpy(img->bits(), terrain_.constBits(), static_cast<size_t>(img->sizeInBytes()));
+        ++fullCopies_;
+    }
+    over_->clear();
+    framed_ = true;
+    end(*img);
+}
+
+void MapPainter::findRowSources() {
+    // Rows of the terrain repeat (the cells are 100 pixels tall): every row
+    // is given the first row with the same pixels, compared in full.
+    const int h = terrain_.height();
+    const size_t bytes = static_cast<size_t>(terrain_.width()) * sizeof(QRgb);
+    rowSource_.assign(static_cast<size_t>(h), nullptr);
+    std::vector<const QRgb*> distinct;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(terrain_.constScanLine(y));
+        const QRgb*& source = rowSource_[static_cast<size_t>(y)];
+        if (y > 0 && std::memcmp(row, rowSource_[static_cast<size_t>(y - 1)], bytes) == 0) {
+            source = rowSource_[static_cast<size_t>(y - 1)];
+            continue;
+        }
+        for (const QRgb* d : distinct)
+            if (std::memcmp(row, d, bytes) == 0) {
+                source = d;
+                break;
+            }
+        if (!source) {
+            source = row;
+            if (distinct.size() < 32) distinct.push_back(row);
+        }
+    }
+}
+
+void MapPainter::restoreOverdrawn(QImage& img) {
+    const qsizetype stride = img.bytesPerLine() / 4;
+    auto* dst = reinterpret_cast<QRgb*>(img.bits());
+    const auto* src = reinterpret_cast<const QRgb*>(terrain_.constBits());
+    // A frame that covered much of the picture is put back in one copy.
+    const long covered = over_->covered + 4L * static_cast<long>(over_->dots.size()) +
+                         16L * static_cast<long>(over_->marks.size()) +
+                         static_cast<long>(over_->pixels.size());
+    if (covered * 2 > static_cast<long>(img.width()) * img.height()) {
+        std::memcpy(dst, src, static_cast<size_t>(img.sizeInBytes()));
+        ++fullCopies_;
+        return;
+    }
+    // Each row is read from the row of the prepared terrain that holds the
+    // same pixels: a handful of rows, which stay in the cache.
+    const QRgb* const* rows = rowSource_.data();
+    for (const std::uint32_t p : over_->dots) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        QRgb* d = dst + y * stride + x;
+        d[0] = rows[y][x];
+        d[1] = rows[y][x + 1];
+        d[stride] = rows[y + 1][x];
+        d[stride + 1] = rows[y + 1][x + 1];
+    }
+    for (const std::uint32_t p : over_->marks) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) dst[(y + r) * stride + x + k] = rows[y + r][x + k];
+    }
+    for (const std::uint32_t p : over_->pixels) {
+        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
+        dst[y * stride + x] = rows[y][x];
+    }
+    for (const QRect& r : over_->areas) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst + y * stride + r.left(), rows[y] + r.left(),
+                        static_cast<size_t>(r.width()) * sizeof(QRgb));
+    }
+}
+
+void MapPainter::drawShips(const GameState& g, BitmapStore& pal) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    paintShips(g, pal, *img, over_.get());
+    end(*img);
+}
+
+void MapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot,
+                          int phase) {
+    // A fire step draws hundreds of shots in a row: while bitmap 1 is as this
+    // painter left it (same key, not shared), its pixels are written through
+    // the pointer taken by the last drawing.
+    QImage& img = pal.image(view::Image::Map);
+    if (!shotPixels_ || img.cacheKey() != mapKey_ || !img.isDetached()) {
+        QImage* p = begin(pal);
+        if (!p) return;
+        shotBase_ = reinterpret_cast<QRgb*>(p->bits());
+        shotStride_ = static_cast<int>(p->bytesPerLine() / 4);
+        shotWidth_ = p->width();
+        shotHeight_ = p->height();
+        end(*p);
+        shotPixels_ = true;
+    }
+    Pixels px(shotBase_, shotStride_, shotWidth_, shotHeight_);
+    paintShot(pal, px, fromX, fromY, toX, toY, side, targetSlot, phase, over_.get());
+}
+
+void MapPainter::drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
+                               const BatteryFlags& flash, bool detailedMapInfo) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    paintBatteries(g, pal, *img, hit, flash, detailedMapInfo, over_.get());
+    end(*img);
 }
 
 }  // namespace qel::view

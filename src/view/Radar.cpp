@@ -176,6 +176,23 @@ const RadarStamps::Stamp& RadarStamps::disc(QRgb pen, QRgb brush) {
     return discs_.emplace(std::make_pair(pen, brush), std::move(s)).first->second;
 }
 
+const RadarStamps::Stamp& RadarStamps::triangle(const std::array<QPoint, 3>& corners, QRgb colour) {
+    const std::array<std::int64_t, 7> key{corners[0].x(), corners[0].y(), corners[1].x(), corners[1].y(),
+                                          corners[2].x(), corners[2].y(), colour};
+    auto it = triangles_.find(key);
+    if (it != triangles_.end()) return it->second;
+    // Room for the largest fleet's triangle (corners within 12 of the centre).
+    constexpr int kHalf = 24;
+    Stamp s = makeStamp(2 * kHalf, 2 * kHalf, kHalf, kHalf, [&](Canvas& c, int x, int y) {
+        c.setPen(colour);
+        c.setBrush(colour);
+        std::array<QPoint, 3> at = corners;
+        for (QPoint& p : at) p += QPoint(x, y);
+        c.polygon(at.data(), 3);
+    });
+    return triangles_.emplace(key, std::move(s)).first->second;
+}
+
 void RadarStamps::stamp(QImage& img, const Stamp& s, int x, int y) {
     const int w = img.width(), h = img.height();
     auto* base = reinterpret_cast<QRgb*>(img.bits());
@@ -191,6 +208,7 @@ void RadarStamps::stamp(QImage& img, const Stamp& s, int x, int y) {
 void RadarStamps::clear() {
     labels_.clear();
     discs_.clear();
+    triangles_.clear();
 }
 
 void drawRadarUnits(Canvas& c, const GameState& g, const BitmapStore& pal, const RadarUnitsStyle& style,
@@ -214,13 +232,23 @@ void drawRadarUnits(Canvas& c, const GameState& g, const BitmapStore& pal, const
             if (u.inUse() != 1) continue;
             const bool lit = style.blinkSelected && slot == g.selectedSlot && g.blinkPhase >= 1;
             QRgb colour = pal.colour(side == 1 ? kEnemyUnit : lit ? kOwnSelected : kOwnUnit);
-            c.setPen(colour);
-            c.setBrush(colour);
             Triangle t = fleetTriangle(g, side, slot);
+            const RadarStamps::Stamp* shape = nullptr;
+            if (stamps) {
+                std::array<QPoint, 3> corners = t.points;
+                for (QPoint& p : corners) p -= QPoint(t.cx, t.cy);
+                shape = &stamps->triangle(corners, colour);
+            }
             for (QPoint& p : t.points) p += style.offset;
             t.cx += ox;
             t.cy += oy;
-            c.polygon(t.points.data(), 3);
+            if (shape && shape->usable) {
+                RadarStamps::stamp(c.image(), *shape, t.cx, t.cy);
+            } else {
+                c.setPen(colour);
+                c.setBrush(colour);
+                c.polygon(t.points.data(), 3);
+            }
             const int n = u.shipCount() / 101;
             c.clearBrush();
             c.setPen(kGrey);

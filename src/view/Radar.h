@@ -39,8 +39,9 @@ struct Triangle {
 };
 Triangle fleetTriangle(const GameState& g, int side, int slot);
 
-// Drawings that look the same wherever they are put (the unit labels and the
-// battery discs), made once as lists of pixels and then stamped. A drawing
+// Drawings that look the same wherever they are put (the unit labels, the
+// battery discs and the fleet triangles), made once as lists of pixels and
+// then stamped. A drawing
 // with a pixel that is not wholly opaque is never stamped: it is drawn again
 // each time, so the stamped picture is always the drawn one.
 class RadarStamps {
@@ -57,12 +58,16 @@ public:
     const Stamp& label(const QString& text, QRgb colour);
     // The battery disc around (0, 0): ellipse (-4, -4)..(5, 5).
     const Stamp& disc(QRgb pen, QRgb brush);
+    // A fleet triangle with these corners around (0, 0), outline and inside
+    // in one colour.
+    const Stamp& triangle(const std::array<QPoint, 3>& corners, QRgb colour);
     static void stamp(QImage& img, const Stamp& s, int x, int y);
     void clear();
 
 private:
     std::map<std::pair<QString, QRgb>, Stamp> labels_;
     std::map<std::pair<QRgb, QRgb>, Stamp> discs_;
+    std::map<std::array<std::int64_t, 7>, Stamp> triangles_;
 };
 
 // The units as the radar shows them, shifted by offset: fleets as triangles

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "sim/Fire.h"
+#include "sim/StateHash.h"
 #include "sim/Values.h"
 #include "sim_fixture.h"
 
@@ -233,6 +235,37 @@ TEST(SimFire, RemovalCompactsTheListAndCountsFleetShips) {
     EXPECT_EQ(u.ships[static_cast<size_t>(lost3)].alive(), 0);
     EXPECT_EQ(u.inUse(), 1);
     EXPECT_EQ(g.panelRefreshRequest, 0);
+}
+
+// The tick's one pass that removes lost ships and counts the reloads down
+// leaves the state as the two steps one after the other: the same list, the
+// reloads of the ships that stay counted down (negative ones to 0), the lost
+// ships' reloads untouched, a unit that lost every ship out of play.
+TEST(SimFire, RemovalWithReloadsIsRemovalThenCountDown) {
+    GameState fused;
+    duel(fused, 6, 10);
+    UnitRecord& u = fused.unit(0, 1);
+    const std::int16_t reloads[] = {0, 5, -2, 1, 16, 3};
+    for (int k = 1; k <= 6; ++k) u.shipAt(k).reload() = reloads[k - 1];
+    u.shipAt(2).durability() = 0;
+    u.shipAt(5).durability() = -1;
+    const int lost = u.order[2];
+    UnitRecord& enemy = fused.unit(1, 0);
+    for (int k = 1; k <= enemy.shipCount(); ++k) {
+        enemy.shipAt(k).reload() = 4;
+        enemy.shipAt(k).durability() = 0;
+    }
+    auto apart = std::make_unique<GameState>(fused);
+    removeLostShips(fused, true);
+    removeLostShips(*apart);
+    countDownReloads(*apart);
+    EXPECT_EQ(stateHash(fused), stateHash(*apart));
+    EXPECT_EQ(u.shipCount(), 4);
+    EXPECT_EQ(u.shipAt(1).reload(), 0);
+    EXPECT_EQ(u.shipAt(2).reload(), 0);  // was -2
+    EXPECT_EQ(u.ships[static_cast<size_t>(lost)].reload(), 5);
+    EXPECT_EQ(enemy.inUse(), 0);
+    EXPECT_EQ(enemy.ships[static_cast<size_t>(enemy.order[1])].reload(), 4);
 }
 
 TEST(SimFire, LossOfUnitsSetsTheVictoryFacts) {

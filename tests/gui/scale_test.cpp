@@ -18,6 +18,7 @@
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "sim/StateHash.h"
+#include "view/MapView.h"
 
 using namespace qel;
 namespace fs = std::filesystem;
@@ -125,6 +126,35 @@ TEST(Scale, WindowIsScaledCrispAndPlaysTheSameBattle) {
             uniform += same;
         }
     EXPECT_EQ(uniform, blocks);
+    platform::setModalHook(old);
+}
+
+// The window draws its map frame by frame (only what the last frame covered
+// is put back): after a battle's worth of frames with shots, marks and moving
+// dots, a redraw of the map is the picture drawn from scratch.
+TEST(Scale, BattleMapFramesLeaveNothingBehind) {
+    QTemporaryDir tmp;
+    fs::copy(QEL_TEST_DATA_DIR "/sample", tmp.path().toStdString(), fs::copy_options::recursive);
+    auto old = platform::setModalHook([](QDialog&) { return 1; });
+    MainWindow form(tmp.path().toStdString());
+    form.show();
+    ASSERT_TRUE(form.startOperation(1, 1));
+    form.battle().timer().setEnabled(false);
+    GameState& g = form.game();
+    view::BitmapStore& store = form.store();
+    view::BitmapStore fresh;
+    fresh.colors = store.colors;
+    fresh.spaceTones = store.spaceTones;
+    fresh.shadeRamps = store.shadeRamps;
+    for (int round = 0; round < 4; ++round) {
+        for (int t = 0; t < 150; ++t) form.battle().tick();
+        fresh.image(view::Image::Map) = QImage(store.image(view::Image::Map).size(), QImage::Format_RGB32);
+        view::drawTerrain(g, fresh);
+        view::drawShips(g, fresh);
+        view::drawBatteries(g, fresh, {}, {}, false);
+        form.battle().redrawMapAndRadar();
+        EXPECT_EQ(store.image(view::Image::Map), fresh.image(view::Image::Map)) << "round " << round;
+    }
     platform::setModalHook(old);
 }
 

@@ -1,0 +1,254 @@
+// The battle map drawn frame by frame (MapPainter: prepared terrain, only the
+// previous frame's pixels put back) against the same frames drawn in full by
+// the free drawing functions, tick after tick of real battles: the two
+// pictures are the same pixel for pixel, over a table of battles, views, map
+// sizes and changes between frames.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "sim/HeadlessHost.h"
+#include "sim/Simulation.h"
+#include "state/StageSetup.h"
+#include "view/MapView.h"
+
+using namespace qel;
+
+namespace {
+
+// Two sides of `fleets` fleets of `ships` ships and `batteries` batteries,
+// facing each other across y = cy around x = cx, under computer command.
+void battleOf(GameState& g, int fleets, int ships, int batteries, int cx, int cy, int w, int h) {
+    resetUnits(g);
+    ShipType& fleet = g.shipTypes[1];
+    fleet.attack() = 12;
+    fleet.defence() = 8;
+    fleet.mobility() = 3;
+    fleet.durability() = 60;
+    fleet.turnRate() = 20;
+    ShipType& gun = g.shipTypes[2];
+    gun.attack() = 16;
+    gun.defence() = 12;
+    gun.durability() = 300;
+    for (int s = 0; s < kSides; ++s) {
+        g.fleetShipType[static_cast<size_t>(s)] = 1;
+        g.batteryShipType[static_cast<size_t>(s)] = 2;
+        for (int c = 1; c <= kRosterSize; ++c) {
+            CommanderRecord& r = g.roster[static_cast<size_t>(s)][static_cast<size_t>(c)];
+            r.attack() = 5;
+            r.defence() = 5;
+            r.mobility() = 2;
+            r.leadership() = 500;
+            r.status() = 1;
+        }
+        for (int j = 0; j < kSlots; ++j) {
+            const bool fleetSlot = isFleetSlot(j);
+            const int column = fleetSlot ? j : j - 5;
+            if (column >= (fleetSlot ? fleets : batteries)) continue;
+            UnitRecord& u = g.unit(s, j);
+            u.x() = static_cast<std::int16_t>(std::clamp(cx + (column - 1) * 160, 0, kFieldSize));
+            u.y() = static_cast<std::int16_t>(
+                std::clamp(cy + (s == 0 ? 1 : -1) * (fleetSlot ? 80 : 250), 0, kFieldSize));
+            u.heading() = static_cast<std::int16_t>(s == 0 ? 180 : 0);
+            u.shipCount() = static_cast<std::int16_t>(fleetSlot ? ships : 5);
+            u.inUse() = 1;
+            u.commander() = static_cast<std::int16_t>(j + 1);
+        }
+    }
+    g.random.seed = 777u;
+    finishStageSetUp(g, w, h);
+    for (int j = 0; j < kSlots; ++j) g.unit(0, j).direct() = 0;
+    // Rough ground in a few cells, so the terrain has more than one tone.
+    for (int c = 0; c < kMapCells * kMapCells; c += 7) g.stageMap[static_cast<size_t>(c)] = c % 5;
+}
+
+// Draws every map step of the tick twice: through one painter into `framed`
+// and in full into `full`, with the same battery flags (the flash draws are
+// taken once, as the window takes them).
+class TwoMapsHost : public HeadlessHost {
+public:
+    TwoMapsHost(const std::filesystem::path& dir, QSize size) {
+        for (view::BitmapStore* p : {&framed, &full}) {
+            p->buildPalette(dir);
+            p->image(view::Image::Map) = QImage(size, QImage::Format_RGB32);
+            p->image(view::Image::Map).fill(Qt::black);
+        }
+    }
+    void drawTerrain(GameState& g) override {
+        painter.drawTerrain(g, framed);
+        view::drawTerrain(g, full);
+    }
+    void drawShips(GameState& g) override {
+        painter.drawShips(g, framed);
+        view::drawShips(g, full);
+    }
+    void drawShot(GameState& g, int fx, int fy, int tx, int ty, int side, int slot, int phase) override {
+        HeadlessHost::drawShot(g, fx, fy, tx, ty, side, slot, phase);
+        painter.drawShot(framed, fx, fy, tx, ty, side, slot, phase);
+        view::drawShot(full, fx, fy, tx, ty, side, slot, phase);
+    }
+    void drawBatteries(GameState& g) override {
+        view::BatteryFlags hit{};
+        for (int s = 0; s < kSides; ++s)
+            for (int b = 1; b <= kBatteries; ++b)
+                hit[static_cast<size_t>(s)][static_cast<size_t>(b)] =
+                    g.batteryHit[static_cast<size_t>(s)][static_cast<size_t>(b)] == 1;
+        HeadlessHost::drawBatteries(g);
+        view::BatteryFlags flash{};
+        for (int s = 0; s < kSides; ++s)
+            for (int b = 0; b <= kBatteries; ++b)
+                flash[static_cast<size_t>(s)][static_cast<size_t>(b)] =
+                    lastFlashes[static_cast<size_t>(s)][static_cast<size_t>(b)];
+        painter.drawBatteries(g, framed, hit, flash, detailed);
+        view::drawBatteries(g, full, hit, flash, detailed);
+        anyHit = anyHit || hit != view::BatteryFlags{};
+    }
+
+    // Pixels that differ between the two maps.
+    int differences() const {
+        const QImage& a = framed.image(view::Image::Map);
+        const QImage& b = full.image(view::Image::Map);
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width()) * 4) == 0)
+                continue;
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return n;
+    }
+
+    view::BitmapStore framed, full;
+    view::MapPainter painter;
+    bool detailed = false;
+    bool anyHit = false;
+};
+
+struct Case {
+    const char* name;
+    QSize map;
+    int fleets, ships, batteries, cx, cy;
+    bool detailed, tracking;
+    // Between ticks (tick number given): moves the view, changes the cells,
+    // the palette, or draws into the map behind the painter's back.
+    std::function<void(int, GameState&, TwoMapsHost&)> between;
+    bool mostlyPartial;  // most frames start from the previous one, not a full copy
+};
+
+}  // namespace
+
+TEST(MapPainter, FramesAreTheFullRedrawPixelForPixel) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder(dir.path().toStdString());
+    auto nothing = [](int, GameState&, TwoMapsHost&) {};
+    const Case cases[] = {
+        {"heavy, 640 x 480", {640, 480}, 5, 300, 5, 1000, 1000, false, false, nothing, true},
+        {"window default 427 x 452", {427, 452}, 3, 200, 3, 900, 1100, false, false, nothing, true},
+        {"info panel open 427 x 343", {427, 343}, 3, 200, 3, 900, 1100, false, false, nothing, true},
+        {"small window, clipped", {200, 150}, 4, 150, 2, 1000, 1000, false, false, nothing, true},
+        {"field corner, view at the edge", {427, 452}, 3, 150, 3, 120, 150, false, false, nothing, true},
+        {"detailed map info", {640, 480}, 4, 200, 5, 1000, 1000, true, false, nothing, false},
+        {"tracking the flagship fleet", {427, 452}, 3, 200, 3, 1000, 1000, false, true, nothing, false},
+        {"view moved every 7 ticks",
+         {427, 452},
+         3,
+         200,
+         3,
+         1000,
+         1000,
+         false,
+         false,
+         [](int t, GameState& g, TwoMapsHost&) {
+             if (t % 7 == 6) g.viewX = clampViewOrigin(g.viewX + 37, g.viewWidth);
+         },
+         true},
+        {"terrain cell and space tone changed",
+         {640, 480},
+         3,
+         200,
+         3,
+         1000,
+         1000,
+         false,
+         false,
+         [](int t, GameState& g, TwoMapsHost& h) {
+             if (t == 10) g.stageMap[static_cast<size_t>(10 * kMapCells + 10)] = 4;
+             if (t == 20)
+                 for (view::BitmapStore* p : {&h.framed, &h.full}) p->spaceTones[0] = 0xFF102030u;
+         },
+         true},
+        {"something else drew into the map",
+         {427, 452},
+         3,
+         200,
+         3,
+         1000,
+         1000,
+         false,
+         false,
+         [](int t, GameState& g, TwoMapsHost& h) {
+             if (t == 12) {
+                 // A full redraw by the free functions over the painter's frame.
+                 view::drawTerrain(g, h.framed);
+                 view::drawTerrain(g, h.full);
+             }
+             if (t == 25)
+                 for (view::BitmapStore* p : {&h.framed, &h.full}) p->image(view::Image::Map).fill(Qt::red);
+         },
+         true},
+    };
+    constexpr int kTicks = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = std::make_unique<GameState>();
+        battleOf(*g, c.fleets, c.ships, c.batteries, c.cx, c.cy, c.map.width(), c.map.height());
+        g->viewX = clampViewOrigin(c.cx - c.map.width() / 2, c.map.width());
+        g->viewY = clampViewOrigin(c.cy - c.map.height() / 2, c.map.height());
+        g->tracking = c.tracking ? 1 : 0;
+        TwoMapsHost host(folder, c.map);
+        host.detailed = c.detailed;
+        int worst = 0, worstTick = -1;
+        for (int t = 0; t < kTicks; ++t) {
+            c.between(t, *g, host);
+            SimulationTick(*g, host);
+            const int d = host.differences();
+            if (d > worst) {
+                worst = d;
+                worstTick = t;
+            }
+        }
+        EXPECT_EQ(worst, 0) << "first at tick " << worstTick;
+        // The battle really fought on the map: shots were drawn.
+        EXPECT_GT(host.shotsDrawn, 0);
+        if (c.mostlyPartial) {
+            EXPECT_LT(host.painter.fullCopies(), kTicks / 4);
+        }
+    }
+}
+
+// Batteries hit and flashing: the flash outline and the white durability
+// labels come and go between frames, and a destroyed battery leaves the map.
+TEST(MapPainter, BatteryHitsAndFlashesLeaveNothingBehind) {
+    QTemporaryDir dir;
+    auto g = std::make_unique<GameState>();
+    battleOf(*g, 2, 100, 5, 1000, 1000, 640, 480);
+    // Batteries in range of the fleets: they are fired at from the start.
+    for (int s = 0; s < kSides; ++s)
+        for (int j = 5; j < kSlots; ++j) g->unit(s, j).y() = static_cast<std::int16_t>(s == 0 ? 1100 : 900);
+    UnitRecord& weak = g->unit(1, 6);
+    for (int k = 1; k <= weak.shipCount(); ++k) weak.shipAt(k).durability() = 1;
+    g->viewX = clampViewOrigin(1000 - 320, 640);
+    g->viewY = clampViewOrigin(1000 - 240, 480);
+    TwoMapsHost host(std::filesystem::path(dir.path().toStdString()), {640, 480});
+    for (bool detailed : {true, false}) {
+        host.detailed = detailed;
+        for (int t = 0; t < 60; ++t) {
+            SimulationTick(*g, host);
+            ASSERT_EQ(host.differences(), 0) << "tick " << t << (detailed ? " detailed" : "");
+        }
+    }
+    EXPECT_TRUE(host.anyHit);
+    EXPECT_EQ(weak.inUse(), 0);
+}
