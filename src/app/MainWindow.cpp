@@ -123,6 +123,7 @@ void MainWindow::buildMenus() {
     fileMenu_->addSeparator();
     quitAction_ = action(fileMenu_, QStringLiteral("終了(&X)"), "quitAction", &MainWindow::quitGame);
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->setObjectName("helpMenu");
     helpAction_ = action(helpMenu, QStringLiteral("ヘルプ(&H)"), "helpAction", &MainWindow::showManual);
     helpMenu->addSeparator();
     versionAction_ =

@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
     qel::MainWindow form(dir);
     qel::scale::restorePosition(form);
     form.show();
+    // A scale asked for that does not fit the screen is said once, before anything else.
+    if (const QString notice = qel::scale::takeScaleNotice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "qelvarin: %s\n", notice.toUtf8().constData());
+        QTimer::singleShot(0, &form, [&form, notice] { form.modalMessage(QStringLiteral("表示倍率"), notice); });
+    }
     if (parser.isSet(replayOpt)) {
         const std::string file = parser.value(replayOpt).toStdString();
         QTimer::singleShot(0, &form, [&form, file] { form.playReplay(file); });

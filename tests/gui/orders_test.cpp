@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
+#include <QTextBrowser>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -134,6 +137,9 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
 }
 
 TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
+    // The scale menu writes the desktop settings: a folder of this test's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
     w.form->battle().timer().setEnabled(false);
@@ -160,15 +166,27 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
              p.button(PanelButton::Organize)->click();
              w.onDialog = nullptr;
          }},
-        // Every dialog of the File menu opened and cancelled mid-battle
-        // changes nothing of it.
+        // Every menu and every dialog the battle can open, opened and
+        // cancelled mid-battle, changes nothing of it.
         {200,
          [&] {
              const std::uint64_t before = stateHash(g);
              w.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-             for (const char* action :
-                  {"newGameAction", "loadAction", "settingsAction", "highScoreAction", "versionAction"})
+             for (const char* menu : {"fileMenu", "helpMenu", "scaleMenu"}) {
+                 auto* m = test::child<QMenu>(*w.form, menu);
+                 m->popup(QPoint(0, 0));
+                 m->hide();
+             }
+             // The replay picker opens only when no operation is played.
+             EXPECT_FALSE(test::child<QAction>(*w.form, "replayAction")->isEnabled());
+             for (const char* action : {"newGameAction", "loadAction", "saveAction", "settingsAction",
+                                        "highScoreAction", "replayAction", "versionAction", "scale1", "scale2",
+                                        "scale3", "helpAction"})
                  test::child<QAction>(*w.form, action)->trigger();
+             if (QWidget* manual = w.form->manualWindow()) manual->close();
+             QCoreApplication::processEvents();
+             p.button(PanelButton::Organize)->click();
+             EXPECT_FALSE(w.form->close());  // the quit question, answered no
              w.onDialog = nullptr;
              EXPECT_EQ(stateHash(g), before);
          }},
