@@ -106,7 +106,9 @@ void MainWindow::afterOperation(bool won) {
             modalMessage(QStringLiteral("ハイスコア"),
                          QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error)));
     }
-    showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
+    result.canRetry = !won && !operationStart_.empty();
+    const int answer = showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
+    if (!won && answer == ui::kRetryAnswer && retryOperation()) return;
     campaign_->operationDecided(won);
 }
 

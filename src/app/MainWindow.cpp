@@ -13,12 +13,15 @@
 #include "app/WindowScale.h"
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
+#include "state/FilesSave.h"
 #include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
 #include "state/MusicName.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
+#include "sim/Replay.h"
 #include "ui/ResultDialog.h"
+#include "ui/SaveSlotDialog.h"
 #include "view/GameText.h"
 
 namespace qel {
@@ -312,6 +315,13 @@ void MainWindow::startStage() {
     g.paused = 0;
 
     beginBattle();
+    // The start of every operation is kept beside the save slots, which it
+    // never overwrites: the title's ロード offers it.
+    std::string error;
+    if (!writeSaveFile(g, ui::SaveSlotDialog::autoSavePath(gameDir_), &error)) {
+        std::fprintf(stderr, "qelvarin: the automatic save was not written: %s\n", error.c_str());
+        battle_->showStatusMessage(QStringLiteral("自動セーブできませんでした"));
+    }
 }
 
 void MainWindow::beginBattle() {
@@ -323,6 +333,26 @@ void MainWindow::beginBattle() {
     refreshMenus();
     // Every operation, started or resumed, is recorded from its first tick.
     replays_->startRecording();
+    operationStart_ = encodeReplayState(g);
+}
+
+bool MainWindow::retryOperation() {
+    GameState& g = *g_;
+    std::string error;
+    if (operationStart_.empty() || !campaign_->restartOperation(operationStart_, &error)) {
+        modalMessage(QStringLiteral("作戦をやり直す"),
+                     QStringLiteral("作戦をやり直せません。\n%1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    showScenarioCaption();
+    showScreen(Screen::Battle);
+    g.infoListStale = 1;
+    battle_->redrawMapAndRadar(true);
+    battle_->refreshCommandPanel();
+    battle_->showStatusMessage(QStringLiteral("作戦をやり直します"));
+    showResultDialog(ResultKind::Opening);
+    beginBattle();
+    return true;
 }
 
 void MainWindow::replayStarted(const QString& fileName) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/BattleScreen.h"
 #include "app/ReplayController.h"
@@ -112,6 +113,9 @@ public:
     // After the tick that decided an operation: score file, result dialog,
     // then the epilogue or the end of the game.
     void afterOperation(bool won);
+    // 「作戦をやり直す」: the lost operation fought again from the state its
+    // battle began with. False (with a message) when that state is not there.
+    bool retryOperation();
 
     // ---- FlowHost ----
     void showScriptLine(GameState&, const Text& line) override;
@@ -159,6 +163,9 @@ private:
     std::string stripNotice_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game
+    // The state the battle on the battle screen began with (a replay's start
+    // state), kept for a retry after a loss.
+    std::vector<std::uint8_t> operationStart_;
 
     QMenu* fileMenu_ = nullptr;
     QAction* newGameAction_ = nullptr;

@@ -148,6 +148,9 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     lostLossGrid = lossGridWidget(lossGroup2);
     lostLossGrid->move(0, 22);
     lostOkButton = button(lostPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 119);
+    lostRetryButton = button(lostPage, QStringLiteral(" 作戦をやり直す "), 289 - 12 - 116, 119);
+    lostRetryButton->setObjectName(QStringLiteral("retryButton"));
+    lostRetryButton->resize(116, 26);
 
     // Kinds 4 and 5: a line and one or two buttons.
     resumePage = panel(this, 201, 89);
@@ -161,6 +164,7 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {openingOkButton, wonOkButton, lostOkButton, resumeOkButton, quitOkButton})
         connect(b, &QPushButton::clicked, this, [this] { done(1); });
     connect(quitCancelButton, &QPushButton::clicked, this, [this] { done(2); });
+    connect(lostRetryButton, &QPushButton::clicked, this, [this] { done(kRetryAnswer); });
     connect(highScoreButton, &QPushButton::clicked, this, [this] { highScoreClicked(); });
     connect(commanderList, &QListWidget::currentRowChanged, this, [this] { commanderListClicked(); });
 }
@@ -211,6 +215,9 @@ void ResultDialog::prepare(ResultKind kind, GameState& g, const ResultInfo& info
         case ResultKind::Lost:
             setWindowTitle(QStringLiteral("作戦失敗"));
             fillLossGrid(lostLossGrid, lossGrid(g));
+            // With the retry beside it, 了解 moves to the left.
+            lostRetryButton->setVisible(info.canRetry);
+            lostOkButton->move(info.canRetry ? 12 + 16 : (289 - 84) / 2, lostOkButton->y());
             shown = lostPage;
             answer = lostOkButton;
             break;

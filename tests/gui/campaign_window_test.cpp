@@ -21,6 +21,7 @@
 #include "state/FilesIo.h"
 #include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
+#include "ui/ResultDialog.h"
 #include "widget_lookup.h"
 
 using namespace qel;
@@ -182,6 +183,42 @@ TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     EXPECT_TRUE(w.form->battle().timer().running());
     EXPECT_TRUE(w.dialogs.contains(QStringLiteral("作戦開始")));
     EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
+}
+
+// A lost operation's 「作戦をやり直す」 fights it again from the state its
+// battle began with, the campaign kept; the start is also saved beside the
+// slots, which the load dialog offers.
+TEST(CampaignWindow, ALostOperationIsFoughtAgainFromItsStartState) {
+    Game w;
+    w.form->newGame();
+    w.form->sceneClicked();
+    w.form->sceneClicked();
+    ASSERT_EQ(w.g().gameMode, 2);
+    const std::uint64_t startHash = replayHash(w.g());
+    const std::uint64_t startRoster = stateHash(w.g());
+    EXPECT_TRUE(fs::is_regular_file(w.dir() / "autosave.dat"));
+    w.form->battle().timer().setEnabled(false);
+    for (int t = 0; t < 300; ++t) w.form->battle().tick();
+    ASSERT_NE(replayHash(w.g()), startHash);
+    w.answer = ui::kRetryAnswer;
+    w.form->battle().showOperationResult(w.g(), false);
+    w.form->battle().operationClosed(w.g(), false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.dialogs.contains(QStringLiteral("作戦失敗")));
+    EXPECT_EQ(replayHash(w.g()), startHash);
+    EXPECT_EQ(stateHash(w.g()), startRoster);
+    EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_TRUE(w.form->replays().recorder().active());
+
+    // Lost again and answered 了解: the campaign ends as before.
+    w.answer = 1;
+    w.form->battle().showOperationResult(w.g(), false);
+    w.form->battle().operationClosed(w.g(), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.form->campaign().end(), Campaign::End::Lost);
+    EXPECT_EQ(w.g().gameMode, kModeTitle);
 }
 
 TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {

@@ -118,6 +118,58 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     EXPECT_TRUE(w.dialogs.isEmpty());
 }
 
+// Each slot names the game it holds beside its date; the load dialog also
+// offers the automatic save of the operation's start, the save dialog never.
+TEST(Dialogs, SlotsNameTheirGameAndTheLoadOffersTheOperationStart) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    const std::string title = w.g().scenarioTitle.toUtf8();
+    ASSERT_TRUE(fs::is_regular_file(ui::SaveSlotDialog::autoSavePath(w.dir())));
+    w.run(120);
+    std::string error;
+    ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s1.dat", &error)) << error;
+    std::ofstream(w.dir() / "s2.dat") << "not a save";
+    const struct {
+        int slot;
+        std::vector<QString> shown;  // in the caption, in this order
+    } cases[] = {
+        {1, {QStringLiteral(" データ１  20"), QString::fromStdString(title),
+             QStringLiteral("作戦1  時間 %1").arg(w.g().operationTime)}},
+        {2, {QStringLiteral(" データ２  20"), QStringLiteral("（読めないデータ）")}},
+        {3, {QStringLiteral(" データ３ ")}},
+        {0, {QStringLiteral(" 作戦開始時  20"), QString::fromStdString(title), QStringLiteral("作戦1  時間 0 ")}},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = c.slot == 0 ? ui::SaveSlotDialog::autoSavePath(w.dir()) : w.dir() / saveFileName(c.slot);
+        const QString caption = ui::SaveSlotDialog::slotCaption(c.slot, file);
+        qsizetype at = 0;
+        for (const QString& part : c.shown) {
+            const qsizetype found = caption.indexOf(part, at);
+            EXPECT_GE(found, at) << c.slot << ": " << caption.toStdString() << " lacks " << part.toStdString();
+            at = std::max(found, at);
+        }
+    }
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
+        EXPECT_FALSE(f.autoSaveButton->isVisibleTo(&f));
+        f.closeButton->click();
+        return f.result();
+    };
+    w.form->saveGame();
+    // Loading the operation's start resumes it from its first tick.
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
+        EXPECT_TRUE(f.autoSaveButton->isVisibleTo(&f));
+        EXPECT_TRUE(f.autoSaveButton->isEnabled());
+        f.autoSaveButton->click();
+        return f.result();
+    };
+    w.form->loadGame();
+    EXPECT_EQ(w.g().gameMode, kModeOperation);
+    EXPECT_EQ(w.g().operationTime, 0);
+    EXPECT_TRUE(w.form->battle().timer().running());
+}
+
 TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
     Window w;
     ASSERT_TRUE(w.start());
