@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/DialogKeyGuard.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -64,6 +66,7 @@ int showModal(QDialog& dialog) {
     }
     if (hook()) return hook()(dialog);
     PlaceOnShow place(dialog);
+    DialogKeyGuard keys(dialog);
     return dialog.exec();
 }
 
