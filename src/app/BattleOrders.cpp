@@ -96,6 +96,10 @@ void BattleScreen::fleetButtonClicked(int slot) {
     drawCompass(g_);
     refreshCommandPanel();
     showStatusMessage(selectedName() + QString::fromUtf8(panelRow(fleetButton(slot)).status));
+    // A paused view that tracks moves to the newly selected fleet: the
+    // redraw tick re-centres it (the view is the window's; the battle is
+    // not changed by it).
+    if (g_.tracking != 0) g_.mapRedrawRequest = 1;
     oneShotRedraw();
 }
 
@@ -171,13 +175,24 @@ void BattleScreen::organizeClicked() {
     SimulationHold hold(timer_);
     {
         ui::FleetOrganizeDialog dialog(g_, gameDir_, window());
-        dialog.give = [this](const Order& o) { return giveOrder(o); };
+        const QString before = selectedName();
+        std::optional<OrderKind> done;
+        dialog.give = [this, &done](const Order& o) {
+            const bool given = giveOrder(o);
+            if (given) done = o.kind;
+            return given;
+        };
         dialog.prepare();
         if (platform::showModal(dialog) == 1) {
             g_.mapRedrawRequest = 1;
             refreshCommandPanel();
             if (g_.paused == 1) drawCompass(g_);
         }
+        // The status line names the fleets as they are now: a merged fleet is gone.
+        if (done == OrderKind::Merge)
+            showStatusMessage(before + QStringLiteral("が") + selectedName() + QStringLiteral("に合流"));
+        else if (done == OrderKind::Split)
+            showStatusMessage(before + QStringLiteral("から艦隊分割"));
     }
     if (g_.paused == 1) {
         repaint();
@@ -222,7 +237,8 @@ void BattleScreen::radarPressed(QPoint pos) {
 void BattleScreen::radarDragged(QPoint pos) {
     if (!dragging_) return;
     const QPoint origin = view::radarDragOrigin(g_, pos.x(), pos.y());
-    giveOrder(Order::view(origin.x(), origin.y()));
+    // Moving the view by hand ends tracking: its button is released.
+    if (giveOrder(Order::view(origin.x(), origin.y()))) refreshCommandPanel(PanelPart::Modes);
     redrawMapAndRadar();
 }
 

@@ -62,6 +62,8 @@ public:
     // for a client area of the given size.
     static QSize mapViewSize(QSize client);
     void showStatusMessage(const QString& text);
+    // The status line's text without its leading blank.
+    QString statusText() const;
 
     // ---- the battle's timer ----
     // Runs at the game speed.

@@ -123,6 +123,8 @@ void MainWindow::buildMenus() {
     highScoreAction_ =
         action(fileMenu_, QStringLiteral("ハイスコア(&H)..."), "highScoreAction", &MainWindow::showHighScores);
     replayAction_ = action(fileMenu_, QStringLiteral("リプレイ再生(&P)..."), "replayAction", &MainWindow::openReplay);
+    titleAction_ = action(fileMenu_, QStringLiteral("タイトルへ戻る(&T)"), "titleAction", &MainWindow::backToTitle);
+    titleAction_->setEnabled(false);
     fileMenu_->addSeparator();
     quitAction_ = action(fileMenu_, QStringLiteral("終了(&X)"), "quitAction", &MainWindow::quitGame);
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -206,7 +208,14 @@ void MainWindow::refreshMenus() {
     settingsAction_->setEnabled(on);
     // A replay replaces the state: it opens when no operation is being played.
     replayAction_->setEnabled(g_->gameMode == kModeTitle || replays_->playing());
+    titleAction_->setEnabled(replays_->playing());
     if (replays_->playing()) saveAction_->setEnabled(false);
+}
+
+void MainWindow::backToTitle() {
+    if (!replays_->playing()) return;
+    replays_->stopPlayback();
+    campaign_->endGame();
 }
 
 void MainWindow::setWindowCaption(const QString& text) {
@@ -320,7 +329,10 @@ void MainWindow::startStage() {
     std::string error;
     if (!writeSaveFile(g, ui::SaveSlotDialog::autoSavePath(gameDir_), &error)) {
         std::fprintf(stderr, "qelvarin: the automatic save was not written: %s\n", error.c_str());
-        battle_->showStatusMessage(QStringLiteral("自動セーブできませんでした"));
+        // After a notice the screen opened with, not in its place.
+        const QString shown = battle_->statusText();
+        const QString failed = QStringLiteral("自動セーブできませんでした");
+        battle_->showStatusMessage(shown.isEmpty() ? failed : shown + QStringLiteral("／") + failed);
     }
 }
 

@@ -96,6 +96,8 @@ public:
     void showVersion();
     void showManual();
     void openReplay();
+    // Leaves a replay (playing or ended) for the title.
+    void backToTitle();
     void quitGame();
     // A click on the scene: goes on with a script that waits for it.
     void sceneClicked() override;
@@ -174,6 +176,7 @@ private:
     QAction* settingsAction_ = nullptr;
     QAction* highScoreAction_ = nullptr;
     QAction* replayAction_ = nullptr;
+    QAction* titleAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* helpAction_ = nullptr;
     QAction* versionAction_ = nullptr;

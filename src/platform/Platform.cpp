@@ -90,4 +90,14 @@ int showMessage(QWidget* parent, const QString& title, const QString& text) {
     return showModal(box);
 }
 
+bool askQuestion(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+                 const QString& no) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return showModal(box) == QMessageBox::Yes;
+}
+
 }  // namespace qel::platform

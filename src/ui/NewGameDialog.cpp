@@ -106,8 +106,18 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     cancelButton = new QPushButton(QStringLiteral(" 撤回 "), this);
     startButton->setGeometry(margin + groupWidth - 2 * 84 - 8, 400, 84, 26);
     cancelButton->setGeometry(margin + groupWidth - 84, 400, 84, 26);
+    missingLabel = lineLabel(this, QString(), margin, 404, groupWidth - 2 * 84 - 12);
+    {
+        QFont small = missingLabel->font();
+        small.setPixelSize(11);
+        missingLabel->setFont(small);
+    }
+    missingLabel->setObjectName(QStringLiteral("missingLabel"));
+    missingLabel->setStyleSheet(QStringLiteral("color: maroon"));
     startButton->setEnabled(false);
     startButton->setAutoDefault(false);
+    // Return in the name field starts the game once nothing is missing.
+    startButton->setDefault(true);
     cancelButton->setAutoDefault(false);
     setFixedSize(margin * 2 + groupWidth, startButton->geometry().bottom() + 1 + 8);
 
@@ -147,8 +157,15 @@ void NewGameDialog::prepare(GameState& g, const std::filesystem::path& gameDir) 
     baseMobilityLabel->setText(QStringLiteral("%1").arg(kBaseAbility[3]));
     scenarioText->clear();
     drawPortrait();
-    startButton->setEnabled(false);
+    updateStart();
     report(diag);
+}
+
+void NewGameDialog::updateStart() {
+    const bool name = nameEntered == 1, scenario = scenarioSelected == 1;
+    startButton->setEnabled(name && scenario);
+    missingLabel->setText(name ? (scenario ? QString() : QStringLiteral("シナリオが未選択"))
+                               : (scenario ? QStringLiteral("姓名が未入力") : QStringLiteral("姓名とシナリオが未定")));
 }
 
 void NewGameDialog::showPoints() {
@@ -191,10 +208,8 @@ void NewGameDialog::showScenario(bool startNow) {
     scenarioText->moveCursor(QTextCursor::Start);
     scenarioSelected = 1;
     report(diag);
-    if (nameEntered == 1) {
-        startButton->setEnabled(true);
-        if (startNow) startButton->click();
-    }
+    updateStart();
+    if (nameEntered == 1 && startNow) startButton->click();
 }
 
 void NewGameDialog::pointButtonClicked(QToolButton* sender) {
@@ -210,13 +225,8 @@ void NewGameDialog::pointButtonClicked(QToolButton* sender) {
 }
 
 void NewGameDialog::nameChanged() {
-    if (!nameEdit->text().isEmpty()) {
-        nameEntered = 1;
-        if (scenarioSelected == 1) startButton->setEnabled(true);
-    } else {
-        nameEntered = 0;
-        startButton->setEnabled(false);
-    }
+    nameEntered = nameEdit->text().isEmpty() ? 0 : 1;
+    updateStart();
 }
 
 void NewGameDialog::startClicked() {

@@ -60,7 +60,8 @@ public:
     platform::PaintBox* poolView = nullptr;     // the pool blocks
     QListWidget* scenarioList = nullptr;
     QPlainTextEdit* scenarioText = nullptr;
-    QPushButton* startButton = nullptr;  // " 開始 "
+    QPushButton* startButton = nullptr;  // " 開始 ", the default button (Return)
+    QLabel* missingLabel = nullptr;      // what 開始 still waits for
     QPushButton* cancelButton = nullptr;  // " 撤回 "
 
     QImage portrait, pool;
@@ -70,6 +71,9 @@ public slots:
     void reject() override;
 
 private:
+    // 開始 is enabled once a name is entered and a scenario selected; the
+    // label beside it says what is still missing.
+    void updateStart();
     void drawPool();
     void drawPortrait();
     void report(const Diagnostics& diag);

@@ -3,6 +3,8 @@
 // hook.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTime>
@@ -183,6 +185,35 @@ TEST(NewGameDialog, DoubleClickStartsOnlyWithAName) {
     emit d->scenarioList->itemDoubleClicked(d->scenarioList->item(2));
     EXPECT_EQ(d->result(), 1);
     EXPECT_EQ(f.g.scenario, 5);
+}
+
+// Return in the name field starts the game once a name and a scenario are
+// there; until then the label beside 開始 says what is missing.
+TEST(NewGameDialog, ReturnStartsAndTheStartSaysWhatIsMissing) {
+    NewGame f;
+    auto d = f.open();
+    d->show();
+    d->nameEdit->clear();
+    const struct {
+        const char* name;
+        int row;
+        QString missing;
+        int result;
+    } cases[] = {
+        {"", -1, QStringLiteral("姓名とシナリオが未定"), 0},
+        {"佐藤", -1, QStringLiteral("シナリオが未選択"), 0},
+        {"", 0, QStringLiteral("姓名が未入力"), 0},
+        {"佐藤", 0, QString(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        d->nameEdit->setText(QString::fromUtf8(c.name));
+        if (c.row >= 0) d->scenarioList->setCurrentRow(c.row);
+        EXPECT_EQ(d->missingLabel->text(), c.missing);
+        EXPECT_EQ(d->startButton->isEnabled(), c.missing.isEmpty());
+        QTest::keyClick(d->nameEdit, Qt::Key_Return);
+        EXPECT_EQ(d->result(), c.result);
+    }
 }
 
 TEST(NewGameDialog, LastEntriesAreRememberedByTheNextDialog) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -244,6 +245,56 @@ TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
     EXPECT_TRUE(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled());
+}
+
+// A stage file that is gone when the briefing ends (an author's campaign)
+// is named in a message and the title comes back, its view moving and its
+// menu shown.
+TEST(CampaignWindow, AStageMissingAfterTheBriefingReturnsToTheTitle) {
+    Game w;
+    w.form->newGame();
+    ASSERT_TRUE(w.form->campaign().waiting());
+    fs::remove(w.dir() / "d1_1.dat");
+    w.form->sceneClicked();
+    w.form->sceneClicked();
+    EXPECT_EQ(w.g().gameMode, kModeTitle);
+    EXPECT_EQ(w.form->campaign().state(), Campaign::State::Ended);
+    EXPECT_TRUE(w.dialogs.contains(QStringLiteral("Qelvarin")));
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_FALSE(w.form->isShown(Screen::Battle));
+    ASSERT_TRUE(w.form->title().timer().running());
+    for (int i = 0; i < 200; ++i) w.form->title().step();
+    EXPECT_TRUE(test::child<QWidget>(w.form->title(), "titleMenu")->isVisibleTo(&w.form->title()));
+}
+
+// A new game asked for during a battle asks first; kept, the battle goes on
+// untouched. On the title nothing is asked.
+TEST(CampaignWindow, ANewGameAsksBeforeDroppingABattle) {
+    const struct {
+        bool inBattle;
+        int answer;
+        bool asked, newGame;
+    } cases[] = {
+        {true, int(QMessageBox::No), true, false},
+        {true, int(QMessageBox::Yes), true, true},
+        {false, int(QMessageBox::No), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inBattle ? "in battle" : "on the title");
+        Game w;
+        if (c.inBattle) ASSERT_TRUE(w.form->startOperation(1, 1));
+        const std::uint64_t before = stateHash(w.g());
+        w.dialogs.clear();
+        w.answer = c.answer;
+        w.form->newGame();
+        EXPECT_EQ(w.dialogs.contains(QStringLiteral("新規ゲーム")), c.asked);
+        EXPECT_EQ(w.dialogs.contains(QStringLiteral(" 新規ゲーム ")), c.newGame);
+        EXPECT_EQ(w.form->campaign().waiting(), c.newGame);
+        if (!c.newGame) {
+            EXPECT_EQ(stateHash(w.g()), before);
+            EXPECT_TRUE(w.form->battle().timer().running());
+        }
+    }
 }
 
 TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest/QTest>
@@ -22,6 +23,7 @@
 #include "ui/SaveSlotDialog.h"
 #include "ui/VersionDialog.h"
 #include "ui/FleetOrganizeDialog.h"
+#include "view/GameText.h"
 #include "widget_lookup.h"
 
 using namespace qel;
@@ -350,8 +352,11 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
+    const auto status = [&] { return test::child<QLabel>(*w.form, "statusLine")->text(); };
+    const QString flagship = view::toQString(g.unit(0, 0).name);
     w.form->battle().commandPanel().button(PanelButton::Organize)->click();
     ASSERT_GE(newSlot, 1) << "the sample's flagship fleet can split";
+    EXPECT_EQ(status(), QStringLiteral(" ") + flagship + QStringLiteral("から艦隊分割"));
     ASSERT_EQ(g.unit(0, newSlot).inUse(), 1) << "no commander offered in the sample";
     const int moved = g.unit(0, newSlot).shipCount();
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships - moved);
@@ -374,7 +379,10 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
+    const QString merged = view::toQString(g.unit(0, newSlot).name);
     w.form->battle().commandPanel().button(PanelButton::Organize)->click();
+    // The status line names the fleets as they are now.
+    EXPECT_EQ(status(), QStringLiteral(" ") + merged + QStringLiteral("が") + flagship + QStringLiteral("に合流"));
     EXPECT_EQ(g.unit(0, newSlot).inUse(), 0);
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships);
     EXPECT_EQ(g.selectedSlot, 0);

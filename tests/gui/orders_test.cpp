@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTextBrowser>
 #include <QSettings>
@@ -171,7 +172,11 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
         {200,
          [&] {
              const std::uint64_t before = stateHash(g);
-             w.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+             // Questions are answered yes, so that the dialog behind each opens.
+             w.onDialog = [](QDialog& d) {
+                 auto* box = qobject_cast<QMessageBox*>(&d);
+                 return box && box->button(QMessageBox::Yes) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+             };
              for (const char* menu : {"fileMenu", "helpMenu", "scaleMenu"}) {
                  auto* m = test::child<QMenu>(*w.form, menu);
                  m->popup(QPoint(0, 0));
@@ -187,6 +192,7 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
              QCoreApplication::processEvents();
              p.button(PanelButton::Organize)->click();
              EXPECT_FALSE(w.form->close());  // the quit question, answered no
+             EXPECT_TRUE(w.dialogs.contains(QStringLiteral(" 新規ゲーム ")));
              w.onDialog = nullptr;
              EXPECT_EQ(stateHash(g), before);
          }},
@@ -246,6 +252,17 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     for (int t = 0; t <= ticks + 1 && w.form->replays().playbackResult().isEmpty(); ++t) w.form->battle().tick();
     EXPECT_EQ(w.form->replays().playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
     EXPECT_EQ(replayHash(g), finalHash);
+
+    // The ended replay leads back to the title through the File menu.
+    QAction* toTitle = test::child<QAction>(*w.form, "titleAction");
+    ASSERT_TRUE(toTitle->isEnabled());
+    toTitle->trigger();
+    EXPECT_FALSE(w.form->replays().playing());
+    EXPECT_EQ(g.gameMode, kModeTitle);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_TRUE(w.form->title().timer().running());
+    EXPECT_FALSE(toTitle->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*w.form, "replayAction")->isEnabled());
 }
 
 TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
