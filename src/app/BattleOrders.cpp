@@ -9,7 +9,9 @@
 #include "app/BattleScreen.h"
 #include "app/ReplayController.h"
 #include "app/SimulationHold.h"
+#include "flow/GameSpeed.h"
 #include "platform/Platform.h"
+#include "state/FilesSmall.h"
 #include "sim/Values.h"
 #include "ui/FleetOrganizeDialog.h"
 #include "view/GameText.h"
@@ -261,6 +263,19 @@ void BattleScreen::moveView(int dx, int dy) {
     const QPoint at((g_.viewX + 5) / 10 + w / 2 + dx, (g_.viewY + 5) / 10 + h / 2 + dy);
     radarPressed(at);
     radarReleased();
+}
+
+void BattleScreen::changeSpeed(int direction) {
+    g_.gameSpeed = static_cast<std::int16_t>(steppedSpeed(g_.gameSpeed, direction));
+    // A running battle (or replay) takes it now; a paused one when it resumes.
+    if (timer_.running() && g_.paused == 0 && !dragging_) timer_.setInterval(g_.gameSpeed + 1);
+    QString text = QStringLiteral("速度 ") + QString::fromStdString(speedLabel(g_.gameSpeed));
+    Diagnostics diag;
+    Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
+    settings.gameSpeed = g_.gameSpeed;
+    std::string error;
+    if (!writeSettings(gameDir_ / kSettingsFileName, settings, &error)) text += QStringLiteral("（保存できません）");
+    showStatusMessage(text);
 }
 
 void BattleScreen::infoPageButtonClicked(PanelButton b) {

@@ -91,6 +91,9 @@ public:
     void press(PanelButton button);
     // An arrow key: the view moves by (dx, dy) radar pixels.
     void moveView(int dx, int dy);
+    // + (direction 1) and - (-1): the game speed one step faster or slower,
+    // at once and kept in the settings file; the status line names it.
+    void changeSpeed(int direction);
     // Shows the pause caption and hints of a replay held by the viewer.
     void showReplayHeld(bool held);
 

@@ -276,9 +276,11 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定"));
-        EXPECT_EQ(f.speedSlider->value(), 100);
+        EXPECT_EQ(f.speedSlider->value(), 2);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×1"));
         EXPECT_TRUE(f.musicCheck->isChecked());
-        f.speedSlider->setValue(0);
+        f.speedSlider->setValue(f.speedSlider->maximum());
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("最速"));
         f.musicCheck->setChecked(false);
         f.applyButton->click();
         return f.result();
@@ -295,7 +297,7 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     // " 撤回 " changes nothing; while paused the interval waits for the resume.
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
-        f.speedSlider->setValue(1000);
+        f.speedSlider->setValue(0);
         f.cancelButton->click();
         return f.result();
     };
@@ -305,14 +307,57 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     w.run(1);
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
-        f.speedSlider->setValue(1000);
+        f.speedSlider->setValue(0);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×0.5"));
         f.applyButton->click();
         return f.result();
     };
     w.form->openSettings();
     EXPECT_FALSE(w.form->battle().timer().running());
     w.form->battle().pauseClicked();  // resume
-    EXPECT_EQ(w.form->battle().timer().interval(), 1001);
+    EXPECT_EQ(w.form->battle().timer().interval(), 202);
+
+    // A speed from the settings file between the steps is named and kept
+    // while the slider is not moved.
+    w.g().gameSpeed = 1000;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SettingsDialog&>(d);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×0.1"));
+        f.applyButton->click();
+        return f.result();
+    };
+    w.form->openSettings();
+    EXPECT_EQ(w.g().gameSpeed, 1000);
+}
+
+// + and - step the speed in the battle at once, name it on the status line
+// and keep it in the settings file.
+TEST(Dialogs, PlusAndMinusChangeTheSpeedInTheBattle) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int speed;
+        const char* status;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::NoModifier, 66, " 速度 ×1.5"},
+        {Qt::Key_Plus, Qt::KeypadModifier, 50, " 速度 ×2"},
+        {Qt::Key_Equal, Qt::NoModifier, 33, " 速度 ×3"},
+        {Qt::Key_Minus, Qt::NoModifier, 50, " 速度 ×2"},
+        {Qt::Key_Minus, Qt::KeypadModifier, 66, " 速度 ×1.5"},
+    };
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        QTest::keyClick(w.form.get(), c.key, c.modifiers);
+        EXPECT_EQ(w.g().gameSpeed, c.speed);
+        EXPECT_EQ(w.form->battle().timer().interval(), c.speed + 1);
+        EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->text(), QString::fromUtf8(c.status));
+    }
+    std::ifstream in(w.dir() / "s91.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 4), "66\r\n");
 }
 
 TEST(Dialogs, VersionDialog) {
