@@ -54,7 +54,7 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     constexpr int margin = 8, groupWidth = 300;
 
     commanderGroup = new QGroupBox(QStringLiteral("司令官の能力値"), this);
-    commanderGroup->setGeometry(margin, margin, groupWidth, 180);
+    commanderGroup->setGeometry(margin, margin, groupWidth, 204);
     lineLabel(commanderGroup, QStringLiteral("姓名"), 12, 24, 32);
     nameEdit = new QLineEdit(commanderGroup);
     nameEdit->setGeometry(48, 22, 140, 22);
@@ -89,13 +89,21 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     }
     lineLabel(commanderGroup, QStringLiteral("Bonus"), 12, 152, 56);
     poolLabel = lineLabel(commanderGroup, QString(), 124, 152, 36, Qt::AlignRight);
+    // The name as the game's lists show it, in a box as wide as the longest
+    // name any of them holds.
+    lineLabel(commanderGroup, QStringLiteral("表示"), 12, 176, 32);
+    namePreview = lineLabel(commanderGroup, QString(), 48, 176, longestNameWidth(font()) + 8);
+    namePreview->setObjectName(QStringLiteral("namePreview"));
+    namePreview->setFrameShape(QFrame::Panel);
+    namePreview->setFrameShadow(QFrame::Sunken);
+    namePreview->setTextFormat(Qt::PlainText);
     poolView = new platform::PaintBox(commanderGroup);
     poolView->setGeometry(176, 154, 104, 14);
     pool = QImage(104, 14, QImage::Format_RGB32);
     poolView->image = &pool;
 
     scenarioGroup = new QGroupBox(QStringLiteral("シナリオ選択"), this);
-    scenarioGroup->setGeometry(margin, 196, groupWidth, 196);
+    scenarioGroup->setGeometry(margin, 220, groupWidth, 196);
     scenarioList = new QListWidget(scenarioGroup);
     scenarioList->setGeometry(8, 20, groupWidth - 16, 72);
     scenarioText = new QPlainTextEdit(scenarioGroup);
@@ -104,9 +112,9 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
 
     startButton = new QPushButton(QStringLiteral(" 開始 "), this);
     cancelButton = new QPushButton(QStringLiteral(" 撤回 "), this);
-    startButton->setGeometry(margin + groupWidth - 2 * 84 - 8, 400, 84, 26);
-    cancelButton->setGeometry(margin + groupWidth - 84, 400, 84, 26);
-    missingLabel = lineLabel(this, QString(), margin, 404, groupWidth - 2 * 84 - 12);
+    startButton->setGeometry(margin + groupWidth - 2 * 84 - 8, 424, 84, 26);
+    cancelButton->setGeometry(margin + groupWidth - 84, 424, 84, 26);
+    missingLabel = lineLabel(this, QString(), margin, 428, groupWidth - 2 * 84 - 12);
     {
         QFont small = missingLabel->font();
         small.setPixelSize(11);
@@ -226,6 +234,7 @@ void NewGameDialog::pointButtonClicked(QToolButton* sender) {
 
 void NewGameDialog::nameChanged() {
     nameEntered = nameEdit->text().isEmpty() ? 0 : 1;
+    namePreview->setText(QLatin1Char(' ') + nameEdit->text());
     updateStart();
 }
 

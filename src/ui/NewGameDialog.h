@@ -52,6 +52,7 @@ public:
     int nameEntered = 0;            // 1 when a name has been entered
     int scenarioSelected = 0;            // 1 once a scenario has been selected
     QLineEdit* nameEdit = nullptr;
+    QLabel* namePreview = nullptr;  // the name as the lists show it
     QLabel *baseLeadershipLabel = nullptr, *baseAttackLabel = nullptr, *baseDefenceLabel = nullptr, *baseMobilityLabel = nullptr;  // base values
     QLabel *bonusLeadershipLabel = nullptr, *bonusAttackLabel = nullptr, *bonusDefenceLabel = nullptr, *bonusMobilityLabel = nullptr;      // bonuses
     QLabel* poolLabel = nullptr;                                                              // the pool

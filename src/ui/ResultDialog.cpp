@@ -1,6 +1,8 @@
 #include "ui/ResultDialog.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/Platform.h"
 #include "ui/HighScoreDialog.h"
@@ -138,8 +140,18 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     icon.fill(palette().color(QPalette::Button));
     growthIcon->image = &icon;
     commanderList = new QListWidget(growthGroup);
-    commanderList->setGeometry(156, 20, 109, 90);
-    wonOkButton = button(wonPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 0);
+    // The list and the name above the rows hold the longest name; the page
+    // grows with them.
+    const int nameWidth = longestNameWidth(commanderList->font());
+    const int listWidth = nameWidth + 2 * commanderList->frameWidth() + 8 +
+                          commanderList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    commanderList->setGeometry(156, 20, listWidth, 90);
+    growthCommanderName->resize(std::max(growthCommanderName->width(), longestNameWidth(growthCommanderName->font()) + 4),
+                                growthCommanderName->height());
+    const int groupWidth = std::max(273, 156 + listWidth + 8);
+    for (QGroupBox* group : {pointsGroup, lossGroup1, growthGroup}) group->resize(groupWidth, group->height());
+    wonPage->resize(groupWidth + 16, wonPage->height());
+    wonOkButton = button(wonPage, QStringLiteral(" 了解 "), (wonPage->width() - 84) / 2, 0);
 
     // Kind 3: a lost operation.
     lostPage = panel(this, 289, 153);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFontMetrics>
 // Small builders for the dialogs' fixed layouts.
 #include <QDateTime>
 #include <QLabel>
@@ -13,6 +14,14 @@ inline QLabel* lineLabel(QWidget* parent, const QString& text, int x, int y, int
     l->setGeometry(x, y, w, 18);
     l->setAlignment(align | Qt::AlignVCenter);
     return l;
+}
+
+// A commander's name is at most this many characters (the new-game dialog's
+// field), and every list or label that shows one is at least as wide as
+// such a name of full-width characters in its font.
+constexpr int kNameChars = 10;
+inline int longestNameWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(QString(kNameChars, QChar(u'國')));
 }
 
 // A date and time as the game shows them, in the Japanese form whatever the

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QStyle>
 
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -19,6 +22,8 @@
 #include "ui/HighScoreDialog.h"
 #include "ui/InfoPanel.h"
 #include "ui/NewGameDialog.h"
+#include "ui/Widgets.h"
+#include "ui/FleetOrganizeDialog.h"
 #include "ui/ResultDialog.h"
 #include "view/GameText.h"
 
@@ -535,4 +540,40 @@ TEST(HighScoreDialog, EmptyFolderAndDateText) {
     EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(13, 5, 9))), QStringLiteral("2024/05/01 13:05:09"));
     EXPECT_EQ(view::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))), QStringLiteral("2024/05/01"));
     QLocale::setDefault(system);
+}
+
+// The longest name the new-game field takes, of full-width characters, is
+// shown whole by the new-game preview and by every list and label that shows
+// a commander's name (no cut, no scroll bar across).
+TEST(Names, TheLongestNameFitsEveryListThatShowsIt) {
+    const QString name(ui::kNameChars, QChar(u'國'));
+    QFrame infoFrame;
+    ui::InfoPanel info(&infoFrame);
+    ui::ResultDialog result;
+    NewGame f;
+    auto newGame = f.open();
+    ui::HighScoreDialog scores(f.dir());
+    ui::FleetOrganizeDialog organize(f.g, f.dir());
+    EXPECT_EQ(newGame->nameEdit->maxLength(), ui::kNameChars);
+    newGame->nameEdit->setText(name);
+    EXPECT_EQ(newGame->namePreview->text().trimmed(), name);
+    const auto room = [](QWidget* w) {
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            return list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return qobject_cast<QLabel*>(w)->contentsRect().width();
+    };
+    const struct {
+        const char* what;
+        QWidget* widget;
+    } cases[] = {
+        {"new-game preview", newGame->namePreview},
+        {"strength page", info.commanderNameLabel},
+        {"result list", result.commanderList},
+        {"result growth", result.growthCommanderName},
+        {"split candidates", organize.candidateList},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(room(c.widget), QFontMetrics(c.widget->font()).horizontalAdvance(name)) << c.what;
+    EXPECT_GE(scores.scoreTable->columnWidth(1), QFontMetrics(scores.scoreTable->font()).horizontalAdvance(name))
+        << "high scores";
 }
