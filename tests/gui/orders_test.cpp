@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "sim/StateHash.h"
 #include "sim/Values.h"
 #include "ui/FleetOrganizeDialog.h"
+#include "ui/ReplayBrowserDialog.h"
 #include "view/Radar.h"
 #include "widget_lookup.h"
 
@@ -293,4 +295,66 @@ TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
     EXPECT_EQ(w.dialogs.front(), QStringLiteral("リプレイ再生"));
     EXPECT_FALSE(w.form->replays().playing());
     EXPECT_EQ(stateHash(w.g()), before);
+}
+
+// The replay browser lists the game's recordings newest first with their
+// operation, length and outcome, checks the selected one, refuses files that
+// cannot be played, and plays the chosen one.
+TEST(WindowOrders, TheReplayBrowserListsChecksAndPlaysRecordings) {
+    Window w;
+    ASSERT_TRUE(w.form->startOperation(1, 1));
+    w.form->battle().timer().setEnabled(false);
+    for (int t = 0; t < 60; ++t) w.form->battle().tick();
+    w.form->replays().endRecording(false);
+    const fs::path recorded = w.form->replays().lastFile();
+    ASSERT_TRUE(fs::exists(recorded));
+    std::ofstream(w.form->replays().folder() / "damaged.qrp") << "not a replay";
+    fs::last_write_time(w.form->replays().folder() / "damaged.qrp",
+                        fs::last_write_time(recorded) + std::chrono::seconds(5));
+    const std::string title = w.g().scenarioTitle.toUtf8();
+    w.form->campaign().endGame();  // back on the title, where replays open
+
+    bool checked = false;
+    w.onDialog = [&](QDialog& d) {
+        auto* b = dynamic_cast<ui::ReplayBrowserDialog*>(&d);
+        if (!b) return int(QDialog::Accepted);
+        EXPECT_EQ(b->windowTitle(), QStringLiteral("リプレイ再生"));
+        EXPECT_FALSE(b->emptyLabel->isVisibleTo(b));
+        const QTableWidget* t = b->replayTable;
+        EXPECT_EQ(t->rowCount(), 2);
+        // The damaged file is the newest: listed, not playable.
+        EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("再生できないファイル"));
+        EXPECT_FALSE(b->playButton->isEnabled());
+        b->replayTable->selectRow(1);
+        EXPECT_TRUE(t->item(1, 1)->text().startsWith(QString::fromStdString(title)));
+        EXPECT_TRUE(t->item(1, 1)->text().endsWith(QStringLiteral("作戦1")));
+        EXPECT_EQ(t->item(1, 2)->text(), QStringLiteral("0分06秒"));  // 60 ticks of 101 ms
+        EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("中断"));
+        EXPECT_EQ(t->item(1, 4)->text(), QStringLiteral("一致"));
+        checked = true;
+        b->playButton->click();
+        return b->result();
+    };
+    w.form->openReplay();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.form->replays().playing());
+}
+
+TEST(WindowOrders, TheReplayBrowserSaysWhenThereIsNothingToPlay) {
+    Window w;
+    bool shown = false;
+    w.onDialog = [&](QDialog& d) {
+        auto* b = dynamic_cast<ui::ReplayBrowserDialog*>(&d);
+        if (!b) return int(QDialog::Accepted);
+        shown = true;
+        EXPECT_EQ(b->replayTable->rowCount(), 0);
+        EXPECT_TRUE(b->emptyLabel->isVisibleTo(b));
+        EXPECT_FALSE(b->playButton->isEnabled());
+        b->playButton->click();  // does nothing
+        b->cancelButton->click();
+        return b->result();
+    };
+    w.form->openReplay();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(w.form->replays().playing());
 }
