@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvarin"));
     qel::platform::installGameFonts();
+    qel::platform::installQtJapanese();
 
     QCommandLineParser parser;
     Options opts;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/DialogKeyGuard.h"
+#include "platform/Fonts.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Timer.h"
 
@@ -197,4 +199,15 @@ TEST(Platform, ADialogTakesOnlyKeysPressedInsideItAfterAQuietMoment) {
         for (const auto& [type, repeat] : c.keys) send(type, repeat);
         EXPECT_EQ(clicks, c.clicks) << c.what;
     }
+}
+
+// Qt's own texts (the buttons of its dialogs, the text fields' context menu)
+// come out in Japanese once the game's translator is installed.
+TEST(Platform, QtsOwnTextsAreJapanese) {
+    QObject* translator = installQtJapanese();
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("コピー(&C)"));
+    QCoreApplication::removeTranslator(static_cast<QTranslator*>(translator));
+    delete translator;
 }
