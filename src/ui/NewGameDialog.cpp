@@ -92,10 +92,13 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     // The name as the game's lists show it, in a box as wide as the longest
     // name any of them holds.
     lineLabel(commanderGroup, QStringLiteral("表示"), 12, 176, 32);
-    namePreview = lineLabel(commanderGroup, QString(), 48, 176, longestNameWidth(font()) + 8);
+    namePreview = lineLabel(commanderGroup, QString(), 48, 176, 10);
     namePreview->setObjectName(QStringLiteral("namePreview"));
     namePreview->setFrameShape(QFrame::Panel);
     namePreview->setFrameShadow(QFrame::Sunken);
+    namePreview->setIndent(3);
+    namePreview->resize(longestNameWidth(namePreview->font()) + 2 * namePreview->frameWidth() + 2 * 3 + 2,
+                        namePreview->height());
     namePreview->setTextFormat(Qt::PlainText);
     poolView = new platform::PaintBox(commanderGroup);
     poolView->setGeometry(176, 154, 104, 14);
@@ -234,7 +237,7 @@ void NewGameDialog::pointButtonClicked(QToolButton* sender) {
 
 void NewGameDialog::nameChanged() {
     nameEntered = nameEdit->text().isEmpty() ? 0 : 1;
-    namePreview->setText(QLatin1Char(' ') + nameEdit->text());
+    namePreview->setText(nameEdit->text());
     updateStart();
 }
 

@@ -556,11 +556,12 @@ TEST(Names, TheLongestNameFitsEveryListThatShowsIt) {
     ui::FleetOrganizeDialog organize(f.g, f.dir());
     EXPECT_EQ(newGame->nameEdit->maxLength(), ui::kNameChars);
     newGame->nameEdit->setText(name);
-    EXPECT_EQ(newGame->namePreview->text().trimmed(), name);
+    EXPECT_EQ(newGame->namePreview->text(), name);
     const auto room = [](QWidget* w) {
         if (auto* list = qobject_cast<QListWidget*>(w))
             return list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        return qobject_cast<QLabel*>(w)->contentsRect().width();
+        auto* label = qobject_cast<QLabel*>(w);
+        return label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
     };
     const struct {
         const char* what;
