@@ -191,7 +191,14 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
                                         "scale3", "helpAction"})
                  test::child<QAction>(*w.form, action)->trigger();
              if (QWidget* manual = w.form->manualWindow()) manual->close();
+             // The manual's hold follows the focus through posted events; the
+             // battle timer (running since the pause ended) rests meanwhile,
+             // so that only the script's ticks run.
+             platform::Timer& timer = w.form->battle().timer();
+             const bool running = timer.enabled();
+             timer.setEnabled(false);
              QCoreApplication::processEvents();
+             timer.setEnabled(running);
              p.button(PanelButton::Organize)->click();
              EXPECT_FALSE(w.form->close());  // the quit question, answered no
              EXPECT_TRUE(w.dialogs.contains(QStringLiteral(" 新規ゲーム ")));
