@@ -359,7 +359,11 @@ bool MainWindow::retryOperation() {
     showScenarioCaption();
     showScreen(Screen::Battle);
     g.infoListStale = 1;
+    // Drawn as it stood at its start: the radar's drawing advances the blink,
+    // which the start state holds as it was when the battle began.
+    const std::uint8_t blink = g.blinkPhase;
     battle_->redrawMapAndRadar(true);
+    g.blinkPhase = blink;
     battle_->refreshCommandPanel();
     battle_->showStatusMessage(QStringLiteral("作戦をやり直します"));
     showResultDialog(ResultKind::Opening);

@@ -17,6 +17,7 @@
 #include "flow/HeadlessFlowHost.h"
 #include "flow/NewGame.h"
 #include "platform/Platform.h"
+#include "sim/Replay.h"
 #include "sim/Scoring.h"
 #include "sim/StateHash.h"
 #include "state/FilesIo.h"
@@ -197,6 +198,7 @@ TEST(CampaignWindow, ALostOperationIsFoughtAgainFromItsStartState) {
     ASSERT_EQ(w.g().gameMode, 2);
     const std::uint64_t startHash = replayHash(w.g());
     const std::uint64_t startRoster = stateHash(w.g());
+    const std::vector<std::uint8_t> startBytes = encodeReplayState(w.g());
     EXPECT_TRUE(fs::is_regular_file(w.dir() / "autosave.dat"));
     w.form->battle().timer().setEnabled(false);
     for (int t = 0; t < 300; ++t) w.form->battle().tick();
@@ -208,6 +210,7 @@ TEST(CampaignWindow, ALostOperationIsFoughtAgainFromItsStartState) {
     ASSERT_TRUE(w.dialogs.contains(QStringLiteral("作戦失敗")));
     EXPECT_EQ(replayHash(w.g()), startHash);
     EXPECT_EQ(stateHash(w.g()), startRoster);
+    EXPECT_TRUE(encodeReplayState(w.g()) == startBytes) << "the retry's start differs from the recorded start";
     EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
     EXPECT_TRUE(w.form->isShown(Screen::Battle));
     EXPECT_TRUE(w.form->battle().timer().running());
