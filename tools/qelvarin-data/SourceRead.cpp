@@ -26,10 +26,10 @@ void loadShipType(const toml::node& t, ShipType& s) {
     getReserved(t, s.w, kShipTypeNamed);
 }
 
-// The strength panel shows a commander's name in a label 75 pixels wide at an 11-pixel font:
-// 7 full-width characters (14 bytes of Shift-JIS; a half-width character takes one byte and
-// half the width). More is cut off.
-constexpr std::size_t kCommanderNameShownBytes = 14;
+// The game's lists show a commander's name of up to 10 full-width characters (the
+// new-game field's length; 20 bytes of Shift-JIS, a half-width character takes one byte
+// and half the width). More is cut off.
+constexpr std::size_t kCommanderNameShownBytes = 20;
 
 void loadCommander(const toml::node& t, CommanderRecord& c) {
     onlyRecordKeys(t, fields::kCommander, {"name", "portrait", "reserved"});
