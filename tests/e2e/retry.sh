@@ -61,7 +61,7 @@ quit "$main"
 exit 0
 INNER
 
-timeout -k 10 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/run.sh" "$BIN" "$WORK/game" \
+timeout -k 10 150 xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$WORK/run.sh" "$BIN" "$WORK/game" \
     "$SRC/tests/e2e/lib/game-window.bash" || { echo "FAIL: run ended with status $?"; exit 1; }
 python3 - "$WORK/game/replays" <<'PY' || exit 1
 import os, struct, sys, zlib

@@ -76,7 +76,7 @@ rc=0
 for screen in "1920 1200 2" "1280 1024 1"; do
     set -- $screen
     export XDG_CONFIG_HOME="$WORK/config-$1"
-    timeout 120 xvfb-run -a -s "-screen 0 ${1}x${2}x24" \
+    timeout 120 xvfb-run -a -s "-noreset -screen 0 ${1}x${2}x24" \
         bash "$WORK/run.sh" "$BIN" "$WORK/game" "$SRC/tests/e2e/lib/game-window.bash" "$1" "$2" "$3" "$WORK/shot.png" ||
         rc=1
 done
