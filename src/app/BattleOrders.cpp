@@ -9,7 +9,9 @@
 #include "app/BattleScreen.h"
 #include "app/ReplayController.h"
 #include "app/SimulationHold.h"
+#include "flow/GameSpeed.h"
 #include "platform/Platform.h"
+#include "state/FilesSmall.h"
 #include "sim/Values.h"
 #include "ui/FleetOrganizeDialog.h"
 #include "view/GameText.h"
@@ -96,6 +98,10 @@ void BattleScreen::fleetButtonClicked(int slot) {
     drawCompass(g_);
     refreshCommandPanel();
     showStatusMessage(selectedName() + QString::fromUtf8(panelRow(fleetButton(slot)).status));
+    // A paused view that tracks moves to the newly selected fleet: the
+    // redraw tick re-centres it (the view is the window's; the battle is
+    // not changed by it).
+    if (g_.tracking != 0) g_.mapRedrawRequest = 1;
     oneShotRedraw();
 }
 
@@ -171,13 +177,24 @@ void BattleScreen::organizeClicked() {
     SimulationHold hold(timer_);
     {
         ui::FleetOrganizeDialog dialog(g_, gameDir_, window());
-        dialog.give = [this](const Order& o) { return giveOrder(o); };
+        const QString before = selectedName();
+        std::optional<OrderKind> done;
+        dialog.give = [this, &done](const Order& o) {
+            const bool given = giveOrder(o);
+            if (given) done = o.kind;
+            return given;
+        };
         dialog.prepare();
         if (platform::showModal(dialog) == 1) {
             g_.mapRedrawRequest = 1;
             refreshCommandPanel();
             if (g_.paused == 1) drawCompass(g_);
         }
+        // The status line names the fleets as they are now: a merged fleet is gone.
+        if (done == OrderKind::Merge)
+            showStatusMessage(before + QStringLiteral("が") + selectedName() + QStringLiteral("に合流"));
+        else if (done == OrderKind::Split)
+            showStatusMessage(before + QStringLiteral("から艦隊分割"));
     }
     if (g_.paused == 1) {
         repaint();
@@ -222,7 +239,8 @@ void BattleScreen::radarPressed(QPoint pos) {
 void BattleScreen::radarDragged(QPoint pos) {
     if (!dragging_) return;
     const QPoint origin = view::radarDragOrigin(g_, pos.x(), pos.y());
-    giveOrder(Order::view(origin.x(), origin.y()));
+    // Moving the view by hand ends tracking: its button is released.
+    if (giveOrder(Order::view(origin.x(), origin.y()))) refreshCommandPanel(PanelPart::Modes);
     redrawMapAndRadar();
 }
 
@@ -245,6 +263,19 @@ void BattleScreen::moveView(int dx, int dy) {
     const QPoint at((g_.viewX + 5) / 10 + w / 2 + dx, (g_.viewY + 5) / 10 + h / 2 + dy);
     radarPressed(at);
     radarReleased();
+}
+
+void BattleScreen::changeSpeed(int direction) {
+    g_.gameSpeed = static_cast<std::int16_t>(steppedSpeed(g_.gameSpeed, direction));
+    // A running battle (or replay) takes it now; a paused one when it resumes.
+    if (timer_.running() && g_.paused == 0 && !dragging_) timer_.setInterval(g_.gameSpeed + 1);
+    QString text = QStringLiteral("速度 ") + QString::fromStdString(speedLabel(g_.gameSpeed));
+    Diagnostics diag;
+    Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
+    settings.gameSpeed = g_.gameSpeed;
+    std::string error;
+    if (!writeSettings(gameDir_ / kSettingsFileName, settings, &error)) text += QStringLiteral("（保存できません）");
+    showStatusMessage(text);
 }
 
 void BattleScreen::infoPageButtonClicked(PanelButton b) {

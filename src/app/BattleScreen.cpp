@@ -205,6 +205,10 @@ void BattleScreen::showStatusMessage(const QString& text) {
     qel::showStatusMessage(g_, *this, text.toStdString());
 }
 
+QString BattleScreen::statusText() const {
+    return statusLine_->text().trimmed();
+}
+
 // ---------------------------------------------------------------- the battle's timer
 
 void BattleScreen::run() {

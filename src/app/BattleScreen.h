@@ -63,6 +63,8 @@ public:
     // for a client area of the given size.
     static QSize mapViewSize(QSize client);
     void showStatusMessage(const QString& text);
+    // The status line's text without its leading blank.
+    QString statusText() const;
 
     // ---- the battle's timer ----
     // Runs at the game speed.
@@ -90,6 +92,9 @@ public:
     void press(PanelButton button);
     // An arrow key: the view moves by (dx, dy) radar pixels.
     void moveView(int dx, int dy);
+    // + (direction 1) and - (-1): the game speed one step faster or slower,
+    // at once and kept in the settings file; the status line names it.
+    void changeSpeed(int direction);
     // Shows the pause caption and hints of a replay held by the viewer.
     void showReplayHeld(bool held);
 

@@ -61,6 +61,14 @@ void MainWindow::titleMenuChosen(TitleScreen::MenuItem item) {
 void MainWindow::newGame() {
     if (campaign_->busy()) return;
     SimulationHold hold(battle_->timer());
+    // A battle in progress is not dropped without a word.
+    if (g_->gameMode == kModeOperation && !replays_->playing() &&
+        !platform::askQuestion(this, QStringLiteral("新規ゲーム"),
+                               QStringLiteral("戦闘中の作戦は失われます。新しいゲームを始めますか？"),
+                               QStringLiteral("新規ゲームへ"), QStringLiteral("戦闘を続ける"))) {
+        repaintScreens();
+        return;
+    }
     // A new game replaces the state: the end of the running operation's
     // recording is taken before the dialog can start one.
     std::optional<Replay> ending = replays_->snapshot();
@@ -106,7 +114,9 @@ void MainWindow::afterOperation(bool won) {
             modalMessage(QStringLiteral("ハイスコア"),
                          QStringLiteral("ハイスコアを書き込めませんでした: %1").arg(QString::fromStdString(error.text())));
     }
-    showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
+    result.canRetry = !won && !operationStart_.empty();
+    const int answer = showResultDialog(won ? ResultKind::Won : ResultKind::Lost, result);
+    if (!won && answer == ui::kRetryAnswer && retryOperation()) return;
     campaign_->operationDecided(won);
 }
 

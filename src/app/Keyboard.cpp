@@ -76,6 +76,24 @@ void installBattleKeys(BattleScreen& battle, QWidget* window) {
         QObject::connect(s, &QShortcut::activated, &battle, [&battle, dx, dy] { battle.moveView(dx, dy); });
         keys.push_back(s);
     }
+    // + and - change the game speed: the main keyboard's (with or without
+    // Shift, as layouts put + on = or ;) and the keypad's.
+    const struct {
+        QKeySequence key;
+        int direction;
+    } speedKeys[] = {{QKeySequence(Qt::Key_Plus), 1},
+                     {QKeySequence(Qt::Key_Equal), 1},
+                     {QKeySequence(Qt::SHIFT | Qt::Key_Plus), 1},
+                     {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), 1},
+                     {QKeySequence(Qt::Key_Minus), -1},
+                     {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), -1}};
+    for (const auto& k : speedKeys) {
+        auto* s = new QShortcut(k.key, window);
+        s->setContext(Qt::WindowShortcut);
+        const int direction = k.direction;
+        QObject::connect(s, &QShortcut::activated, &battle, [&battle, direction] { battle.changeSpeed(direction); });
+        keys.push_back(s);
+    }
     new BattleScreenWatch(&battle, std::move(keys), window);
 }
 

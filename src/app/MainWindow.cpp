@@ -13,12 +13,15 @@
 #include "app/WindowScale.h"
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
+#include "state/FilesSave.h"
 #include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
 #include "state/MusicName.h"
 #include "state/OperationJump.h"
 #include "state/StageSetup.h"
+#include "sim/Replay.h"
 #include "ui/ResultDialog.h"
+#include "ui/SaveSlotDialog.h"
 #include "view/GameText.h"
 
 namespace qel {
@@ -120,9 +123,12 @@ void MainWindow::buildMenus() {
     highScoreAction_ =
         action(fileMenu_, QStringLiteral("ハイスコア(&H)..."), "highScoreAction", &MainWindow::showHighScores);
     replayAction_ = action(fileMenu_, QStringLiteral("リプレイ再生(&P)..."), "replayAction", &MainWindow::openReplay);
+    titleAction_ = action(fileMenu_, QStringLiteral("タイトルへ戻る(&T)"), "titleAction", &MainWindow::backToTitle);
+    titleAction_->setEnabled(false);
     fileMenu_->addSeparator();
     quitAction_ = action(fileMenu_, QStringLiteral("終了(&X)"), "quitAction", &MainWindow::quitGame);
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->setObjectName("helpMenu");
     helpAction_ = action(helpMenu, QStringLiteral("ヘルプ(&H)"), "helpAction", &MainWindow::showManual);
     helpMenu->addSeparator();
     versionAction_ =
@@ -202,7 +208,14 @@ void MainWindow::refreshMenus() {
     settingsAction_->setEnabled(on);
     // A replay replaces the state: it opens when no operation is being played.
     replayAction_->setEnabled(g_->gameMode == kModeTitle || replays_->playing());
+    titleAction_->setEnabled(replays_->playing());
     if (replays_->playing()) saveAction_->setEnabled(false);
+}
+
+void MainWindow::backToTitle() {
+    if (!replays_->playing()) return;
+    replays_->stopPlayback();
+    campaign_->endGame();
 }
 
 void MainWindow::setWindowCaption(const QString& text) {
@@ -311,6 +324,16 @@ void MainWindow::startStage() {
     g.paused = 0;
 
     beginBattle();
+    // The start of every operation is kept beside the save slots, which it
+    // never overwrites: the title's ロード offers it.
+    std::string error;
+    if (!writeSaveFile(g, ui::SaveSlotDialog::autoSavePath(gameDir_), &error)) {
+        std::fprintf(stderr, "qelvarin: the automatic save was not written: %s\n", error.c_str());
+        // After a notice the screen opened with, not in its place.
+        const QString shown = battle_->statusText();
+        const QString failed = QStringLiteral("自動セーブできませんでした");
+        battle_->showStatusMessage(shown.isEmpty() ? failed : shown + QStringLiteral("／") + failed);
+    }
 }
 
 void MainWindow::beginBattle() {
@@ -322,6 +345,30 @@ void MainWindow::beginBattle() {
     refreshMenus();
     // Every operation, started or resumed, is recorded from its first tick.
     replays_->startRecording();
+    operationStart_ = encodeReplayState(g);
+}
+
+bool MainWindow::retryOperation() {
+    GameState& g = *g_;
+    std::string error;
+    if (operationStart_.empty() || !campaign_->restartOperation(operationStart_, &error)) {
+        modalMessage(QStringLiteral("作戦をやり直す"),
+                     QStringLiteral("作戦をやり直せません。\n%1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    showScenarioCaption();
+    showScreen(Screen::Battle);
+    g.infoListStale = 1;
+    // Drawn as it stood at its start: the radar's drawing advances the blink,
+    // which the start state holds as it was when the battle began.
+    const std::uint8_t blink = g.blinkPhase;
+    battle_->redrawMapAndRadar(true);
+    g.blinkPhase = blink;
+    battle_->refreshCommandPanel();
+    battle_->showStatusMessage(QStringLiteral("作戦をやり直します"));
+    showResultDialog(ResultKind::Opening);
+    beginBattle();
+    return true;
 }
 
 void MainWindow::replayStarted(const QString& fileName) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/BattleScreen.h"
 #include "app/ReplayController.h"
@@ -99,6 +100,8 @@ public:
     void showVersion();
     void showManual();
     void openReplay();
+    // Leaves a replay (playing or ended) for the title.
+    void backToTitle();
     void quitGame();
     // A click on the scene: goes on with a script that waits for it.
     void sceneClicked() override;
@@ -116,6 +119,9 @@ public:
     // After the tick that decided an operation: score file, result dialog,
     // then the epilogue or the end of the game.
     void afterOperation(bool won);
+    // 「作戦をやり直す」: the lost operation fought again from the state its
+    // battle began with. False (with a message) when that state is not there.
+    bool retryOperation();
 
     // ---- FlowHost ----
     void showScriptLine(GameState&, const Text& line) override;
@@ -163,6 +169,9 @@ private:
     std::string stripNotice_;
     QTextBrowser* help_ = nullptr;
     bool manualHold_ = false;  // the manual window holds the game
+    // The state the battle on the battle screen began with (a replay's start
+    // state), kept for a retry after a loss.
+    std::vector<std::uint8_t> operationStart_;
 
     QMenu* fileMenu_ = nullptr;
     QAction* newGameAction_ = nullptr;
@@ -171,6 +180,7 @@ private:
     QAction* settingsAction_ = nullptr;
     QAction* highScoreAction_ = nullptr;
     QAction* replayAction_ = nullptr;
+    QAction* titleAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* helpAction_ = nullptr;
     QAction* versionAction_ = nullptr;

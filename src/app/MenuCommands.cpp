@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "platform/Platform.h"
 #include "state/FilesIo.h"
 #include "state/SaveSlots.h"
+#include "ui/ReplayBrowserDialog.h"
 #include "ui/ResultDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/SaveSlotDialog.h"
@@ -140,16 +140,15 @@ void MainWindow::showVersion() {
 void MainWindow::openReplay() {
     if (!replayAction_->isEnabled()) return;
     SimulationHold hold(battle_->timer());
-    std::error_code ec;
-    std::filesystem::create_directories(replays_->folder(), ec);
-    QFileDialog dialog(this, QStringLiteral("リプレイ再生"), QString::fromStdString(replays_->folder().string()),
-                       QStringLiteral("リプレイ (*.qrp)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const bool chosen = platform::showModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    std::filesystem::path chosen;
+    {
+        ui::ReplayBrowserDialog dialog(replays_->folder(), this);
+        dialog.prepare();
+        if (platform::showModal(dialog) == 1) chosen = dialog.chosenFile();
+    }
+    repaintScreens();
     // A replay that plays runs the battle timer itself.
-    if (chosen && replays_->play(dialog.selectedFiles().front().toStdString())) hold.release();
+    if (!chosen.empty() && replays_->play(chosen)) hold.release();
 }
 
 void MainWindow::showManual() {

@@ -127,6 +127,7 @@ void ReplayController::playbackTick() {
     std::fprintf(stderr, "qelvarin: replay: %s\n", p.result.toUtf8().constData());
     battle_->refreshCommandPanel();
     battle_->showStatusMessage(p.result);
+    owner_.playbackChanged();
 }
 
 void ReplayController::togglePlaybackHold() {

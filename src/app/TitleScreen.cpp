@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "ui/Widgets.h"
 #include "flow/Camera.h"
 #include "sim/Blink.h"
 #include "view/Title.h"
@@ -148,21 +149,31 @@ void TitleScreen::drawCaption() {
 }
 
 void TitleScreen::setText(const QString& text) {
+    text_ = text;
     scriptText_->setVisible(cameraStill(g_.camera));
     scriptText_->clear();
-    scriptText_->appendPlainText(text);
+    scriptText_->appendPlainText(balanced(text));
     scriptText_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     scriptText_->repaint();
 }
 
 void TitleScreen::appendText(const QString& text) {
+    text_ += QLatin1Char('\n') + text;
     scriptText_->setVisible(cameraStill(g_.camera));
-    scriptText_->appendPlainText(text);
+    scriptText_->appendPlainText(balanced(text));
     scriptText_->repaint();
 }
 
+QString TitleScreen::balanced(const QString& text) const {
+    // The box's text width, less two pixels so that the box never wraps a
+    // line the balancing kept whole.
+    const int width = scriptText_->width() - 2 * scriptText_->frameWidth() -
+                      2 * static_cast<int>(scriptText_->document()->documentMargin()) - 2;
+    return ui::balancedLines(text, scriptText_->font(), width).join(QChar(QChar::LineSeparator));
+}
+
 QString TitleScreen::text() const {
-    return scriptText_->toPlainText();
+    return text_;
 }
 
 void TitleScreen::step() {

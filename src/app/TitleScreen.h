@@ -76,6 +76,8 @@ protected:
 
 private:
     void build();
+    // A line of the script broken into lines of even width for the text box.
+    QString balanced(const QString& text) const;
     void advanceCamera();
     bool menuItemHovered(const QLabel* label);
     void setMenuItemColour(int item, bool aqua);
@@ -92,6 +94,7 @@ private:
 
     platform::PaintBox* sceneView_ = nullptr;
     QPlainTextEdit* scriptText_ = nullptr;
+    QString text_;  // the script's text as written, without the balancing's breaks
     QFrame* titleMenu_ = nullptr;
     QLabel* newGameItem_ = nullptr;
     QFrame* newGameFrame_ = nullptr;

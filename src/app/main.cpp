@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvarin"));
     qel::platform::installGameFonts();
+    qel::platform::installQtJapanese();
 
     QCommandLineParser parser;
     Options opts;
@@ -122,6 +123,11 @@ int main(int argc, char** argv) {
     qel::MainWindow form(dir);
     qel::scale::restorePosition(form);
     form.show();
+    // A scale asked for that does not fit the screen is said once, before anything else.
+    if (const QString notice = qel::scale::takeScaleNotice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "qelvarin: %s\n", notice.toUtf8().constData());
+        QTimer::singleShot(0, &form, [&form, notice] { form.modalMessage(QStringLiteral("表示倍率"), notice); });
+    }
     if (parser.isSet(replayOpt)) {
         const std::string file = parser.value(replayOpt).toStdString();
         QTimer::singleShot(0, &form, [&form, file] { form.playReplay(file); });

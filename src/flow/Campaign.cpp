@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "sim/Replay.h"
 #include "state/FilesUnitStage.h"
 #include "state/OperationJump.h"
 #include "state/ScriptCommands.h"
@@ -329,6 +330,18 @@ void Campaign::resumedOperation() {
     next_ = 0;
     state_ = State::Operation;
     end_ = End::None;
+}
+
+bool Campaign::restartOperation(const std::vector<std::uint8_t>& start, std::string* error) {
+    if (state_ != State::Operation) {
+        if (error) *error = "no operation is being fought";
+        return false;
+    }
+    const std::int16_t speed = g_.gameSpeed;
+    if (!decodeReplayState(g_, start, error)) return false;
+    g_.gameSpeed = speed;
+    end_ = End::None;
+    return true;
 }
 
 void Campaign::endGame() {

@@ -9,6 +9,7 @@
 // and calls the entry points below; operationDecided is called after the
 // simulation tick has returned and the result has been shown, never inside
 // the tick.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -76,6 +77,12 @@ public:
     void operationDecided(bool won);
     // An operation resumed from a save is running.
     void resumedOperation();
+    // The operation being fought is played again from the state it started
+    // with (`start`, as encodeReplayState holds it: the roster, the units and
+    // the generator as they were), the campaign going on with it. The game
+    // speed stays the player's. False with the reason, and the state
+    // untouched, when the bytes do not decode or no operation is being fought.
+    bool restartOperation(const std::vector<std::uint8_t>& start, std::string* error);
     // The window is closing: a waiting script ends without any follow-up.
     void abort();
     // Back to the title (the end of a game).

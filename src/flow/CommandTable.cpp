@@ -46,7 +46,7 @@ const std::array<PanelRow, kPanelButtons> kRows = {{
     {PanelButton::VictoryPage, "victoryPageButton", " 勝利条件 ", "敵軍と自軍の勝利条件表示", 0, PanelGroup::InfoPage, true, 138, 2, 69, 16, false, nullptr, ""},
     {PanelButton::CloseInfo, "closeInfoButton", " 閉じる ", "情報画面を閉じる", 0, PanelGroup::InfoPage, true, 207, 2, 69, 16, false, nullptr, ""},
     {PanelButton::MapInfo, "mapInfoButton", "情報", "艦隊と砲台の番号と射程距離表示", 0, PanelGroup::MapInfo, true, 276, 2, 37, 16, false, nullptr, ""},
-    {PanelButton::Tracking, "trackingButton", "追跡", "指示を与える艦隊を常に画面中央に表示", 0, PanelGroup::Tracking, true, 313, 2, 36, 16, false,
+    {PanelButton::Tracking, "trackingButton", "追跡", "指示を与える艦隊を常に画面中央に表示", 0, PanelGroup::Tracking, true, 313, 2, 36, 16, true,
      [](const GameState& g) -> O { return Order::tracking(g.tracking != 1); }, ""},
 }};
 // clang-format on
@@ -112,6 +112,7 @@ CommandPanelView commandPanelView(const GameState& g, bool detailedMapInfo) {
         press(PanelButton::HeadingNormal);
     }
     v.viewMode = g.tracking != 0 ? "追跡表示 " : "通常表示 ";
+    if (g.tracking != 0) press(PanelButton::Tracking);
     for (int i = 0; i < kFleetSlots; ++i)
         v.buttons[static_cast<size_t>(fleetButton(i))].enabled = g.unit(0, i).inUse() == 1;
     if (g.selectedSlot < kFleetSlots) press(fleetButton(g.selectedSlot));

@@ -16,6 +16,7 @@ struct ResultInfo {
     int points = 0;                 // the victory points of a won operation (scoreOperation)
     int highScoreRow = -1;          // the row 1..5 the points took in the score file, -1 none
     std::filesystem::path gameDir;  // where the high-score dialog finds the score files
+    bool canRetry = false;          // a lost operation can be fought again from its start
 };
 
 // The loss grid: columns own ships, own batteries, enemy ships, enemy

@@ -1,6 +1,10 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
 #include <QFont>
 
 namespace qel::platform {
@@ -16,6 +20,17 @@ void installGameFonts(bool setApplicationFont) {
         appFont.setPixelSize(12);
         QApplication::setFont(appFont);
     }
+}
+
+QObject* installQtJapanese() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        std::fprintf(stderr, "qelvarin: Qt's Japanese texts (qtbase_ja) are not installed\n");
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 }  // namespace qel::platform

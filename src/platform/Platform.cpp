@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/DialogKeyGuard.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -64,6 +66,7 @@ int showModal(QDialog& dialog) {
     }
     if (hook()) return hook()(dialog);
     PlaceOnShow place(dialog);
+    DialogKeyGuard keys(dialog);
     return dialog.exec();
 }
 
@@ -85,6 +88,16 @@ int showMessage(QWidget* parent, const QString& title, const QString& text) {
     // language Qt's standard buttons would take.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("了解"));
     return showModal(box);
+}
+
+bool askQuestion(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+                 const QString& no) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return showModal(box) == QMessageBox::Yes;
 }
 
 }  // namespace qel::platform

@@ -30,5 +30,9 @@ DialogPlacer setDialogPlacer(DialogPlacer placer);
 
 // A plain message box through showModal.
 int showMessage(QWidget* parent, const QString& title, const QString& text);
+// A question through showModal with two buttons of the given captions; true
+// when the first is chosen (Esc and the close box choose the second).
+bool askQuestion(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+                 const QString& no);
 
 }  // namespace qel::platform

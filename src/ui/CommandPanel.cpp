@@ -66,7 +66,8 @@ CommandPanel::CommandPanel(QWidget* parent, QWidget* bottomBar) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty(kHintProperty, QString::fromUtf8(row.hint));
         buttons_[static_cast<size_t>(row.id)] = b;
-        if (row.checkable) {
+        // A group of one (追跡) is a toggle of its own, pressed while it is on.
+        if (row.checkable && row.group != PanelGroup::Tracking) {
             QButtonGroup*& g = groups[row.group];
             if (!g) {
                 g = new QButtonGroup(frame_);
@@ -96,6 +97,7 @@ void CommandPanel::show(const CommandPanelView& v, PanelPart part) {
                           PanelButton::OpenFire, PanelButton::HeadingFixed, PanelButton::HeadingNormal,
                           PanelButton::HeadingAuto})
         if (v[b].pressed) press(button(b));
+    button(PanelButton::Tracking)->setChecked(v[PanelButton::Tracking].pressed);
     if (part == PanelPart::All || part == PanelPart::Fleets) {
         for (int i = 0; i < kFleetSlots; ++i) button(fleetButton(i))->setEnabled(v[fleetButton(i)].enabled);
         fleetNameLabel_->setText(q(v.fleetName));

@@ -1,7 +1,11 @@
 #include "ui/FleetOrganizeDialog.h"
 
+#include <QStyle>
+#include <algorithm>
+
 #include "platform/Platform.h"
 #include "sim/Organize.h"
+#include "ui/Widgets.h"
 #include "view/GameText.h"
 #include "view/Icons.h"
 
@@ -15,6 +19,13 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w = 60) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(x, y, w, 16);
     return l;
+}
+
+// A list of names as wide as the longest name with its scroll bar.
+void fitNames(QListWidget* list) {
+    const int w = longestNameWidth(list->font()) + 2 * list->frameWidth() + 8 +
+                  list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list->resize(std::max(list->width(), w), list->height());
 }
 
 }  // namespace
@@ -44,6 +55,7 @@ FleetOrganizeDialog::FleetOrganizeDialog(GameState& g, std::filesystem::path dir
     candidateList = new QListWidget(split);
     candidateList->setObjectName(QStringLiteral("candidateList"));
     candidateList->setGeometry(8, 104, 130, 62);
+    fitNames(candidateList);
     label(split, QStringLiteral("統率力"), 150, 104, 48);
     candidateLeadershipLabel = label(split, QString(), 204, 104, 60);
     label(split, QStringLiteral("攻撃力"), 150, 120, 48);
@@ -71,6 +83,7 @@ FleetOrganizeDialog::FleetOrganizeDialog(GameState& g, std::filesystem::path dir
     fleetList = new QListWidget(merge);
     fleetList->setObjectName(QStringLiteral("fleetList"));
     fleetList->setGeometry(8, 84, 130, 82);
+    fitNames(fleetList);
     pages->addWidget(page2);
 
     pageTabs = new QTabBar(this);

@@ -1,5 +1,7 @@
 #include "ui/HighScoreDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
@@ -66,7 +68,8 @@ HighScoreDialog::HighScoreDialog(std::filesystem::path gameDir, QWidget* parent)
     scoreTable->setTextElideMode(Qt::ElideNone);
     // The date column is wider than the old 125 pixels: the long time format
     // of today's locales ends in a time-zone name.
-    const int widths[4] = {33, 70, 55, 165};
+    // The commander's column holds the longest name.
+    const int widths[4] = {33, std::max(70, longestNameWidth(scoreTable->font()) + 8), 55, 165};
     const QString titles[4] = {QStringLiteral("順位"), QStringLiteral("司令官"), QStringLiteral("勝利得点"),
                                QString()};
     int width = 3;  // three grid lines

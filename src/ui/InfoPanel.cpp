@@ -69,16 +69,18 @@ InfoPanel::InfoPanel(QWidget* frame) {
     kindIcon.fill(frame->palette().color(QPalette::Button));
     sideIconView->image = &sideIcon;
     kindIconView->image = &kindIcon;
+    // The commander's name on a line of its own under its title, wide
+    // enough for the longest name.
     commanderTitle = label(strengthPage, QString(), 300, 4, 50);
-    commanderNameLabel = label(strengthPage, QString(), 350, 4, 75);
-    leadershipTitle = label(strengthPage, QString(), 300, 22, 50);
-    leadershipLabel = label(strengthPage, QString(), 350, 22, 50);
-    attackAbilityTitle = label(strengthPage, QString(), 300, 38, 50);
-    attackAbilityLabel = label(strengthPage, QString(), 350, 38, 50);
-    defenceAbilityTitle = label(strengthPage, QString(), 300, 54, 50);
-    defenceAbilityLabel = label(strengthPage, QString(), 350, 54, 50);
-    mobilityAbilityTitle = label(strengthPage, QString(), 300, 70, 50);
-    mobilityAbilityLabel = label(strengthPage, QString(), 350, 70, 50);
+    commanderNameLabel = label(strengthPage, QString(), 300, 19, 128);
+    leadershipTitle = label(strengthPage, QString(), 300, 38, 50);
+    leadershipLabel = label(strengthPage, QString(), 350, 38, 50);
+    attackAbilityTitle = label(strengthPage, QString(), 300, 54, 50);
+    attackAbilityLabel = label(strengthPage, QString(), 350, 54, 50);
+    defenceAbilityTitle = label(strengthPage, QString(), 300, 70, 50);
+    defenceAbilityLabel = label(strengthPage, QString(), 350, 70, 50);
+    mobilityAbilityTitle = label(strengthPage, QString(), 300, 86, 50);
+    mobilityAbilityLabel = label(strengthPage, QString(), 350, 86, 50);
 
     victoryPage = page(frame);
     ownConditionTitle = label(victoryPage, QStringLiteral("自軍  :"), 8, 10, 48);

@@ -54,7 +54,7 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     constexpr int margin = 8, groupWidth = 300;
 
     commanderGroup = new QGroupBox(QStringLiteral("司令官の能力値"), this);
-    commanderGroup->setGeometry(margin, margin, groupWidth, 180);
+    commanderGroup->setGeometry(margin, margin, groupWidth, 204);
     lineLabel(commanderGroup, QStringLiteral("姓名"), 12, 24, 32);
     nameEdit = new QLineEdit(commanderGroup);
     nameEdit->setGeometry(48, 22, 140, 22);
@@ -89,13 +89,24 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
     }
     lineLabel(commanderGroup, QStringLiteral("Bonus"), 12, 152, 56);
     poolLabel = lineLabel(commanderGroup, QString(), 124, 152, 36, Qt::AlignRight);
+    // The name as the game's lists show it, in a box as wide as the longest
+    // name any of them holds.
+    lineLabel(commanderGroup, QStringLiteral("表示"), 12, 176, 32);
+    namePreview = lineLabel(commanderGroup, QString(), 48, 176, 10);
+    namePreview->setObjectName(QStringLiteral("namePreview"));
+    namePreview->setFrameShape(QFrame::Panel);
+    namePreview->setFrameShadow(QFrame::Sunken);
+    namePreview->setIndent(3);
+    namePreview->resize(longestNameWidth(namePreview->font()) + 2 * namePreview->frameWidth() + 2 * 3 + 2,
+                        namePreview->height());
+    namePreview->setTextFormat(Qt::PlainText);
     poolView = new platform::PaintBox(commanderGroup);
     poolView->setGeometry(176, 154, 104, 14);
     pool = QImage(104, 14, QImage::Format_RGB32);
     poolView->image = &pool;
 
     scenarioGroup = new QGroupBox(QStringLiteral("シナリオ選択"), this);
-    scenarioGroup->setGeometry(margin, 196, groupWidth, 196);
+    scenarioGroup->setGeometry(margin, 220, groupWidth, 196);
     scenarioList = new QListWidget(scenarioGroup);
     scenarioList->setGeometry(8, 20, groupWidth - 16, 72);
     scenarioText = new QPlainTextEdit(scenarioGroup);
@@ -104,10 +115,20 @@ NewGameDialog::NewGameDialog(QWidget* parent) : QDialog(parent) {
 
     startButton = new QPushButton(QStringLiteral(" 開始 "), this);
     cancelButton = new QPushButton(QStringLiteral(" 撤回 "), this);
-    startButton->setGeometry(margin + groupWidth - 2 * 84 - 8, 400, 84, 26);
-    cancelButton->setGeometry(margin + groupWidth - 84, 400, 84, 26);
+    startButton->setGeometry(margin + groupWidth - 2 * 84 - 8, 424, 84, 26);
+    cancelButton->setGeometry(margin + groupWidth - 84, 424, 84, 26);
+    missingLabel = lineLabel(this, QString(), margin, 428, groupWidth - 2 * 84 - 12);
+    {
+        QFont small = missingLabel->font();
+        small.setPixelSize(11);
+        missingLabel->setFont(small);
+    }
+    missingLabel->setObjectName(QStringLiteral("missingLabel"));
+    missingLabel->setStyleSheet(QStringLiteral("color: maroon"));
     startButton->setEnabled(false);
     startButton->setAutoDefault(false);
+    // Return in the name field starts the game once nothing is missing.
+    startButton->setDefault(true);
     cancelButton->setAutoDefault(false);
     setFixedSize(margin * 2 + groupWidth, startButton->geometry().bottom() + 1 + 8);
 
@@ -147,8 +168,15 @@ void NewGameDialog::prepare(GameState& g, const std::filesystem::path& gameDir) 
     baseMobilityLabel->setText(QStringLiteral("%1").arg(kBaseAbility[3]));
     scenarioText->clear();
     drawPortrait();
-    startButton->setEnabled(false);
+    updateStart();
     report(diag);
+}
+
+void NewGameDialog::updateStart() {
+    const bool name = nameEntered == 1, scenario = scenarioSelected == 1;
+    startButton->setEnabled(name && scenario);
+    missingLabel->setText(name ? (scenario ? QString() : QStringLiteral("シナリオが未選択"))
+                               : (scenario ? QStringLiteral("姓名が未入力") : QStringLiteral("姓名とシナリオが未定")));
 }
 
 void NewGameDialog::showPoints() {
@@ -191,10 +219,8 @@ void NewGameDialog::showScenario(bool startNow) {
     scenarioText->moveCursor(QTextCursor::Start);
     scenarioSelected = 1;
     report(diag);
-    if (nameEntered == 1) {
-        startButton->setEnabled(true);
-        if (startNow) startButton->click();
-    }
+    updateStart();
+    if (nameEntered == 1 && startNow) startButton->click();
 }
 
 void NewGameDialog::pointButtonClicked(QToolButton* sender) {
@@ -210,13 +236,9 @@ void NewGameDialog::pointButtonClicked(QToolButton* sender) {
 }
 
 void NewGameDialog::nameChanged() {
-    if (!nameEdit->text().isEmpty()) {
-        nameEntered = 1;
-        if (scenarioSelected == 1) startButton->setEnabled(true);
-    } else {
-        nameEntered = 0;
-        startButton->setEnabled(false);
-    }
+    nameEntered = nameEdit->text().isEmpty() ? 0 : 1;
+    namePreview->setText(nameEdit->text());
+    updateStart();
 }
 
 void NewGameDialog::startClicked() {

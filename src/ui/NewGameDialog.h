@@ -52,6 +52,7 @@ public:
     int nameEntered = 0;            // 1 when a name has been entered
     int scenarioSelected = 0;            // 1 once a scenario has been selected
     QLineEdit* nameEdit = nullptr;
+    QLabel* namePreview = nullptr;  // the name as the lists show it
     QLabel *baseLeadershipLabel = nullptr, *baseAttackLabel = nullptr, *baseDefenceLabel = nullptr, *baseMobilityLabel = nullptr;  // base values
     QLabel *bonusLeadershipLabel = nullptr, *bonusAttackLabel = nullptr, *bonusDefenceLabel = nullptr, *bonusMobilityLabel = nullptr;      // bonuses
     QLabel* poolLabel = nullptr;                                                              // the pool
@@ -60,7 +61,8 @@ public:
     platform::PaintBox* poolView = nullptr;     // the pool blocks
     QListWidget* scenarioList = nullptr;
     QPlainTextEdit* scenarioText = nullptr;
-    QPushButton* startButton = nullptr;  // " 開始 "
+    QPushButton* startButton = nullptr;  // " 開始 ", the default button (Return)
+    QLabel* missingLabel = nullptr;      // what 開始 still waits for
     QPushButton* cancelButton = nullptr;  // " 撤回 "
 
     QImage portrait, pool;
@@ -70,6 +72,9 @@ public slots:
     void reject() override;
 
 private:
+    // 開始 is enabled once a name is entered and a scenario selected; the
+    // label beside it says what is still missing.
+    void updateStart();
     void drawPool();
     void drawPortrait();
     void report(const Diagnostics& diag);

@@ -1,6 +1,8 @@
 #include "ui/ResultDialog.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/Platform.h"
 #include "ui/HighScoreDialog.h"
@@ -138,8 +140,18 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     icon.fill(palette().color(QPalette::Button));
     growthIcon->image = &icon;
     commanderList = new QListWidget(growthGroup);
-    commanderList->setGeometry(156, 20, 109, 90);
-    wonOkButton = button(wonPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 0);
+    // The list and the name above the rows hold the longest name; the page
+    // grows with them.
+    const int nameWidth = longestNameWidth(commanderList->font());
+    const int listWidth = nameWidth + 2 * commanderList->frameWidth() + 8 +
+                          commanderList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    commanderList->setGeometry(156, 20, listWidth, 90);
+    growthCommanderName->resize(std::max(growthCommanderName->width(), longestNameWidth(growthCommanderName->font()) + 4),
+                                growthCommanderName->height());
+    const int groupWidth = std::max(273, 156 + listWidth + 8);
+    for (QGroupBox* group : {pointsGroup, lossGroup1, growthGroup}) group->resize(groupWidth, group->height());
+    wonPage->resize(groupWidth + 16, wonPage->height());
+    wonOkButton = button(wonPage, QStringLiteral(" 了解 "), (wonPage->width() - 84) / 2, 0);
 
     // Kind 3: a lost operation.
     lostPage = panel(this, 289, 153);
@@ -148,6 +160,9 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     lostLossGrid = lossGridWidget(lossGroup2);
     lostLossGrid->move(0, 22);
     lostOkButton = button(lostPage, QStringLiteral(" 了解 "), (289 - 84) / 2, 119);
+    lostRetryButton = button(lostPage, QStringLiteral(" 作戦をやり直す "), 289 - 12 - 116, 119);
+    lostRetryButton->setObjectName(QStringLiteral("retryButton"));
+    lostRetryButton->resize(116, 26);
 
     // Kinds 4 and 5: a line and one or two buttons.
     resumePage = panel(this, 201, 89);
@@ -161,6 +176,7 @@ ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {openingOkButton, wonOkButton, lostOkButton, resumeOkButton, quitOkButton})
         connect(b, &QPushButton::clicked, this, [this] { done(1); });
     connect(quitCancelButton, &QPushButton::clicked, this, [this] { done(2); });
+    connect(lostRetryButton, &QPushButton::clicked, this, [this] { done(kRetryAnswer); });
     connect(highScoreButton, &QPushButton::clicked, this, [this] { highScoreClicked(); });
     connect(commanderList, &QListWidget::currentRowChanged, this, [this] { commanderListClicked(); });
 }
@@ -211,6 +227,9 @@ void ResultDialog::prepare(ResultKind kind, GameState& g, const ResultInfo& info
         case ResultKind::Lost:
             setWindowTitle(QStringLiteral("作戦失敗"));
             fillLossGrid(lostLossGrid, lossGrid(g));
+            // With the retry beside it, 了解 moves to the left.
+            lostRetryButton->setVisible(info.canRetry);
+            lostOkButton->move(info.canRetry ? 12 + 16 : (289 - 84) / 2, lostOkButton->y());
             shown = lostPage;
             answer = lostOkButton;
             break;

@@ -30,13 +30,17 @@ enum class ResultKind { Opening = 1, Won, Lost, Resumed, QuitQuestion };
 
 namespace qel::ui {
 
+// The answer of 「作戦をやり直す」 on a lost operation's result.
+constexpr int kRetryAnswer = 3;
+
 class ResultDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ResultDialog(QWidget* parent = nullptr);
 
     // Prepares the dialog for kind 1..5. Every button closes it with 1,
-    // except " 撤回 " of kind 5, which closes it with 2. g and info are
+    // except " 撤回 " of kind 5, which closes it with 2, and
+    // 「作戦をやり直す」 of kind 3 (shown when info.canRetry), kRetryAnswer. g and info are
     // kept while the dialog is open (the high-score button uses them).
     void prepare(ResultKind kind, GameState& g, const ResultInfo& info = {});
     // Shows the growth of own roster entry index.
@@ -72,6 +76,7 @@ public:
     QGroupBox* lossGroup2 = nullptr;
     QTableWidget* lostLossGrid = nullptr;
     QPushButton* lostOkButton = nullptr;
+    QPushButton* lostRetryButton = nullptr;  // 「作戦をやり直す」
     // Kind 4.
     QFrame* resumePage = nullptr;
     QLabel* resumeLabel = nullptr;

@@ -1,8 +1,11 @@
 #include "ui/SettingsDialog.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
+#include <algorithm>
 
 #include "platform/Platform.h"
+#include "flow/GameSpeed.h"
 #include "state/FilesSmall.h"
 
 namespace qel::ui {
@@ -23,13 +26,21 @@ SettingsDialog::SettingsDialog(GameState& g, std::filesystem::path settingsFile,
     speedSlider = new QScrollBar(Qt::Horizontal, speedGroup);
     speedSlider->setObjectName(QStringLiteral("speedSlider"));
     speedSlider->setGeometry(16, 24, 208, 17);
-    speedSlider->setRange(0, 1000);
-    speedSlider->setPageStep(50);
-    auto* fast = new QLabel(QStringLiteral("速い"), speedGroup);
-    fast->setGeometry(16, 46, 40, 16);
+    speedSlider->setRange(0, static_cast<int>(kSpeedSteps.size()) - 1);
+    speedSlider->setPageStep(1);
     auto* slow = new QLabel(QStringLiteral("遅い"), speedGroup);
-    slow->setGeometry(224 - 40, 46, 40, 16);
-    slow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    slow->setGeometry(16, 46, 40, 16);
+    speedLabel = new QLabel(speedGroup);
+    speedLabel->setObjectName(QStringLiteral("speedLabel"));
+    speedLabel->setGeometry(120 - 40, 46, 80, 16);
+    speedLabel->setAlignment(Qt::AlignCenter);
+    auto* fast = new QLabel(QStringLiteral("速い"), speedGroup);
+    fast->setGeometry(224 - 40, 46, 40, 16);
+    fast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(speedSlider, &QScrollBar::valueChanged, this, [this] {
+        speedMoved_ = true;
+        showSpeed();
+    });
     applyButton = new QPushButton(QStringLiteral(" 更新 "), this);
     applyButton->setObjectName(QStringLiteral("applyButton"));
     applyButton->setGeometry(40, 150, 81, 25);
@@ -44,12 +55,27 @@ SettingsDialog::SettingsDialog(GameState& g, std::filesystem::path settingsFile,
 }
 
 void SettingsDialog::prepare() {
-    speedSlider->setValue(g_.gameSpeed);
+    {
+        const QSignalBlocker quiet(speedSlider);
+        speedSlider->setValue(nearestSpeedStep(g_.gameSpeed));
+    }
+    speedMoved_ = false;
+    showSpeed();
     musicCheck->setChecked(g_.bgmEnabled != 0);
 }
 
+int SettingsDialog::chosenSpeed() const {
+    if (!speedMoved_) return g_.gameSpeed;
+    return kSpeedSteps[static_cast<std::size_t>(std::clamp(speedSlider->value(), 0, static_cast<int>(kSpeedSteps.size()) - 1))]
+        .gameSpeed;
+}
+
+void SettingsDialog::showSpeed() {
+    speedLabel->setText(QString::fromStdString(qel::speedLabel(chosenSpeed())));
+}
+
 void SettingsDialog::applyClicked() {
-    g_.gameSpeed = static_cast<std::int16_t>(speedSlider->value());
+    g_.gameSpeed = static_cast<std::int16_t>(chosenSpeed());
     g_.bgmEnabled = musicCheck->isChecked() ? 1 : 0;
     Problem error;
     if (!writeSettings(file_, Settings{g_.gameSpeed, g_.bgmEnabled != 0}, &error)) {

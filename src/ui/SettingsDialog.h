@@ -1,10 +1,12 @@
 #pragma once
-// The settings dialog: background music on or off and the game speed.
+// The settings dialog: background music on or off and the game speed, in
+// steps named by their multiple of the default speed.
 // " 更新 " takes the values into the game and writes them to the settings
 // file; " 撤回 " leaves everything as it was.
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <filesystem>
@@ -26,12 +28,19 @@ public:
     QGroupBox* soundGroup = nullptr;  // サウンド
     QCheckBox* musicCheck = nullptr;
     QGroupBox* speedGroup = nullptr;  // ゲームスピード
-    QScrollBar* speedSlider = nullptr;
+    QScrollBar* speedSlider = nullptr;  // the steps of kSpeedSteps, slowest on the left
+    QLabel* speedLabel = nullptr;       // the speed as a multiple of the default
     QPushButton* applyButton = nullptr;  // 更新
     QPushButton* cancelButton = nullptr;  // 撤回
 
 private:
+    // The speed the dialog stands at: the game's own until the slider moves
+    // (a speed from the settings file may lie between the steps).
+    int chosenSpeed() const;
+    void showSpeed();
+
     GameState& g_;
+    bool speedMoved_ = false;
     std::filesystem::path file_;
 };
 

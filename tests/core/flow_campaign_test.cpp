@@ -5,6 +5,10 @@
 #include "files_test_util.h"
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
+#include "sim/HeadlessHost.h"
+#include "sim/Replay.h"
+#include "sim/Simulation.h"
+#include "sim/StateHash.h"
 #include "state/FilesUnitStage.h"
 #include "state/StageSetup.h"
 
@@ -186,6 +190,42 @@ TEST(Flow, ALostOperationReturnsToTheTitle) {
     EXPECT_GE(f.host.simulationStops, 1);
     EXPECT_TRUE(f.host.shown[2]);
     EXPECT_FALSE(f.host.shown[1]);
+}
+
+// A lost operation is fought again from the state it started with: the
+// roster, the units and the generator as they were, the campaign going on.
+TEST(Flow, ALostOperationRestartsFromItsStartState) {
+    Fixture f;
+    f.campaign.newGame();
+    ASSERT_EQ(f.campaign.state(), Campaign::State::Operation);
+    const std::vector<std::uint8_t> start = encodeReplayState(f.g);
+    const std::uint64_t startHash = replayHash(f.g);
+    // The battle goes on and is lost: ships, commanders and generator move on.
+    HeadlessHost host;
+    for (int t = 0; t < 400; ++t) SimulationTick(f.g, host);
+    f.g.roster[0][1].status() = 0;
+    f.g.gameSpeed = 3;
+    ASSERT_NE(replayHash(f.g), startHash);
+    std::string error;
+    ASSERT_TRUE(f.campaign.restartOperation(start, &error)) << error;
+    EXPECT_EQ(replayHash(f.g), startHash);
+    EXPECT_EQ(f.g.gameSpeed, 3);  // the player's speed stays
+    EXPECT_EQ(f.g.gameMode, kModeOperation);
+    EXPECT_EQ(f.campaign.state(), Campaign::State::Operation);
+    // Decided again, the campaign goes on as after any operation.
+    f.campaign.operationDecided(false);
+    EXPECT_EQ(f.campaign.end(), Campaign::End::Lost);
+
+    // Bytes that do not decode, or no operation to restart, leave the state as it is.
+    Fixture other;
+    other.campaign.newGame();
+    const std::uint64_t before = stateHash(other.g);
+    std::vector<std::uint8_t> cut(start.begin(), start.begin() + 100);
+    EXPECT_FALSE(other.campaign.restartOperation(cut, &error));
+    EXPECT_EQ(stateHash(other.g), before);
+    other.campaign.endGame();
+    EXPECT_FALSE(other.campaign.restartOperation(start, &error));
+    EXPECT_NE(replayHash(other.g), startHash);
 }
 
 TEST(Flow, ClosingWhileAScriptWaitsEndsItWithoutStartingTheOperation) {

@@ -43,7 +43,9 @@ find_window() {  # name-regex seconds
     local i w
     for ((i = 0; i < $2 * 10; i++)); do
         w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
+        # A window just shown takes keys only after a moment (a dialog drops
+        # the keys of its first 0.3 s): the caller may type at once.
+        [ -n "$w" ] && { sleep 0.4; echo "$w"; return 0; }
         sleep 0.1
     done
     return 1
@@ -78,10 +80,10 @@ DX=$X DY=$Y
 click_at $((DX + 8 + 48 + 60)) $((DY + 8 + 22 + 11))
 xdotool type --delay 50 "Tester"
 # The second scenario in the list is the single-operation one.
-click_at $((DX + 8 + 40)) $((DY + 196 + 20 + 25))
+click_at $((DX + 8 + 40)) $((DY + 220 + 20 + 25))
 sleep 0.5
 shot newgame
-click_at $((DX + 132 + 42)) $((DY + 400 + 13))  # 開始
+click_at $((DX + 132 + 42)) $((DY + 424 + 13))  # 開始
 
 # The briefing: click the scene until the operation's opening dialog shows.
 opening=""
@@ -95,6 +97,7 @@ done
 [ -n "$opening" ] || { echo "FAIL: the briefing never led to the operation"; exit 1; }
 name=$(xdotool getwindowname "$main")
 case "$name" in *"［"*"］"*) ;; *) echo "FAIL: caption '$name' names no scenario"; exit 1 ;; esac
+sleep 0.4  # the dialog takes keys after its first moments
 xdotool windowfocus --sync "$opening"
 PANEL=$((MX + 640 - 208))
 # At the fastest speed the battle is under way at once: pause (一時停止) as

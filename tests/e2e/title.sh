@@ -77,6 +77,8 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 [ -n "$confirm" ] || { echo "FAIL: no quit question"; exit 1; }
+# The question takes keys only after its first moments.
+sleep 0.4
 xdotool windowfocus --sync "$confirm"
 xdotool key Return
 for ((i = 0; i < 100; i++)); do

@@ -3,6 +3,11 @@
 // hook.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QStyle>
+
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTime>
@@ -17,6 +22,8 @@
 #include "ui/HighScoreDialog.h"
 #include "ui/InfoPanel.h"
 #include "ui/NewGameDialog.h"
+#include "ui/Widgets.h"
+#include "ui/FleetOrganizeDialog.h"
 #include "ui/ResultDialog.h"
 #include "view/GameText.h"
 
@@ -183,6 +190,35 @@ TEST(NewGameDialog, DoubleClickStartsOnlyWithAName) {
     emit d->scenarioList->itemDoubleClicked(d->scenarioList->item(2));
     EXPECT_EQ(d->result(), 1);
     EXPECT_EQ(f.g.scenario, 5);
+}
+
+// Return in the name field starts the game once a name and a scenario are
+// there; until then the label beside 開始 says what is missing.
+TEST(NewGameDialog, ReturnStartsAndTheStartSaysWhatIsMissing) {
+    NewGame f;
+    auto d = f.open();
+    d->show();
+    d->nameEdit->clear();
+    const struct {
+        const char* name;
+        int row;
+        QString missing;
+        int result;
+    } cases[] = {
+        {"", -1, QStringLiteral("姓名とシナリオが未定"), 0},
+        {"佐藤", -1, QStringLiteral("シナリオが未選択"), 0},
+        {"", 0, QStringLiteral("姓名が未入力"), 0},
+        {"佐藤", 0, QString(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        d->nameEdit->setText(QString::fromUtf8(c.name));
+        if (c.row >= 0) d->scenarioList->setCurrentRow(c.row);
+        EXPECT_EQ(d->missingLabel->text(), c.missing);
+        EXPECT_EQ(d->startButton->isEnabled(), c.missing.isEmpty());
+        QTest::keyClick(d->nameEdit, Qt::Key_Return);
+        EXPECT_EQ(d->result(), c.result);
+    }
 }
 
 TEST(NewGameDialog, LastEntriesAreRememberedByTheNextDialog) {
@@ -504,4 +540,41 @@ TEST(HighScoreDialog, EmptyFolderAndDateText) {
     EXPECT_EQ(ui::scoreDateText(QDateTime(day, QTime(13, 5, 9))), QStringLiteral("2024/05/01 13:05:09"));
     EXPECT_EQ(view::toQString(ui::scoreDate(QDateTime(day, QTime(0, 0)))), QStringLiteral("2024/05/01"));
     QLocale::setDefault(system);
+}
+
+// The longest name the new-game field takes, of full-width characters, is
+// shown whole by the new-game preview and by every list and label that shows
+// a commander's name (no cut, no scroll bar across).
+TEST(Names, TheLongestNameFitsEveryListThatShowsIt) {
+    const QString name(ui::kNameChars, QChar(u'國'));
+    QFrame infoFrame;
+    ui::InfoPanel info(&infoFrame);
+    ui::ResultDialog result;
+    NewGame f;
+    auto newGame = f.open();
+    ui::HighScoreDialog scores(f.dir());
+    ui::FleetOrganizeDialog organize(f.g, f.dir());
+    EXPECT_EQ(newGame->nameEdit->maxLength(), ui::kNameChars);
+    newGame->nameEdit->setText(name);
+    EXPECT_EQ(newGame->namePreview->text(), name);
+    const auto room = [](QWidget* w) {
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            return list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        auto* label = qobject_cast<QLabel*>(w);
+        return label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
+    };
+    const struct {
+        const char* what;
+        QWidget* widget;
+    } cases[] = {
+        {"new-game preview", newGame->namePreview},
+        {"strength page", info.commanderNameLabel},
+        {"result list", result.commanderList},
+        {"result growth", result.growthCommanderName},
+        {"split candidates", organize.candidateList},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(room(c.widget), QFontMetrics(c.widget->font()).horizontalAdvance(name)) << c.what;
+    EXPECT_GE(scores.scoreTable->columnWidth(1), QFontMetrics(scores.scoreTable->font()).horizontalAdvance(name))
+        << "high scores";
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -16,11 +17,13 @@
 #include "flow/HeadlessFlowHost.h"
 #include "flow/NewGame.h"
 #include "platform/Platform.h"
+#include "sim/Replay.h"
 #include "sim/Scoring.h"
 #include "sim/StateHash.h"
 #include "state/FilesIo.h"
 #include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
+#include "ui/ResultDialog.h"
 #include "widget_lookup.h"
 
 using namespace qel;
@@ -184,6 +187,44 @@ TEST(CampaignWindow, NewGameBriefingClicksAndTheOperation) {
     EXPECT_EQ(w.g().roster[0][1].name.toUtf8(), "テスト");
 }
 
+// A lost operation's 「作戦をやり直す」 fights it again from the state its
+// battle began with, the campaign kept; the start is also saved beside the
+// slots, which the load dialog offers.
+TEST(CampaignWindow, ALostOperationIsFoughtAgainFromItsStartState) {
+    Game w;
+    w.form->newGame();
+    w.form->sceneClicked();
+    w.form->sceneClicked();
+    ASSERT_EQ(w.g().gameMode, 2);
+    const std::uint64_t startHash = replayHash(w.g());
+    const std::uint64_t startRoster = stateHash(w.g());
+    const std::vector<std::uint8_t> startBytes = encodeReplayState(w.g());
+    EXPECT_TRUE(fs::is_regular_file(w.dir() / "autosave.dat"));
+    w.form->battle().timer().setEnabled(false);
+    for (int t = 0; t < 300; ++t) w.form->battle().tick();
+    ASSERT_NE(replayHash(w.g()), startHash);
+    w.answer = ui::kRetryAnswer;
+    w.form->battle().showOperationResult(w.g(), false);
+    w.form->battle().operationClosed(w.g(), false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.dialogs.contains(QStringLiteral("作戦失敗")));
+    EXPECT_EQ(replayHash(w.g()), startHash);
+    EXPECT_EQ(stateHash(w.g()), startRoster);
+    EXPECT_TRUE(encodeReplayState(w.g()) == startBytes) << "the retry's start differs from the recorded start";
+    EXPECT_EQ(w.form->campaign().state(), Campaign::State::Operation);
+    EXPECT_TRUE(w.form->isShown(Screen::Battle));
+    EXPECT_TRUE(w.form->battle().timer().running());
+    EXPECT_TRUE(w.form->replays().recorder().active());
+
+    // Lost again and answered 了解: the campaign ends as before.
+    w.answer = 1;
+    w.form->battle().showOperationResult(w.g(), false);
+    w.form->battle().operationClosed(w.g(), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.form->campaign().end(), Campaign::End::Lost);
+    EXPECT_EQ(w.g().gameMode, kModeTitle);
+}
+
 TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     Game w;
     w.form->newGame();
@@ -207,6 +248,56 @@ TEST(CampaignWindow, AWonOperationShowsItsResultThenTheEpilogueEndsTheGame) {
     EXPECT_TRUE(w.form->isShown(Screen::Scene));
     EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Qelvarin "));
     EXPECT_TRUE(test::child<QMenu>(*w.form, "fileMenu")->menuAction()->isEnabled());
+}
+
+// A stage file that is gone when the briefing ends (an author's campaign)
+// is named in a message and the title comes back, its view moving and its
+// menu shown.
+TEST(CampaignWindow, AStageMissingAfterTheBriefingReturnsToTheTitle) {
+    Game w;
+    w.form->newGame();
+    ASSERT_TRUE(w.form->campaign().waiting());
+    fs::remove(w.dir() / "d1_1.dat");
+    w.form->sceneClicked();
+    w.form->sceneClicked();
+    EXPECT_EQ(w.g().gameMode, kModeTitle);
+    EXPECT_EQ(w.form->campaign().state(), Campaign::State::Ended);
+    EXPECT_TRUE(w.dialogs.contains(QStringLiteral("Qelvarin")));
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_FALSE(w.form->isShown(Screen::Battle));
+    ASSERT_TRUE(w.form->title().timer().running());
+    for (int i = 0; i < 200; ++i) w.form->title().step();
+    EXPECT_TRUE(test::child<QWidget>(w.form->title(), "titleMenu")->isVisibleTo(&w.form->title()));
+}
+
+// A new game asked for during a battle asks first; kept, the battle goes on
+// untouched. On the title nothing is asked.
+TEST(CampaignWindow, ANewGameAsksBeforeDroppingABattle) {
+    const struct {
+        bool inBattle;
+        int answer;
+        bool asked, newGame;
+    } cases[] = {
+        {true, int(QMessageBox::No), true, false},
+        {true, int(QMessageBox::Yes), true, true},
+        {false, int(QMessageBox::No), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inBattle ? "in battle" : "on the title");
+        Game w;
+        if (c.inBattle) ASSERT_TRUE(w.form->startOperation(1, 1));
+        const std::uint64_t before = stateHash(w.g());
+        w.dialogs.clear();
+        w.answer = c.answer;
+        w.form->newGame();
+        EXPECT_EQ(w.dialogs.contains(QStringLiteral("新規ゲーム")), c.asked);
+        EXPECT_EQ(w.dialogs.contains(QStringLiteral(" 新規ゲーム ")), c.newGame);
+        EXPECT_EQ(w.form->campaign().waiting(), c.newGame);
+        if (!c.newGame) {
+            EXPECT_EQ(stateHash(w.g()), before);
+            EXPECT_TRUE(w.form->battle().timer().running());
+        }
+    }
 }
 
 TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest/QTest>
@@ -22,6 +23,7 @@
 #include "ui/SaveSlotDialog.h"
 #include "ui/VersionDialog.h"
 #include "ui/FleetOrganizeDialog.h"
+#include "view/GameText.h"
 #include "widget_lookup.h"
 
 using namespace qel;
@@ -116,6 +118,58 @@ TEST(Dialogs, SaveSlotsShowTheirFilesAndEmptySlotsCannotBeLoaded) {
     w.dialogs.clear();
     w.form->saveGame();
     EXPECT_TRUE(w.dialogs.isEmpty());
+}
+
+// Each slot names the game it holds beside its date; the load dialog also
+// offers the automatic save of the operation's start, the save dialog never.
+TEST(Dialogs, SlotsNameTheirGameAndTheLoadOffersTheOperationStart) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    const std::string title = w.g().scenarioTitle.toUtf8();
+    ASSERT_TRUE(fs::is_regular_file(ui::SaveSlotDialog::autoSavePath(w.dir())));
+    w.run(120);
+    std::string error;
+    ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s1.dat", &error)) << error;
+    std::ofstream(w.dir() / "s2.dat") << "not a save";
+    const struct {
+        int slot;
+        std::vector<QString> shown;  // in the caption, in this order
+    } cases[] = {
+        {1, {QStringLiteral(" データ１  20"), QString::fromStdString(title),
+             QStringLiteral("作戦1  時間 %1").arg(w.g().operationTime)}},
+        {2, {QStringLiteral(" データ２  20"), QStringLiteral("（読めないデータ）")}},
+        {3, {QStringLiteral(" データ３ ")}},
+        {0, {QStringLiteral(" 作戦開始時  20"), QString::fromStdString(title), QStringLiteral("作戦1  時間 0 ")}},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = c.slot == 0 ? ui::SaveSlotDialog::autoSavePath(w.dir()) : w.dir() / saveFileName(c.slot);
+        const QString caption = ui::SaveSlotDialog::slotCaption(c.slot, file);
+        qsizetype at = 0;
+        for (const QString& part : c.shown) {
+            const qsizetype found = caption.indexOf(part, at);
+            EXPECT_GE(found, at) << c.slot << ": " << caption.toStdString() << " lacks " << part.toStdString();
+            at = std::max(found, at);
+        }
+    }
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
+        EXPECT_FALSE(f.autoSaveButton->isVisibleTo(&f));
+        f.closeButton->click();
+        return f.result();
+    };
+    w.form->saveGame();
+    // Loading the operation's start resumes it from its first tick.
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SaveSlotDialog&>(d);
+        EXPECT_TRUE(f.autoSaveButton->isVisibleTo(&f));
+        EXPECT_TRUE(f.autoSaveButton->isEnabled());
+        f.autoSaveButton->click();
+        return f.result();
+    };
+    w.form->loadGame();
+    EXPECT_EQ(w.g().gameMode, kModeOperation);
+    EXPECT_EQ(w.g().operationTime, 0);
+    EXPECT_TRUE(w.form->battle().timer().running());
 }
 
 TEST(Dialogs, LoadingASlotResumesTheSavedOperation) {
@@ -222,9 +276,11 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("設定"));
-        EXPECT_EQ(f.speedSlider->value(), 100);
+        EXPECT_EQ(f.speedSlider->value(), 2);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×1"));
         EXPECT_TRUE(f.musicCheck->isChecked());
-        f.speedSlider->setValue(0);
+        f.speedSlider->setValue(f.speedSlider->maximum());
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("最速"));
         f.musicCheck->setChecked(false);
         f.applyButton->click();
         return f.result();
@@ -241,7 +297,7 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     // " 撤回 " changes nothing; while paused the interval waits for the resume.
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
-        f.speedSlider->setValue(1000);
+        f.speedSlider->setValue(0);
         f.cancelButton->click();
         return f.result();
     };
@@ -251,14 +307,57 @@ TEST(Dialogs, SettingsAreWrittenAndTakeEffectAtOnce) {
     w.run(1);
     w.script = [&](QDialog& d) {
         auto& f = dynamic_cast<ui::SettingsDialog&>(d);
-        f.speedSlider->setValue(1000);
+        f.speedSlider->setValue(0);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×0.5"));
         f.applyButton->click();
         return f.result();
     };
     w.form->openSettings();
     EXPECT_FALSE(w.form->battle().timer().running());
     w.form->battle().pauseClicked();  // resume
-    EXPECT_EQ(w.form->battle().timer().interval(), 1001);
+    EXPECT_EQ(w.form->battle().timer().interval(), 202);
+
+    // A speed from the settings file between the steps is named and kept
+    // while the slider is not moved.
+    w.g().gameSpeed = 1000;
+    w.script = [&](QDialog& d) {
+        auto& f = dynamic_cast<ui::SettingsDialog&>(d);
+        EXPECT_EQ(f.speedLabel->text(), QStringLiteral("×0.1"));
+        f.applyButton->click();
+        return f.result();
+    };
+    w.form->openSettings();
+    EXPECT_EQ(w.g().gameSpeed, 1000);
+}
+
+// + and - step the speed in the battle at once, name it on the status line
+// and keep it in the settings file.
+TEST(Dialogs, PlusAndMinusChangeTheSpeedInTheBattle) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int speed;
+        const char* status;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::NoModifier, 66, " 速度 ×1.5"},
+        {Qt::Key_Plus, Qt::KeypadModifier, 50, " 速度 ×2"},
+        {Qt::Key_Equal, Qt::NoModifier, 33, " 速度 ×3"},
+        {Qt::Key_Minus, Qt::NoModifier, 50, " 速度 ×2"},
+        {Qt::Key_Minus, Qt::KeypadModifier, 66, " 速度 ×1.5"},
+    };
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        QTest::keyClick(w.form.get(), c.key, c.modifiers);
+        EXPECT_EQ(w.g().gameSpeed, c.speed);
+        EXPECT_EQ(w.form->battle().timer().interval(), c.speed + 1);
+        EXPECT_EQ(test::child<QLabel>(*w.form, "statusLine")->text(), QString::fromUtf8(c.status));
+    }
+    std::ifstream in(w.dir() / "s91.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 4), "66\r\n");
 }
 
 TEST(Dialogs, VersionDialog) {
@@ -298,8 +397,11 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
+    const auto status = [&] { return test::child<QLabel>(*w.form, "statusLine")->text(); };
+    const QString flagship = view::toQString(g.unit(0, 0).name);
     w.form->battle().commandPanel().button(PanelButton::Organize)->click();
     ASSERT_GE(newSlot, 1) << "the sample's flagship fleet can split";
+    EXPECT_EQ(status(), QStringLiteral(" ") + flagship + QStringLiteral("から艦隊分割"));
     ASSERT_EQ(g.unit(0, newSlot).inUse(), 1) << "no commander offered in the sample";
     const int moved = g.unit(0, newSlot).shipCount();
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships - moved);
@@ -322,7 +424,10 @@ TEST(Dialogs, SplitAndMergeThroughTheFleetButton) {
         f.executeButton->click();
         return f.result();
     };
+    const QString merged = view::toQString(g.unit(0, newSlot).name);
     w.form->battle().commandPanel().button(PanelButton::Organize)->click();
+    // The status line names the fleets as they are now.
+    EXPECT_EQ(status(), QStringLiteral(" ") + merged + QStringLiteral("が") + flagship + QStringLiteral("に合流"));
     EXPECT_EQ(g.unit(0, newSlot).inUse(), 0);
     EXPECT_EQ(g.unit(0, 0).shipCount(), ships);
     EXPECT_EQ(g.selectedSlot, 0);

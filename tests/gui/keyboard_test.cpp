@@ -174,20 +174,20 @@ TEST(Keyboard, EscCancelsAndReturnTakesTheDefaultButton) {
     {
         ui::SettingsDialog d(g, settings, w.form.get());
         d.prepare();
-        d.speedSlider->setValue(500);
+        d.speedSlider->setValue(0);  // x0.5
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), 2);
-        EXPECT_NE(g.gameSpeed, 500);
+        EXPECT_NE(g.gameSpeed, 201);
     }
     {
         ui::SettingsDialog d(g, settings, w.form.get());
         d.prepare();
-        d.speedSlider->setValue(500);
+        d.speedSlider->setValue(0);
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
         EXPECT_EQ(d.result(), 1);
-        EXPECT_EQ(g.gameSpeed, 500);
+        EXPECT_EQ(g.gameSpeed, 201);
     }
     const std::uint64_t before = stateHash(g);
     {

@@ -7,10 +7,15 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTextBrowser>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +26,7 @@
 #include "sim/StateHash.h"
 #include "sim/Values.h"
 #include "ui/FleetOrganizeDialog.h"
+#include "ui/ReplayBrowserDialog.h"
 #include "view/Radar.h"
 #include "widget_lookup.h"
 
@@ -134,6 +140,9 @@ TEST(WindowOrders, EveryControlGivesTheCoreOrder) {
 }
 
 TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
+    // The scale menu writes the desktop settings: a folder of this test's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     Window w;
     ASSERT_TRUE(w.form->startOperation(1, 1));
     w.form->battle().timer().setEnabled(false);
@@ -160,15 +169,39 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
              p.button(PanelButton::Organize)->click();
              w.onDialog = nullptr;
          }},
-        // Every dialog of the File menu opened and cancelled mid-battle
-        // changes nothing of it.
+        // Every menu and every dialog the battle can open, opened and
+        // cancelled mid-battle, changes nothing of it.
         {200,
          [&] {
              const std::uint64_t before = stateHash(g);
-             w.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-             for (const char* action :
-                  {"newGameAction", "loadAction", "settingsAction", "highScoreAction", "versionAction"})
+             // Questions are answered yes, so that the dialog behind each opens.
+             w.onDialog = [](QDialog& d) {
+                 auto* box = qobject_cast<QMessageBox*>(&d);
+                 return box && box->button(QMessageBox::Yes) ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+             };
+             for (const char* menu : {"fileMenu", "helpMenu", "scaleMenu"}) {
+                 auto* m = test::child<QMenu>(*w.form, menu);
+                 m->popup(QPoint(0, 0));
+                 m->hide();
+             }
+             // The replay picker opens only when no operation is played.
+             EXPECT_FALSE(test::child<QAction>(*w.form, "replayAction")->isEnabled());
+             for (const char* action : {"newGameAction", "loadAction", "saveAction", "settingsAction",
+                                        "highScoreAction", "replayAction", "versionAction", "scale1", "scale2",
+                                        "scale3", "helpAction"})
                  test::child<QAction>(*w.form, action)->trigger();
+             if (QWidget* manual = w.form->manualWindow()) manual->close();
+             // The manual's hold follows the focus through posted events; the
+             // battle timer (running since the pause ended) rests meanwhile,
+             // so that only the script's ticks run.
+             platform::Timer& timer = w.form->battle().timer();
+             const bool running = timer.enabled();
+             timer.setEnabled(false);
+             QCoreApplication::processEvents();
+             timer.setEnabled(running);
+             p.button(PanelButton::Organize)->click();
+             EXPECT_FALSE(w.form->close());  // the quit question, answered no
+             EXPECT_TRUE(w.dialogs.contains(QStringLiteral(" 新規ゲーム ")));
              w.onDialog = nullptr;
              EXPECT_EQ(stateHash(g), before);
          }},
@@ -228,6 +261,17 @@ TEST(WindowOrders, ABattleFoughtWithTheControlsIsRecordedAndVerified) {
     for (int t = 0; t <= ticks + 1 && w.form->replays().playbackResult().isEmpty(); ++t) w.form->battle().tick();
     EXPECT_EQ(w.form->replays().playbackResult(), QStringLiteral("リプレイ終了 (検証一致)"));
     EXPECT_EQ(replayHash(g), finalHash);
+
+    // The ended replay leads back to the title through the File menu.
+    QAction* toTitle = test::child<QAction>(*w.form, "titleAction");
+    ASSERT_TRUE(toTitle->isEnabled());
+    toTitle->trigger();
+    EXPECT_FALSE(w.form->replays().playing());
+    EXPECT_EQ(g.gameMode, kModeTitle);
+    EXPECT_TRUE(w.form->isShown(Screen::Scene));
+    EXPECT_TRUE(w.form->title().timer().running());
+    EXPECT_FALSE(toTitle->isEnabled());
+    EXPECT_TRUE(test::child<QAction>(*w.form, "replayAction")->isEnabled());
 }
 
 TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
@@ -258,4 +302,66 @@ TEST(WindowOrders, ReplaysAreKeptToTheNewestFiftyAndBadFilesAreRefused) {
     EXPECT_EQ(w.dialogs.front(), QStringLiteral("リプレイ再生"));
     EXPECT_FALSE(w.form->replays().playing());
     EXPECT_EQ(stateHash(w.g()), before);
+}
+
+// The replay browser lists the game's recordings newest first with their
+// operation, length and outcome, checks the selected one, refuses files that
+// cannot be played, and plays the chosen one.
+TEST(WindowOrders, TheReplayBrowserListsChecksAndPlaysRecordings) {
+    Window w;
+    ASSERT_TRUE(w.form->startOperation(1, 1));
+    w.form->battle().timer().setEnabled(false);
+    for (int t = 0; t < 60; ++t) w.form->battle().tick();
+    w.form->replays().endRecording(false);
+    const fs::path recorded = w.form->replays().lastFile();
+    ASSERT_TRUE(fs::exists(recorded));
+    std::ofstream(w.form->replays().folder() / "damaged.qrp") << "not a replay";
+    fs::last_write_time(w.form->replays().folder() / "damaged.qrp",
+                        fs::last_write_time(recorded) + std::chrono::seconds(5));
+    const std::string title = w.g().scenarioTitle.toUtf8();
+    w.form->campaign().endGame();  // back on the title, where replays open
+
+    bool checked = false;
+    w.onDialog = [&](QDialog& d) {
+        auto* b = dynamic_cast<ui::ReplayBrowserDialog*>(&d);
+        if (!b) return int(QDialog::Accepted);
+        EXPECT_EQ(b->windowTitle(), QStringLiteral("リプレイ再生"));
+        EXPECT_FALSE(b->emptyLabel->isVisibleTo(b));
+        const QTableWidget* t = b->replayTable;
+        EXPECT_EQ(t->rowCount(), 2);
+        // The damaged file is the newest: listed, not playable.
+        EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("再生できないファイル"));
+        EXPECT_FALSE(b->playButton->isEnabled());
+        b->replayTable->selectRow(1);
+        EXPECT_TRUE(t->item(1, 1)->text().startsWith(QString::fromStdString(title)));
+        EXPECT_TRUE(t->item(1, 1)->text().endsWith(QStringLiteral("作戦1")));
+        EXPECT_EQ(t->item(1, 2)->text(), QStringLiteral("0分06秒"));  // 60 ticks of 101 ms
+        EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("中断"));
+        EXPECT_EQ(t->item(1, 4)->text(), QStringLiteral("一致"));
+        checked = true;
+        b->playButton->click();
+        return b->result();
+    };
+    w.form->openReplay();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.form->replays().playing());
+}
+
+TEST(WindowOrders, TheReplayBrowserSaysWhenThereIsNothingToPlay) {
+    Window w;
+    bool shown = false;
+    w.onDialog = [&](QDialog& d) {
+        auto* b = dynamic_cast<ui::ReplayBrowserDialog*>(&d);
+        if (!b) return int(QDialog::Accepted);
+        shown = true;
+        EXPECT_EQ(b->replayTable->rowCount(), 0);
+        EXPECT_TRUE(b->emptyLabel->isVisibleTo(b));
+        EXPECT_FALSE(b->playButton->isEnabled());
+        b->playButton->click();  // does nothing
+        b->cancelButton->click();
+        return b->result();
+    };
+    w.form->openReplay();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(w.form->replays().playing());
 }

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
+#include <vector>
 
+#include "platform/DialogKeyGuard.h"
+#include "platform/Fonts.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Timer.h"
 
@@ -153,4 +160,54 @@ TEST(Platform, NoticesAnswerWithRyoukai) {
     platform::showMessage(nullptr, QStringLiteral("表示倍率"), QStringLiteral("次回の起動から有効になります。"));
     platform::setModalHook(old);
     EXPECT_EQ(caption, QStringLiteral("了解"));
+}
+
+// A dialog that opens under the player's keys takes none of them: presses in
+// its first moments, repeats of a key held from before and releases of keys
+// it never saw pressed do not reach its focused button; a key pressed once
+// the quiet time is over does.
+TEST(Platform, ADialogTakesOnlyKeysPressedInsideItAfterAQuietMoment) {
+    QDialog dialog;
+    auto* ok = new QPushButton(QStringLiteral("了解"), &dialog);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&clicks] { ++clicks; });
+    dialog.show();
+    ok->setFocus();
+    std::uint32_t now = 1000;
+    DialogKeyGuard guard(dialog, [&now] { return now; });
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+        QApplication::sendEvent(ok, &e);
+    };
+    const struct {
+        const char* what;
+        std::uint32_t at;
+        std::vector<std::pair<QEvent::Type, bool>> keys;
+        int clicks;
+    } cases[] = {
+        {"pressed as the dialog opens", 1000 + 50, {{QEvent::KeyPress, false}, {QEvent::KeyRelease, false}}, 0},
+        {"held from before: repeats, then released", 1000 + 400,
+         {{QEvent::KeyRelease, true}, {QEvent::KeyPress, true}, {QEvent::KeyRelease, false}}, 0},
+        {"pressed after the quiet time", 1000 + 400, {{QEvent::KeyPress, false}, {QEvent::KeyRelease, false}}, 1},
+        {"held inside the dialog: its repeats reach the button", 1000 + 500,
+         {{QEvent::KeyPress, false}, {QEvent::KeyRelease, true}, {QEvent::KeyPress, true}, {QEvent::KeyRelease, false}},
+         1},
+    };
+    for (const auto& c : cases) {
+        clicks = 0;
+        now = c.at;
+        for (const auto& [type, repeat] : c.keys) send(type, repeat);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+}
+
+// Qt's own texts (the buttons of its dialogs, the text fields' context menu)
+// come out in Japanese once the game's translator is installed.
+TEST(Platform, QtsOwnTextsAreJapanese) {
+    QObject* translator = installQtJapanese();
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("コピー(&C)"));
+    QCoreApplication::removeTranslator(static_cast<QTranslator*>(translator));
+    delete translator;
 }

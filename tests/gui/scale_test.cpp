@@ -5,6 +5,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -62,6 +64,72 @@ TEST(Scale, LargestFittingScaleForScreens) {
     } cases[] = {{{800, 600}, 1},   {{1366, 768}, 1},  {{1920, 1040}, 1}, {{1920, 1080}, 2},
                  {{2560, 1400}, 2}, {{2560, 1600}, 3}, {{3840, 2100}, 3}, {{100, 100}, 1}};
     for (const auto& c : cases) EXPECT_EQ(scale::largestFitting(c.screen), c.scale) << c.screen.width();
+}
+
+// The scale asked for is taken when it fits the screen, else the largest that
+// fits, with a notice naming both.
+TEST(Scale, ChosenScaleFitsTheScreenOrIsSaidWhyNot) {
+    const struct {
+        int asked;
+        QSize screen;
+        int scale;
+        bool notice;
+    } cases[] = {
+        {0, {1920, 1200}, 2, false}, {2, {1920, 1200}, 2, false}, {3, {1920, 1200}, 2, true},
+        {2, {1280, 1024}, 1, true},  {1, {1280, 1024}, 1, false}, {0, {1280, 1024}, 1, false},
+        {3, {3840, 2160}, 3, false}, {2, {800, 600}, 1, true},
+    };
+    for (const auto& c : cases) {
+        QString notice;
+        EXPECT_EQ(scale::chooseScale(c.asked, c.screen, &notice), c.scale) << c.asked << " " << c.screen.width();
+        EXPECT_EQ(!notice.isEmpty(), c.notice) << c.asked << " " << c.screen.width();
+        if (c.notice) EXPECT_TRUE(notice.contains(QStringLiteral("×%1").arg(c.scale)));
+    }
+}
+
+// A restored corner is moved onto the screen's available area so that the
+// whole window is on it.
+TEST(Scale, RestoredPositionKeepsTheWholeWindowOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1160);       // a 1920x1200 screen less a panel
+    const QRect second(1920, 0, 1280, 1024);    // a second screen on its right
+    const QSize x1(640, 544), x2(1280, 1048);   // the window with its frame
+    const struct {
+        QPoint wanted;
+        QSize size;
+        QRect area;
+        QPoint placed;
+    } cases[] = {
+        {{100, 100}, x1, screen, {100, 100}},      // fits: left alone
+        {{1278, 1040}, x2, screen, {640, 112}},    // an x1 corner doubled: moved in
+        {{-50, -20}, x1, screen, {0, 0}},          // above and left of the screen
+        {{2000, 600}, x2, second, {1920, 0}},      // larger than the area: its corner on it
+        {{3000, 500}, x1, second, {2560, 480}},
+    };
+    for (const auto& c : cases) {
+        const QPoint p = scale::clampToArea(c.wanted, c.size, c.area);
+        EXPECT_EQ(p, c.placed) << c.wanted.x() << "," << c.wanted.y();
+        if (c.size.width() <= c.area.width() && c.size.height() <= c.area.height())
+            EXPECT_TRUE(c.area.contains(QRect(p, c.size)));
+    }
+}
+
+// The window placed from the settings lands whole on the screen it is shown on.
+TEST(Scale, WindowOpensOnTheScreenFromAnyStoredCorner) {
+    QTemporaryDir tmp, game;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    fs::copy(QEL_TEST_DATA_DIR "/sample", game.path().toStdString(), fs::copy_options::recursive);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint stored : {QPoint(5000, 5000), QPoint(-300, 40), QPoint(20, 30)}) {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "qelvarin", "qelvarin")
+            .setValue("window/position", stored);
+        MainWindow form(game.path().toStdString());
+        scale::restorePosition(form);
+        const QRect placed(form.pos(), form.size());
+        EXPECT_GE(placed.left(), area.left()) << stored.x();
+        EXPECT_GE(placed.top(), area.top()) << stored.x();
+        if (placed.width() <= area.width()) EXPECT_LE(placed.right(), area.right()) << stored.x();
+        if (placed.height() <= area.height()) EXPECT_LE(placed.bottom(), area.bottom()) << stored.x();
+    }
 }
 
 TEST(Scale, SavedChoiceAndPositionLiveInTheDesktopSettings) {

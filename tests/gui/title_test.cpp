@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "flow/Camera.h"
 #include "sim/Blink.h"
+#include "ui/Widgets.h"
 #include "view/View3D.h"
 
 using namespace qel;
@@ -426,4 +430,41 @@ TEST(TitleScene, StarMapShowsGridUnitsAndBlinkingOperation) {
     g.camera.viewMode = 1;
     view::draw3DView(g, pal);
     EXPECT_EQ(count(red), 0);
+}
+
+// A wrapped line of the script is broken into lines of even width: no word
+// or two left alone on the last line, the text itself unchanged.
+TEST(TitleScene, WrappedScriptLinesAreBalanced) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(12);
+    const int width = 390;
+    const QString texts[] = {
+        QStringLiteral("ミレイユ「攻は攻撃、停は攻撃をやめて艦艇を修理します。直は直接指揮、委は指揮の委任です」"),
+        QStringLiteral("作戦目標：砲台２（補給基地）の破壊、または敵艦隊の全滅。自軍の旗艦艦隊を失えば作戦は失敗となる。"),
+        QStringLiteral("ザハル「小惑星帯の中では艦隊は思うように動けん。帯の切れ目を抜けることだ」"),
+        QStringLiteral("短い一行。"),
+    };
+    const QFontMetrics metrics(font);
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QStringList full = ui::wrappedLines(text, font, width);
+        const QStringList even = ui::balancedLines(text, font, width);
+        EXPECT_EQ(even.join(QString()), text);
+        EXPECT_EQ(even.size(), full.size());
+        int widest = 0, narrowest = width;
+        for (const QString& line : even) {
+            widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+            narrowest = std::min(narrowest, metrics.horizontalAdvance(line.trimmed()));
+        }
+        EXPECT_LE(widest, width);
+        // Even lines: the shortest within three characters of the longest.
+        if (even.size() > 1) EXPECT_LE(widest - narrowest, 3 * metrics.horizontalAdvance(QChar(u'國')));
+    }
+    // In the window: the box shows the balanced lines, the script's text stays as written.
+    QTemporaryDir tmp;
+    MainWindow form(tmp.path().toStdString());
+    form.title().setText(texts[0]);
+    EXPECT_EQ(form.title().text(), texts[0]);
+    const QString shown = test::child<QPlainTextEdit>(form.title(), "scriptText")->toPlainText();
+    EXPECT_EQ(shown.count(QChar(QChar::LineSeparator)) + shown.count(QLatin1Char('\n')), 1) << shown.toStdString();
 }

@@ -331,8 +331,36 @@ TEST(Window, InformationAndTrackingToggles) {
     w.p().button(PanelButton::Tracking)->click();
     EXPECT_EQ(g.tracking, 1);
     EXPECT_EQ(g.mapRedrawRequest, 1);
+    EXPECT_TRUE(w.p().button(PanelButton::Tracking)->isChecked());
     w.p().button(PanelButton::Tracking)->click();
     EXPECT_EQ(g.tracking, 0);
+    EXPECT_FALSE(w.p().button(PanelButton::Tracking)->isChecked());
+    // Tracking ended by moving the view by hand shows as released.
+    w.p().button(PanelButton::Tracking)->click();
+    QTest::mousePress(w.p().radarView(), Qt::LeftButton, {}, QPoint(100, 60));
+    QTest::mouseRelease(w.p().radarView(), Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(g.tracking, 0);
+    EXPECT_FALSE(w.p().button(PanelButton::Tracking)->isChecked());
+}
+
+// Paused with tracking on, the view follows the fleet the player selects.
+TEST(Window, APausedViewFollowsTheSelectedFleetWhenTracking) {
+    Window w;
+    ASSERT_TRUE(w.start());
+    GameState& g = w.g();
+    ASSERT_EQ(g.unit(0, 1).inUse(), 1);
+    w.p().button(PanelButton::Tracking)->click();
+    w.p().button(PanelButton::Pause)->click();
+    for (int i = 0; i < 3; ++i) w.form->battle().tick();
+    ASSERT_FALSE(w.form->battle().timer().running());
+    const std::int16_t x0 = g.viewX, y0 = g.viewY;
+    w.p().button(fleetButton(1))->click();
+    ASSERT_TRUE(w.form->battle().timer().running()) << "one redraw tick";
+    w.form->battle().tick();
+    EXPECT_EQ(g.viewX, viewOriginCentredOn(g.unit(0, 1).x(), g.viewWidth));
+    EXPECT_EQ(g.viewY, viewOriginCentredOn(g.unit(0, 1).y(), g.viewHeight));
+    EXPECT_TRUE(g.viewX != x0 || g.viewY != y0) << "the sample's fleets lie apart";
+    EXPECT_EQ(g.paused, 1);
 }
 
 TEST(Window, PauseAndResume) {

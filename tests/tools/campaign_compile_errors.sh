@@ -146,9 +146,9 @@ missing_case "no scenario.toml" scenario2/scenario.toml \
 rm -rf "$TMP/src" "$TMP/out"
 cp -r "$SRC/campaign" "$TMP/src"
 line=$(awk '/^\[commanders.own.2\]/{f=1} f && /^name = /{print NR; exit}' "$TMP/src/scenario1/scenario.toml")
-sed -i "${line}s/.*/name = \"アレクサンドラ・ベイカー\"/" "$TMP/src/scenario1/scenario.toml"
+sed -i "${line}s/.*/name = \"アレクサンドラ・ベイカー提督\"/" "$TMP/src/scenario1/scenario.toml"
 out=$("$DATA" compile "$TMP/src" "$TMP/out" 2>&1) || { echo "FAIL [long name]: compile failed: $out" >&2; failures=$((failures + 1)); }
-grep -qE "scenario\\.toml:$line:8: warning: the name 'アレクサンドラ・ベイカー' is longer than the strength panel shows .*players read 'アレクサンドラ'" <<< "$out" || {
+grep -qE "scenario\\.toml:$line:8: warning: the name 'アレクサンドラ・ベイカー提督' is longer than the strength panel shows .*players read 'アレクサンドラ・ベイ'" <<< "$out" || {
     echo "FAIL [long name]: no warning with the visible part: $out" >&2
     failures=$((failures + 1))
 }

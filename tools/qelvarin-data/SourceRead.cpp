@@ -26,10 +26,10 @@ void loadShipType(const toml::node& t, ShipType& s) {
     getReserved(t, s.w, kShipTypeNamed);
 }
 
-// The strength panel shows a commander's name in a label 75 pixels wide at an 11-pixel font:
-// 7 full-width characters (14 bytes of Shift-JIS; a half-width character takes one byte and
-// half the width). More is cut off.
-constexpr std::size_t kCommanderNameShownBytes = 14;
+// The game's lists show a commander's name of up to 10 full-width characters (the
+// new-game field's length; 20 bytes of Shift-JIS, a half-width character takes one byte
+// and half the width). More is cut off.
+constexpr std::size_t kCommanderNameShownBytes = 20;
 // The new-game dialog's scenario list is 284 pixels wide at a 12-pixel font: about 22
 // full-width characters of a title are seen; the rest is clipped.
 constexpr std::size_t kScenarioTitleShownBytes = 44;

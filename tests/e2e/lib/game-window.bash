@@ -15,7 +15,9 @@ find_window() {  # name, seconds
     local i w
     for ((i = 0; i < $2 * 10; i++)); do
         w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
+        # A window just shown takes keys only after a moment (a dialog drops
+        # the keys of its first 0.3 s): the caller may type at once.
+        [ -n "$w" ] && { sleep 0.4; echo "$w"; return 0; }
         sleep 0.1
     done
     return 1
