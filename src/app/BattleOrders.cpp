@@ -273,8 +273,7 @@ void BattleScreen::changeSpeed(int direction) {
     Diagnostics diag;
     Settings settings = readSettings(gameDir_ / kSettingsFileName, diag);
     settings.gameSpeed = g_.gameSpeed;
-    std::string error;
-    if (!writeSettings(gameDir_ / kSettingsFileName, settings, &error)) text += QStringLiteral("（保存できません）");
+    if (!writeSettings(gameDir_ / kSettingsFileName, settings, nullptr)) text += QStringLiteral("（保存できません）");
     showStatusMessage(text);
 }
 

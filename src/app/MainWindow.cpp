@@ -326,9 +326,9 @@ void MainWindow::startStage() {
     beginBattle();
     // The start of every operation is kept beside the save slots, which it
     // never overwrites: the title's ロード offers it.
-    std::string error;
+    Problem error;
     if (!writeSaveFile(g, ui::SaveSlotDialog::autoSavePath(gameDir_), &error)) {
-        std::fprintf(stderr, "qelvarin: the automatic save was not written: %s\n", error.c_str());
+        std::fprintf(stderr, "qelvarin: the automatic save was not written: %s\n", error.text().c_str());
         // After a notice the screen opened with, not in its place.
         const QString shown = battle_->statusText();
         const QString failed = QStringLiteral("自動セーブできませんでした");
@@ -350,10 +350,10 @@ void MainWindow::beginBattle() {
 
 bool MainWindow::retryOperation() {
     GameState& g = *g_;
-    std::string error;
+    Problem error;
     if (operationStart_.empty() || !campaign_->restartOperation(operationStart_, &error)) {
         modalMessage(QStringLiteral("作戦をやり直す"),
-                     QStringLiteral("作戦をやり直せません。\n%1").arg(QString::fromStdString(error)));
+                     QStringLiteral("作戦をやり直せません。\n%1").arg(QString::fromStdString(error.text())));
         return false;
     }
     showScenarioCaption();

@@ -332,11 +332,8 @@ void Campaign::resumedOperation() {
     end_ = End::None;
 }
 
-bool Campaign::restartOperation(const std::vector<std::uint8_t>& start, std::string* error) {
-    if (state_ != State::Operation) {
-        if (error) *error = "no operation is being fought";
-        return false;
-    }
+bool Campaign::restartOperation(const std::vector<std::uint8_t>& start, Problem* error) {
+    if (state_ != State::Operation) return report(error, Problem{{}, {}, 0, 0, "no operation is being fought"});
     const std::int16_t speed = g_.gameSpeed;
     if (!decodeReplayState(g_, start, error)) return false;
     g_.gameSpeed = speed;

@@ -82,7 +82,7 @@ public:
     // the generator as they were), the campaign going on with it. The game
     // speed stays the player's. False with the reason, and the state
     // untouched, when the bytes do not decode or no operation is being fought.
-    bool restartOperation(const std::vector<std::uint8_t>& start, std::string* error);
+    bool restartOperation(const std::vector<std::uint8_t>& start, Problem* error);
     // The window is closing: a waiting script ends without any follow-up.
     void abort();
     // Back to the title (the end of a game).

@@ -18,15 +18,18 @@ namespace {
 // The replay and its start state, or the reason they cannot be had.
 bool load(const fs::path& file, std::optional<Replay>& replay, std::unique_ptr<GameState>& start,
           std::string* error) {
-    replay = readReplayFile(file, error);
-    if (!replay) return false;
-    start = std::make_unique<GameState>();
-    startUpState(*start);
-    if (!loadReplayStart(*start, *replay, error)) {
-        *error = file.filename().string() + ": " + *error;
-        return false;
+    Problem problem;
+    replay = readReplayFile(file, &problem);
+    if (replay) {
+        start = std::make_unique<GameState>();
+        startUpState(*start);
+        if (loadReplayStart(*start, *replay, &problem)) return true;
+        // The start state's problems name a part of the replay; the file goes first.
+        const std::string name = file.filename().string();
+        problem.file = problem.file.empty() ? name : name + ": " + problem.file;
     }
-    return true;
+    *error = problem.text();
+    return false;
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ QString SaveSlotDialog::slotCaption(int slot, const std::filesystem::path& file)
     QString text = name + QStringLiteral("  ") + dateTimeText(info.lastModified());
     // The game it holds, read into a scratch state (the running game is not touched).
     auto scratch = std::make_unique<GameState>();
-    std::string error;
-    if (!readSaveFile(*scratch, file, &error)) return text + QStringLiteral("  （読めないデータ）");
+    if (!readSaveFile(*scratch, file, nullptr)) return text + QStringLiteral("  （読めないデータ）");
     const QString title = view::toQString(scratch->scenarioTitle).trimmed();
     if (!title.isEmpty()) text += QStringLiteral("  ") + title;
     if (scratch->gameMode == kModeOperation)

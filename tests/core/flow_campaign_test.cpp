@@ -206,7 +206,7 @@ TEST(Flow, ALostOperationRestartsFromItsStartState) {
     f.g.roster[0][1].status() = 0;
     f.g.gameSpeed = 3;
     ASSERT_NE(replayHash(f.g), startHash);
-    std::string error;
+    Problem error;
     ASSERT_TRUE(f.campaign.restartOperation(start, &error)) << error;
     EXPECT_EQ(replayHash(f.g), startHash);
     EXPECT_EQ(f.g.gameSpeed, 3);  // the player's speed stays

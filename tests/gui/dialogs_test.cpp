@@ -128,7 +128,7 @@ TEST(Dialogs, SlotsNameTheirGameAndTheLoadOffersTheOperationStart) {
     const std::string title = w.g().scenarioTitle.toUtf8();
     ASSERT_TRUE(fs::is_regular_file(ui::SaveSlotDialog::autoSavePath(w.dir())));
     w.run(120);
-    std::string error;
+    Problem error;
     ASSERT_TRUE(writeSaveFile(w.g(), w.dir() / "s1.dat", &error)) << error;
     std::ofstream(w.dir() / "s2.dat") << "not a save";
     const struct {
