@@ -252,7 +252,7 @@ TEST_F(EditorEndToEnd, LongNameShowsHowThePanelCutsIt) {
     ASSERT_TRUE(window.lastRefusal().isEmpty()) << window.lastRefusal().toStdString();
     auto* cut = window.findChild<QLabel*>(QStringLiteral("nameCut"));
     ASSERT_NE(cut, nullptr);
-    EXPECT_TRUE(cut->text().contains(QStringLiteral("players read 'アレクサンドル'"))) << cut->text().toStdString();
+    EXPECT_TRUE(cut->text().contains(QStringLiteral("players read 'アレクサンドル・ヴォ'"))) << cut->text().toStdString();
     auto* findings = window.findChild<QListWidget*>(QStringLiteral("lintList"));
     ASSERT_NE(findings, nullptr);
     EXPECT_FALSE(findings->findItems(QStringLiteral("players read"), Qt::MatchContains).isEmpty());

@@ -60,9 +60,9 @@ case_ "a one-digit command" $op2 "${text}s/^&02/\\&2/" build 1 \
 case_ "a script record named by its line in the source, blank lines and all" $op2 \
     "$((text - 1))s/\$/\\n/; ${text}s/^&02/\\&15/" build 1 \
     "e1_2_2.dat: record 3: unknown script command '&15' (known: &01..&08, &10, &11, &12, &14, &99) [source: $op2:$((text + 1)) (epilogue)]"
-long=$(printf 'あ%.0s' $(seq 1 120))
-case_ "too long text suggests a click between the halves" $op2 "${text}s/\$/$long/" build 1 \
-    "src/$op2:$text:1: epilogue: 273 bytes in Shift-JIS, at most 255: shorten it by 18 bytes (a full-width character takes 2), or split it into two \"&02\" lines with a line \"&01\" (wait for a click) between them"
+long=$(printf 'あ%.0s' $(seq 1 130))
+case_ "too long text suggests a click between the halves" $op2 "${text}s/.*/\&02$long/" build 1 \
+    "src/$op2:$text:1: epilogue: 263 bytes in Shift-JIS, at most 255: shorten it by 8 bytes (a full-width character takes 2), or split it into two \"&02\" lines with a line \"&01\" (wait for a click) between them"
 
 flag=$(line_of $op1 '^units.flagship')
 case_ "a deleted flagship names the key the author writes" $op1 "${flag}d" build 1 \
