@@ -146,7 +146,8 @@ for row in "${rows[@]}"; do
 done
 
 # Bad sweeps fail with a message and exit 1.
-for bad in "bogus=1..2" "enemy.units.flagship.ships=600..700" "enemy.units.flagship.ships=10..5" "own.time_limit=100..200"; do
+for bad in "bogus=1..2" "enemy.units.flagship.ships=600..700" "enemy.units.flagship.ships=10..5" "own.time_limit=100..200" \
+    "commanders.own.1.attack=1..9" "enemy.units.flagship.ships=1..99999999999"; do
     out=$("$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --runs 2 --sweep "$bad" 2>&1) && fail "--sweep $bad succeeded"
     grep -q "^qelvarin-sim: --sweep" <<<"$out" || fail "--sweep $bad: $out"
 done

@@ -733,7 +733,7 @@ void EditorWindow::startSweep() {
     else if (const std::optional<UnitRef> sel = mapCanvas_->selection())
         value = stage()->units[static_cast<std::size_t>(sel->side)][static_cast<std::size_t>(sel->slot)].shipCount;
     // From half to one and a half times the value (at least 4 either side), within
-    // the values the key takes, in at most 13 steps.
+    // the values the key takes, at most 13 of them.
     const sim::SweepKey key = sim::sweepKey(target.toStdString(), kBaseAbility[0]);
     const long reach = std::max(4L, std::labs(static_cast<long>(value)) / 2);
     const long from = std::max(key.lo, value - reach), to = std::min(key.hi, value + reach);

@@ -231,6 +231,10 @@ SweepKey sweepKey(const std::string& key, int playerLeadership) {
         const long i = k[2].length() > 3 ? 0 : std::stol(k[2]);
         if (i < 1 || i > kRosterSize) sweepFail("--sweep: commander numbers are 1..20");
         const std::string field = k[3];
+        // The own commander 1 is the player, whose abilities --player sets over the unit file's.
+        if (sd == 0 && i == 1)
+            sweepFail("--sweep " + key + ": the own commander 1 is the player, whose " + field +
+                      " is set by --player L,A,D,M (the unit file's value is not used)");
         range(0, field == "leadership" ? kMaxShips : field == "mobility" ? 100 : 999);
         // Leadership beyond the most ships a unit of the commander has changes nothing.
         if (field == "leadership")
