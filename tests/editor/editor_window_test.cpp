@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,6 +298,52 @@ TEST_F(EditorEndToEnd, LiveWinRateIsTheSimulatorsOnTheBuiltData) {
     EXPECT_DOUBLE_EQ(r.summary["ownWinRate"].get<double>(), j[QStringLiteral("ownWinRate")].toDouble());
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(r.summary["decidedBy"].dump())).array(),
               j[QStringLiteral("decidedBy")].toArray());
+}
+
+TEST_F(EditorEndToEnd, SweepVariesThePanelFieldChosenAsTheSimulatorDoes) {
+    // A unit selected: the sweep varies its ships until a field --sweep knows is chosen.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, widgetPoint(600, 550));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("sweepButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().startsWith(QStringLiteral("enemy.units.fleet2.ships "))) << button->toolTip().toStdString();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* x = field(QStringLiteral("enemy.units.fleet2.x"));
+    ASSERT_NE(x, nullptr);
+    x->setFocus();
+    EXPECT_TRUE(button->toolTip().startsWith(QStringLiteral("enemy.units.fleet2.x "))) << button->toolTip().toStdString();
+
+    const int shown = x->text().toInt();
+    window.balance().setRuns(80);  // 20 runs per value
+    std::vector<SweepPoint> points;
+    QSignalSpy done(&window.balance(), &BalanceRunner::sweepFinished);
+    QObject::connect(&window.balance(), &BalanceRunner::sweepFinished, &window, [&](const std::vector<SweepPoint>& p) { points = p; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(done.wait(240000));
+    ASSERT_GE(points.size(), 3u);
+    const int step = static_cast<int>(points[1].value - points[0].value);
+    EXPECT_LE(points.front().value, shown);
+    EXPECT_GE(points.back().value, shown);
+
+    // Every point is the simulator's sweep of the same key on the built data.
+    const QString out = dir.path() + QStringLiteral("/game");
+    ASSERT_EQ(runTool(QStringLiteral(QEL_DATA_TOOL_PATH), {QStringLiteral("build"), QString::fromStdString(src.string()), out}).code, 0);
+    const ToolRun sim = runTool(
+        QStringLiteral(QEL_SIM_PATH),
+        {QStringLiteral("--data"), out, QStringLiteral("--scenario"), QStringLiteral("1"), QStringLiteral("--operation"),
+         QStringLiteral("1"), QStringLiteral("--runs"), QStringLiteral("20"), QStringLiteral("--sweep"),
+         QStringLiteral("enemy.units.fleet2.x=%1..%2/%3").arg(points.front().value).arg(points.back().value).arg(step)});
+    ASSERT_EQ(sim.code, 0) << sim.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(sim.out).object()[QStringLiteral("values")].toArray();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QJsonObject row = rows[static_cast<qsizetype>(i)].toObject();
+        ASSERT_TRUE(points[i].refused.isEmpty()) << points[i].refused.toStdString();
+        EXPECT_EQ(points[i].value, row[QStringLiteral("value")].toInt());
+        EXPECT_EQ(points[i].summary["ownWins"].get<int>(), row[QStringLiteral("ownWins")].toInt()) << points[i].value;
+        EXPECT_EQ(points[i].summary["enemyWins"].get<int>(), row[QStringLiteral("enemyWins")].toInt()) << points[i].value;
+    }
 }
 
 int main(int argc, char** argv) {

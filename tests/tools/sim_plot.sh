@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# qelvarin-sim --plot: each kind of chart (--runs, --sweep, --campaign --runs)
+# qelvarin-sim --plot: each kind of chart (--runs, --sweep of one key and the
+# heat map of two, --campaign --runs)
 # written as SVG, holding the values of the printed results, and as a PNG
 # that opens, with no display; other file types and other modes refused.
 # Arguments: build folder, source folder.
@@ -18,6 +19,7 @@ fi
 rows=(
     "runs|--scenario 1 --operation 1 --runs 30|[f'{d[\"ownWinRate\"]:.3f}', f'{d[\"ownWinRate95\"][0]:.3f}', f'{d[\"ownWinRate95\"][1]:.3f}'] + [f'{e[\"runs\"]} runs' for e in d['decidedBy']] + [f'{v:.1f}' for v in d['meanLossRates'].values() if v > 0]"
     "sweep|--scenario 1 --operation 1 --runs 12 --sweep enemy.units.flagship.ships=40..120/40|[str(v['value']) for v in d['values']] + [f\"{round(v['ownWinRate'], 3):g}\" for v in d['values']]"
+    "grid|--scenario 1 --operation 1 --runs 6 --sweep enemy.units.flagship.ships=40..120/40 --sweep own.units.flagship.ships=60..100/40|[f\"{r['ownWinRate']:.3f}\" for r in d['values']] + [str(r['a']) for r in d['values']] + [str(r['b']) for r in d['values']] + d['sweep']"
     "campaign|--scenario 1 --campaign --runs 6|[f\"{o['winRate']:.3f} [{o['winRate95'][0]:.3f}, {o['winRate95'][1]:.3f}]\" for o in d['operations']] + [str(o['reached']) for o in d['operations']]"
 )
 for row in "${rows[@]}"; do

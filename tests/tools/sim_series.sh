@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # qelvarin-sim --runs and --sweep on the sample campaign: the Wilson interval
 # of the own win rate, the warning when it is wide, how the battles were
-# decided, and sweeps that leave the campaign folder untouched.
+# decided, and sweeps of one key and grids of two that leave the campaign
+# folder untouched.
 # Arguments: build folder, source folder.
 set -u
 BUILD=${1:?build folder}
@@ -70,6 +71,38 @@ a = json.load(open(sys.argv[1])); b = json.load(open(sys.argv[2]))["values"][0]
 sys.exit(0 if a["ownWins"] == b["ownWins"] and a["decidedBy"] == b["decidedBy"] else 1)
 PY
 
+# A grid of two keys: a row per pair of values, the first key outer; the
+# column of the second key's own value is the one-key sweep of the first;
+# values past the player's leadership are marked per key; --jobs does not
+# change a byte of the output.
+own=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["units"][0][0]["shipCount"])' \
+    <("$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --setup-only --no-ships))
+grid=(--data "$SAMPLE" --scenario 1 --operation 1 --runs 6 --sweep enemy.units.flagship.ships=20..120/50
+    --sweep "own.units.flagship.ships=$own..$((own + 60))/60")
+"$SIM" "${grid[@]}" --jobs 1 >"$TMP/grid1.json" 2>"$TMP/grid1.err" || fail "grid exit status: $(cat "$TMP/grid1.err")"
+"$SIM" "${grid[@]}" --jobs 2 >"$TMP/grid2.json" 2>"$TMP/grid2.err" || fail "grid --jobs 2 exit status"
+cmp -s "$TMP/grid1.json" "$TMP/grid2.json" && cmp -s "$TMP/grid1.err" "$TMP/grid2.err" || fail "the grid differs with --jobs 2"
+expect "$TMP/grid1.json" "d['sweep'] == ['enemy.units.flagship.ships', 'own.units.flagship.ships'] and 'value' not in d['values'][0]"
+expect "$TMP/grid1.json" "[(r['a'], r['b']) for r in d['values']] == [(a, b) for a in (20, 70, 120) for b in ($own, $own + 60)]"
+expect "$TMP/grid1.json" 'all(close(r["ownWinRate95"], wilson(r["ownWins"], r["runs"])) and r["runs"] == 6 for r in d["values"])'
+"$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --runs 6 --sweep enemy.units.flagship.ships=20..120/50 \
+    >"$TMP/column.json" 2>/dev/null || fail "one-key sweep for the grid's column"
+python3 - "$TMP/grid1.json" "$TMP/column.json" "$own" <<'PY' || fail "the grid's column at the file's own value differs from the one-key sweep"
+import json, sys
+g = json.load(open(sys.argv[1])); c = json.load(open(sys.argv[2])); own = int(sys.argv[3])
+col = [{k: v for k, v in r.items() if k not in ("a", "b")} for r in g["values"] if r["b"] == own]
+one = [{k: v for k, v in r.items() if k != "value"} for r in c["values"]]
+sys.exit(0 if col == one else 1)
+PY
+# The player's leadership (120 by default) caps the own flagship's ships.
+if [ $((own + 60)) -gt 120 ]; then
+    expect "$TMP/grid1.json" "all(r.get('cappedTo', {}).get('b') == 120 for r in d['values'] if r['b'] > 120)"
+    expect "$TMP/grid1.json" "d['cap']['b'] == {'value': 120, 'setBy': \"the player's leadership, set by --player\"}"
+    grep -qxF "note: --sweep own.units.flagship.ships: values above 120 (the player's leadership, set by --player) are cut to 120 at the start of the battle, so they fight the same battle" \
+        "$TMP/grid1.err" || fail "no note on the own flagship's cap: $(cat "$TMP/grid1.err")"
+fi
+[ "$before" = "$(cd "$SAMPLE" && md5sum ./* | md5sum)" ] || fail "the grid changed the campaign folder"
+
 # A hold-out decided by the clock: operation 3 of the bundled campaign puts the
 # enemy on the clock; with a short limit the own side wins by the time limit.
 "$BUILD/tools/qelvarin-data" build "$SRC/campaign" "$TMP/bundled" >/dev/null 2>&1 || fail "build of the bundled campaign"
@@ -100,8 +133,21 @@ expect "$TMP/uo.json" '"unpursuedObjectives" not in d'
 "$SIM" --data "$TMP/bundled" --scenario 1 --operation 1 --runs 2 --steps 60 >"$TMP/u1.json" 2>"$TMP/u1.err"
 expect "$TMP/u1.json" '"unpursuedObjectives" not in d'
 
+# Grids refused: a third key, the same key twice, too many pairs.
+rows=(
+    "--sweep own.time_limit=1..2 --sweep enemy.time_limit=1..2 --sweep own.units.flagship.x=1..2|qelvarin-sim: --sweep is given at most twice (a grid of two keys)"
+    "--sweep enemy.units.flagship.ships=10..20 --sweep enemy.units.flagship.ships=30..40|qelvarin-sim: --sweep: the two keys of a grid must differ"
+    "--sweep enemy.units.flagship.ships=1..200 --sweep own.units.flagship.x=1..3|qelvarin-sim: --sweep: a grid of at most 400 pairs of values, not 200 × 3 = 600; take a larger step"
+)
+for row in "${rows[@]}"; do
+    # shellcheck disable=SC2086
+    "$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --runs 2 ${row%%|*} >/dev/null 2>"$TMP/err.txt" && fail "'${row%%|*}' succeeded"
+    [ "$(tail -n 1 "$TMP/err.txt")" = "${row#*|}" ] || fail "'${row%%|*}': $(tail -n 1 "$TMP/err.txt")"
+done
+
 # Bad sweeps fail with a message and exit 1.
-for bad in "bogus=1..2" "enemy.units.flagship.ships=600..700" "enemy.units.flagship.ships=10..5" "own.time_limit=100..200"; do
+for bad in "bogus=1..2" "enemy.units.flagship.ships=600..700" "enemy.units.flagship.ships=10..5" "own.time_limit=100..200" \
+    "commanders.own.1.attack=1..9" "enemy.units.flagship.ships=1..99999999999"; do
     out=$("$SIM" --data "$SAMPLE" --scenario 1 --operation 1 --runs 2 --sweep "$bad" 2>&1) && fail "--sweep $bad succeeded"
     grep -q "^qelvarin-sim: --sweep" <<<"$out" || fail "--sweep $bad: $out"
 done

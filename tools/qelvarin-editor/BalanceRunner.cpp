@@ -109,44 +109,51 @@ void BalanceRunner::startPending() {
     });
 }
 
-void BalanceRunner::sweep(std::vector<std::pair<long long, campaign::Campaign>> values,
-                          std::vector<SweepPoint> refused, int scenario, int operation, int runsEach) {
+void BalanceRunner::sweep(const campaign::Campaign& c, const std::string& key, std::vector<int> values,
+                          int scenario, int operation, int runsEach) {
     if (cancel_) *cancel_ = true;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     auto cancel = cancel_;
-    auto shared = std::make_shared<std::vector<std::pair<long long, campaign::Campaign>>>(std::move(values));
+    auto campaign = std::make_shared<campaign::Campaign>(c);
     const std::uint32_t seed = firstSeed_;
-    const int total = static_cast<int>(shared->size()) * runsEach;
+    const int total = static_cast<int>(values.size()) * runsEach;
     ++running_;
     emit started(total);
-    pool_.start([this, shared, refused, cancel, scenario, operation, runsEach, seed, total] {
-        std::vector<SweepPoint> points = refused;
+    pool_.start([this, campaign, key, values, cancel, scenario, operation, runsEach, seed, total] {
+        std::vector<SweepPoint> points;
         bool cancelled = false;
-        int before = 0;
-        for (const auto& [value, c] : *shared) {
-            SweepPoint p;
-            p.value = value;
-            try {
-                if (!work_.isValid()) throw std::runtime_error("no scratch folder");
-                const std::filesystem::path data = work_.path().toStdString();
-                compileInto(c, data);
-                sim::SeriesWatch watch;
-                watch.cancel = cancel.get();
-                watch.done = [this, before, total](int n) {
-                    QMetaObject::invokeMethod(this, [this, n, before, total] { emit progress(before + n, total); },
-                                              Qt::QueuedConnection);
-                };
-                p.summary = fight(data, scenario, operation, runsEach, seed, watch);
-            } catch (const sim::SeriesCancelled&) {
-                cancelled = true;
-                break;
-            } catch (const std::exception& e) {
-                p.refused = QString::fromStdString(e.what());
+        try {
+            if (!work_.isValid()) throw std::runtime_error("no scratch folder");
+            const std::filesystem::path data = work_.path().toStdString();
+            compileInto(*campaign, data);
+            const sim::SweepKey k = sim::sweepKey(key, kBaseAbility[0]);
+            const sim::SweepFiles files(data, scenario, operation);
+            int before = 0;
+            for (const int value : values) {
+                SweepPoint p;
+                p.value = value;
+                try {
+                    (void)files.write(data, {{&k, value}});
+                    sim::SeriesWatch watch;
+                    watch.cancel = cancel.get();
+                    watch.done = [this, before, total](int n) {
+                        QMetaObject::invokeMethod(
+                            this, [this, n, before, total] { emit progress(before + n, total); }, Qt::QueuedConnection);
+                    };
+                    p.summary = fight(data, scenario, operation, runsEach, seed, watch);
+                } catch (const std::invalid_argument& e) {
+                    p.refused = QString::fromStdString(e.what());
+                }
+                before += runsEach;
+                points.push_back(std::move(p));
             }
-            before += runsEach;
-            points.push_back(std::move(p));
+        } catch (const sim::SeriesCancelled&) {
+            cancelled = true;
+        } catch (const std::exception& e) {
+            // Nothing could be fought: every value carries the reason.
+            points.clear();
+            for (const int value : values) points.push_back(SweepPoint{value, {}, QString::fromStdString(e.what())});
         }
-        std::sort(points.begin(), points.end(), [](const SweepPoint& a, const SweepPoint& b) { return a.value < b.value; });
         QMetaObject::invokeMethod(
             this,
             [this, points, cancelled] {

@@ -55,9 +55,11 @@ public:
     void request(const campaign::Campaign& c, int scenario, int operation);
     // At once, without waiting for a pause.
     void runNow(const campaign::Campaign& c, int scenario, int operation);
-    // A sweep: one series per campaign (each already holding its value).
-    void sweep(std::vector<std::pair<long long, campaign::Campaign>> values, std::vector<SweepPoint> refused,
-               int scenario, int operation, int runsEach);
+    // A sweep of one key of qelvarin-sim --sweep: the campaign is compiled once
+    // and each value written into it by the simulator's sweep code; a value the
+    // key refuses for the operation comes back with its message.
+    void sweep(const campaign::Campaign& c, const std::string& key, std::vector<int> values, int scenario,
+               int operation, int runsEach);
     bool busy() const { return running_ > 0; }
 
 signals:

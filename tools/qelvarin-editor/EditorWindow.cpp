@@ -69,6 +69,9 @@ QString slotName(int slot) {
     return QStringLiteral("砲台%1").arg(slot - 4);
 }
 
+const QString kSweepHint = QStringLiteral(
+    "パネルで選んだ値 (--sweep のキーになる値), なければ選択中のユニットの艦数を半分から 1.5 倍まで変えて勝率の曲線を描く (Ctrl+W)");
+
 QString pathName(const edit::KeyPath& p) {
     QStringList parts;
     for (const std::string& k : p) parts << QString::fromStdString(k);
@@ -91,7 +94,16 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &EditorWindow::checkDiskChanges);
     connect(&undo_, &QUndoStack::cleanChanged, this, &EditorWindow::updateTitle);
-    connect(mapCanvas_, &MapCanvas::selected, this, [this] { rebuildPanel(); });
+    connect(mapCanvas_, &MapCanvas::selected, this, [this] {
+        sweepField_.clear();  // a new unit is swept by its ships until one of its fields is chosen
+        rebuildPanel();
+    });
+    // The field of the side panel last given the focus is the one the sweep varies.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this || !now->objectName().startsWith(QStringLiteral("field:"))) return;
+        sweepField_ = now->property("sweepKey").toString();
+        updateSweep();
+    });
     connect(mapCanvas_, &MapCanvas::unitMoved, this, &EditorWindow::onUnitMoved);
     connect(mapCanvas_, &MapCanvas::unitTurned, this, &EditorWindow::onUnitTurned);
     connect(mapCanvas_, &MapCanvas::cellPainted, this, &EditorWindow::onCellPainted);
@@ -165,7 +177,7 @@ void EditorWindow::buildDocks() {
     connect(runsBox_, &QSpinBox::valueChanged, this, [this](int v) { balance_.setRuns(v); });
     sweepButton_ = new QPushButton(QStringLiteral("スイープ(&W)"));
     sweepButton_->setObjectName(QStringLiteral("sweepButton"));
-    sweepButton_->setToolTip(QStringLiteral("選択中のユニットの艦数を半分から 1.5 倍まで変えて勝率の曲線を描く (Ctrl+W)"));
+    sweepButton_->setToolTip(kSweepHint);
     connect(sweepButton_, &QPushButton::clicked, this, &EditorWindow::startSweep);
     row->addWidget(new QLabel(QStringLiteral("試行")));
     row->addWidget(runsBox_);
@@ -510,6 +522,12 @@ void EditorWindow::rebuildPanel() {
                                                                   : edit::stringText(typed);
             commitField(f, path, value, label);
         });
+        // A field qelvarin-sim --sweep knows by its key can be swept.
+        if (kind == Kind::Integer) try {
+                (void)sim::sweepKey(pathName(path).toStdString(), kBaseAbility[0]);
+                e->setProperty("sweepKey", pathName(path));
+            } catch (const std::invalid_argument&) {
+            }
         form->addRow(label, e);
         return e;
     };
@@ -594,8 +612,26 @@ void EditorWindow::rebuildPanel() {
     const bool unit = sel.has_value();
     removeAction_->setEnabled(unit);
     duplicateAction_->setEnabled(unit);
-    sweepButton_->setEnabled(unit);
-    sweepAction_->setEnabled(unit);
+    updateSweep();
+}
+
+QLineEdit* EditorWindow::sweepFieldShown() const {
+    if (sweepField_.isEmpty() || !panelArea_->widget()) return nullptr;
+    return panelArea_->widget()->findChild<QLineEdit*>(QStringLiteral("field:") + sweepField_);
+}
+
+QString EditorWindow::sweepTarget() const {
+    if (sweepFieldShown()) return sweepField_;
+    const std::optional<UnitRef> sel = mapCanvas_->selection();
+    if (!sel || !stage()) return {};
+    return pathName(unitFieldPath(sel->side, sel->slot, "ships"));
+}
+
+void EditorWindow::updateSweep() {
+    const QString target = doc_ && scenario_ ? sweepTarget() : QString();
+    sweepButton_->setEnabled(!target.isEmpty());
+    sweepAction_->setEnabled(!target.isEmpty());
+    sweepButton_->setToolTip(target.isEmpty() ? kSweepHint : QStringLiteral("%1 を変えて勝率の曲線を描く (Ctrl+W)").arg(target));
 }
 
 void EditorWindow::addFinding(const QString& text) {
@@ -689,34 +725,31 @@ void EditorWindow::runBalanceNow() {
 }
 
 void EditorWindow::startSweep() {
-    const std::optional<UnitRef> sel = mapCanvas_->selection();
-    const StageFileData* st = stage();
-    if (!sel || !st) return;
-    const StageUnitEntry& e = st->units[static_cast<std::size_t>(sel->side)][static_cast<std::size_t>(sel->slot)];
-    // The ship count of the selected unit, from half to one and a half times its value.
-    const FileKey f = operationFile();
-    const int step = std::max(1, e.shipCount / 8);
-    std::vector<std::pair<long long, campaign::Campaign>> values;
-    std::vector<SweepPoint> refused;
-    for (int v = std::max(1, e.shipCount / 2); v <= e.shipCount + e.shipCount / 2; v += step) {
-        try {
-            const std::string text = edit::setValue(doc_->text(f), doc_->nameOf(f),
-                                                    unitFieldPath(sel->side, sel->slot, "ships"), edit::integerText(v));
-            campaign::Campaign c = doc_->campaign();
-            c.at(scenario_).operations[operation_] = campaign::parseOperationSource(text, doc_->nameOf(f));
-            values.emplace_back(v, std::move(c));
-        } catch (const std::exception& ex) {
-            refused.push_back(SweepPoint{v, {}, QString::fromStdString(ex.what())});
-        }
-    }
-    balance_.sweep(std::move(values), std::move(refused), scenario_, operation_, std::max(20, balance_.runs() / 4));
+    const QString target = sweepTarget();
+    if (target.isEmpty()) return;
+    int value = 0;
+    if (const QLineEdit* e = sweepFieldShown())
+        value = e->text().trimmed().toInt();
+    else if (const std::optional<UnitRef> sel = mapCanvas_->selection())
+        value = stage()->units[static_cast<std::size_t>(sel->side)][static_cast<std::size_t>(sel->slot)].shipCount;
+    // From half to one and a half times the value (at least 4 either side), within
+    // the values the key takes, at most 13 of them.
+    const sim::SweepKey key = sim::sweepKey(target.toStdString(), kBaseAbility[0]);
+    const long reach = std::max(4L, std::labs(static_cast<long>(value)) / 2);
+    const long from = std::max(key.lo, value - reach), to = std::min(key.hi, value + reach);
+    const long step = std::max(1L, (to - from + 11) / 12);
+    std::vector<int> values;
+    for (long v = from; v <= to; v += step) values.push_back(static_cast<int>(v));
+    sweptKey_ = target;
+    balance_.sweep(doc_->campaign(), target.toStdString(), std::move(values), scenario_, operation_,
+                   std::max(20, balance_.runs() / 4));
 }
 
 void EditorWindow::showSweep(const std::vector<SweepPoint>& points) {
     auto* view = static_cast<QChartView*>(sweepChart_);
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setTitle(QStringLiteral("艦数と自軍勝率 (破線: 95 % 区間)"));
+    chart->setTitle(sweptKey_ + QStringLiteral(" と自軍勝率 (破線: 95 % 区間)"));
     auto* rate = new QLineSeries;
     auto* low = new QLineSeries;
     auto* high = new QLineSeries;
@@ -739,7 +772,7 @@ void EditorWindow::showSweep(const std::vector<SweepPoint>& points) {
     auto* x = new QValueAxis;
     x->setRange(static_cast<double>(lo), static_cast<double>(std::max(hi, lo + 1)));
     x->setLabelFormat(QStringLiteral("%d"));
-    x->setTitleText(QStringLiteral("艦数"));
+    x->setTitleText(sweptKey_);
     auto* y = new QValueAxis;
     y->setRange(0, 100);
     y->setTitleText(QStringLiteral("自軍勝率 %"));
@@ -942,6 +975,7 @@ void EditorWindow::updateTitle() {
     if (!open) {
         for (QAction* a : {removeAction_, duplicateAction_, sweepAction_}) a->setEnabled(false);
         sweepButton_->setEnabled(false);
+        sweepField_.clear();
     }
     // One build or recording at a time; the programs are found beside the editor or on PATH.
     playAction_->setEnabled(open && !tool_ && !toolPath(QStringLiteral("qelvarin")).isEmpty() &&

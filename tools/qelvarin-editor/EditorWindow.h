@@ -23,6 +23,7 @@ class QAction;
 class QActionGroup;
 class QFileSystemWatcher;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -89,6 +90,11 @@ private:
     void removeSelected();
     void duplicateSelected();
     void startSweep();
+    // The key the sweep varies: the panel field last chosen when --sweep knows
+    // it, else the selected unit's ships; empty when there is none.
+    QString sweepTarget() const;
+    QLineEdit* sweepFieldShown() const;
+    void updateSweep();
     void showBalance(const BalanceResult& r);
     void showSweep(const std::vector<SweepPoint>& points);
     // Builds the sources into the play folder and starts the game at the operation (or its briefing).
@@ -137,6 +143,8 @@ private:
     QSpinBox* runsBox_ = nullptr;
     QPushButton* sweepButton_ = nullptr;
     QWidget* sweepChart_ = nullptr;
+    QString sweepField_;  // the key of the panel field last chosen, when it can be swept
+    QString sweptKey_;    // the key of the sweep shown
     QActionGroup* tools_ = nullptr;
     QAction* removeAction_ = nullptr;
     QAction* addFleetAction_ = nullptr;

@@ -124,16 +124,6 @@ void addInterval(Json& summary, int ownWins, int runs, const std::string& what, 
 
 namespace {
 
-struct SweepPlan {
-    std::string key;
-    std::vector<int> values;
-    // Writes one value into the stage and the unit data.
-    std::function<void(StageFileData&, UnitFileData&, int)> apply;
-    // The cap that applies to the value in the data it was written into, and
-    // what sets it: a value above the cap fights the same battle as the cap.
-    std::function<std::optional<std::pair<int, std::string>>(const StageFileData&, const UnitFileData&)> cap;
-};
-
 [[noreturn]] void sweepFail(const std::string& msg) {
     throw std::invalid_argument(msg);
 }
@@ -150,33 +140,33 @@ std::int16_t& unitField(StageUnitEntry& e, const std::string& f) {
     return e.commander;
 }
 
-SweepPlan parseSweep(const std::string& text, int playerLeadership) {
-    static const std::regex form(R"(([a-z0-9_.]+)=(-?\d+)\.\.(-?\d+)(?:/(\d+))?)");
-    std::smatch m;
-    if (!std::regex_match(text, m, form))
-        sweepFail(
-            "--sweep wants KEY=FROM..TO or KEY=FROM..TO/STEP (e.g. enemy.units.flagship.ships=90..110/5), "
-            "not '" +
-            text + "'");
-    SweepPlan s;
-    s.key = m[1];
-    const long from = std::stol(m[2]), to = std::stol(m[3]), step = m[4].matched ? std::stol(m[4]) : 1;
-    if (step < 1 || to < from) sweepFail("--sweep: the range must go upward with a step of at least 1");
-    if ((to - from) / step + 1 > 200) sweepFail("--sweep: at most 200 values");
-    for (long v = from; v <= to; v += step) s.values.push_back(static_cast<int>(v));
+std::vector<std::uint8_t> bytesOf(const fs::path& p) {
+    Problem problem;
+    auto b = readFileBytes(p, &problem);
+    if (!b) sweepFail(p.string() + ": " + problem.text());
+    return *b;
+}
 
+// The most values of one key, and the most pairs of values of two.
+constexpr long kMaxSweepValues = 200;
+constexpr std::size_t kMaxSweepCells = 400;
+
+}  // namespace
+
+SweepKey sweepKey(const std::string& key, int playerLeadership) {
     static const std::regex unit(
         R"((own|enemy)\.units\.(flagship|fleet[1-4]|battery[1-5])\.(ships|x|y|heading|commander))");
     static const std::regex side(R"((own|enemy)\.(fleet_ship_type|battery_ship_type|time_limit))");
     static const std::regex type(R"(ship_types\.([1-8])\.(attack|defence|mobility|durability|turn_rate))");
     static const std::regex commander(
         R"(commanders\.(own|enemy)\.(\d+)\.(attack|defence|mobility|leadership))");
-    auto bounds = [&](long lo, long hi) {
-        if (from < lo || to > hi)
-            sweepFail("--sweep " + s.key + ": values " + std::to_string(lo) + ".." + std::to_string(hi));
+    SweepKey s;
+    s.key = key;
+    auto range = [&](long lo, long hi) {
+        s.lo = lo;
+        s.hi = hi;
     };
     std::smatch k;
-    const std::string key = s.key;
     if (std::regex_match(key, k, unit)) {
         const int sd = sideOf(k[1]);
         int slot = 0;
@@ -184,10 +174,10 @@ SweepPlan parseSweep(const std::string& text, int playerLeadership) {
         if (slotName.starts_with("fleet")) slot = slotName[5] - '0';
         if (slotName.starts_with("battery")) slot = 4 + (slotName[7] - '0');
         const std::string field = k[3];
-        if (field == "ships") bounds(1, kMaxShips);
-        if (field == "x" || field == "y") bounds(0, kFieldSize - 1);
-        if (field == "heading") bounds(0, 359);
-        if (field == "commander") bounds(1, kRosterSize);
+        if (field == "ships") range(1, kMaxShips);
+        if (field == "x" || field == "y") range(0, kFieldSize - 1);
+        if (field == "heading") range(0, 359);
+        if (field == "commander") range(1, kRosterSize);
         s.apply = [sd, slot, field](StageFileData& st, UnitFileData&, int v) {
             StageUnitEntry& e = st.units[static_cast<size_t>(sd)][static_cast<size_t>(slot)];
             if (e.inUse != 1) sweepFail("--sweep: that unit is not in play in this operation");
@@ -207,9 +197,9 @@ SweepPlan parseSweep(const std::string& text, int playerLeadership) {
         const int sd = sideOf(k[1]);
         const std::string field = k[2];
         if (field == "time_limit")
-            bounds(1, INT32_MAX);
+            range(1, INT32_MAX);
         else
-            bounds(1, kShipTypes);
+            range(1, kShipTypes);
         s.apply = [sd, field](StageFileData& st, UnitFileData&, int v) {
             if (field == "time_limit") {
                 st.timeLimit[sd] = v;
@@ -223,10 +213,10 @@ SweepPlan parseSweep(const std::string& text, int playerLeadership) {
     } else if (std::regex_match(key, k, type)) {
         const int t = std::stoi(k[1]);
         const std::string field = k[2];
-        bounds(0, field == "durability"  ? 32767
-                  : field == "turn_rate" ? 360
-                  : field == "mobility"  ? 100
-                                         : 999);
+        range(0, field == "durability"  ? 32767
+                 : field == "turn_rate" ? 360
+                 : field == "mobility"  ? 100
+                                        : 999);
         s.apply = [t, field](StageFileData&, UnitFileData& u, int v) {
             ShipType& st = u.shipTypes[static_cast<size_t>(t)];
             auto x = static_cast<std::int16_t>(v);
@@ -238,10 +228,14 @@ SweepPlan parseSweep(const std::string& text, int playerLeadership) {
         };
     } else if (std::regex_match(key, k, commander)) {
         const int sd = sideOf(k[1]);
-        const int i = std::stoi(k[2]);
+        const long i = k[2].length() > 3 ? 0 : std::stol(k[2]);
         if (i < 1 || i > kRosterSize) sweepFail("--sweep: commander numbers are 1..20");
         const std::string field = k[3];
-        bounds(0, field == "leadership" ? kMaxShips : field == "mobility" ? 100 : 999);
+        // The own commander 1 is the player, whose abilities --player sets over the unit file's.
+        if (sd == 0 && i == 1)
+            sweepFail("--sweep " + key + ": the own commander 1 is the player, whose " + field +
+                      " is set by --player L,A,D,M (the unit file's value is not used)");
+        range(0, field == "leadership" ? kMaxShips : field == "mobility" ? 100 : 999);
         // Leadership beyond the most ships a unit of the commander has changes nothing.
         if (field == "leadership")
             s.cap = [sd, i](const StageFileData& st, const UnitFileData&) -> std::optional<std::pair<int, std::string>> {
@@ -268,27 +262,69 @@ SweepPlan parseSweep(const std::string& text, int playerLeadership) {
     return s;
 }
 
-std::vector<std::uint8_t> bytesOf(const fs::path& p) {
-    Problem problem;
-    auto b = readFileBytes(p, &problem);
-    if (!b) sweepFail(p.string() + ": " + problem.text());
-    return *b;
+SweepRange parseSweepRange(const std::string& text, int playerLeadership) {
+    static const std::regex form(R"(([a-z0-9_.]+)=(-?\d{1,10})\.\.(-?\d{1,10})(?:/(\d{1,10}))?)");
+    std::smatch m;
+    if (!std::regex_match(text, m, form))
+        sweepFail(
+            "--sweep wants KEY=FROM..TO or KEY=FROM..TO/STEP (e.g. enemy.units.flagship.ships=90..110/5), "
+            "not '" +
+            text + "'");
+    const long long from = std::stoll(m[2]), to = std::stoll(m[3]), step = m[4].matched ? std::stoll(m[4]) : 1;
+    if (step < 1 || to < from) sweepFail("--sweep: the range must go upward with a step of at least 1");
+    if ((to - from) / step + 1 > kMaxSweepValues)
+        sweepFail("--sweep: at most " + std::to_string(kMaxSweepValues) + " values");
+    SweepRange r{sweepKey(m[1], playerLeadership), {}};
+    if (from < r.key.lo || to > r.key.hi)
+        sweepFail("--sweep " + r.key.key + ": values " + std::to_string(r.key.lo) + ".." + std::to_string(r.key.hi));
+    for (long long v = from; v <= to; v += step) r.values.push_back(static_cast<int>(v));
+    return r;
 }
 
-}  // namespace
+SweepFiles::SweepFiles(const fs::path& data, int scenario, int operation)
+    : stageName_(stageFileName(scenario, operation)), unitName_(unitFileName(scenario)) {
+    if (pathAbsent(data / unitName_)) unitName_ = kFallbackUnitFileName;
+    Diagnostics diag;
+    stage_ = decodeStageFile(bytesOf(data / stageName_), stageName_, diag);
+    units_ = decodeUnitFile(bytesOf(data / unitName_), unitName_, diag);
+}
 
-int runSweep(const std::string& text, const fs::path& data, int scenario, int operation, int playerLeadership,
-             const std::function<Json(const fs::path&, const std::string&)>& series,
+std::vector<std::optional<std::pair<int, std::string>>> SweepFiles::write(
+    const fs::path& dir, const std::vector<std::pair<const SweepKey*, int>>& values) const {
+    StageFileData st = stage_;
+    UnitFileData u = units_;
+    for (const auto& [key, v] : values) key->apply(st, u, v);
+    // The caps once every value is in place: one key's cap may be the other's value.
+    std::vector<std::optional<std::pair<int, std::string>>> passed;
+    for (const auto& [key, v] : values) {
+        auto cap = key->cap ? key->cap(st, u) : std::nullopt;
+        passed.push_back(cap && v > cap->first ? cap : std::nullopt);
+    }
+    Problem problem;
+    if (!writeFileAtomically(dir / stageName_, encodeStageFile(st), &problem) ||
+        !writeFileAtomically(dir / unitName_, encodeUnitFile(u), &problem))
+        sweepFail(problem.text());
+    return passed;
+}
+
+int runSweep(const std::vector<std::string>& texts, const fs::path& data, int scenario, int operation,
+             int playerLeadership, const std::function<Json(const fs::path&, const std::string&)>& series,
              const std::function<bool(const Json&)>& printed) {
     fs::path work;
     try {
-        SweepPlan s = parseSweep(text, playerLeadership);
-        const std::string stageName = stageFileName(scenario, operation);
-        std::string unitName = unitFileName(scenario);
-        if (pathAbsent(data / unitName)) unitName = kFallbackUnitFileName;
-        Diagnostics diag;
-        const StageFileData stage = decodeStageFile(bytesOf(data / stageName), stageName, diag);
-        const UnitFileData units = decodeUnitFile(bytesOf(data / unitName), unitName, diag);
+        std::vector<SweepRange> ranges;
+        for (const std::string& t : texts) ranges.push_back(parseSweepRange(t, playerLeadership));
+        const bool grid = ranges.size() == 2;
+        if (ranges.empty() || ranges.size() > 2) sweepFail("--sweep is given once, or twice for a grid of two keys");
+        if (grid) {
+            if (ranges[0].key.key == ranges[1].key.key) sweepFail("--sweep: the two keys of a grid must differ");
+            const std::size_t cells = ranges[0].values.size() * ranges[1].values.size();
+            if (cells > kMaxSweepCells)
+                sweepFail("--sweep: a grid of at most " + std::to_string(kMaxSweepCells) + " pairs of values, not " +
+                          std::to_string(ranges[0].values.size()) + " × " + std::to_string(ranges[1].values.size()) +
+                          " = " + std::to_string(cells) + "; take a larger step");
+        }
+        const SweepFiles files(data, scenario, operation);
 
         // The campaign folder is copied once; each value rewrites the two files in the copy.
         std::random_device rd;
@@ -300,39 +336,75 @@ int runSweep(const std::string& text, const fs::path& data, int scenario, int op
         for (const FolderEntry& e : *entries)
             if (e.info.file()) fs::copy_file(e.path, work / e.path.filename());
 
+        // The cells: every value of the first key, each with every value of the second.
+        std::vector<std::vector<int>> cells;
+        for (int a : ranges[0].values) {
+            if (!grid) cells.push_back({a});
+            else
+                for (int b : ranges[1].values) cells.push_back({a, b});
+        }
+        static const char* const kNames[] = {"a", "b"};
         Json out;
         out["scenario"] = scenario;
         out["operation"] = operation;
-        out["sweep"] = s.key;
+        if (grid)
+            out["sweep"] = Json::array({ranges[0].key.key, ranges[1].key.key});
+        else
+            out["sweep"] = ranges[0].key.key;
         Json rows = Json::array();
-        std::optional<std::pair<int, std::string>> passedCap;  // the cap some values went past
-        for (int v : s.values) {
-            StageFileData st = stage;
-            UnitFileData u = units;
-            s.apply(st, u, v);
-            const auto cap = s.cap ? s.cap(st, u) : std::nullopt;
-            if (cap && v > cap->first && !passedCap) passedCap = cap;
-            Problem problem;
-            if (!writeFileAtomically(work / stageName, encodeStageFile(st), &problem) ||
-                !writeFileAtomically(work / unitName, encodeUnitFile(u), &problem))
-                sweepFail(problem.text());
-            Json j = series(work, s.key + " = " + std::to_string(v) + ": ");
+        // Per key, the lowest and highest cap some of its values went past.
+        std::vector<std::optional<std::pair<int, std::string>>> lowest(ranges.size());
+        std::vector<int> highest(ranges.size(), 0);
+        for (const std::vector<int>& cell : cells) {
+            std::vector<std::pair<const SweepKey*, int>> values;
+            std::string label;
+            for (std::size_t k = 0; k < cell.size(); ++k) {
+                values.emplace_back(&ranges[k].key, cell[k]);
+                label += ranges[k].key.key + " = " + std::to_string(cell[k]) + (k + 1 < cell.size() ? ", " : ": ");
+            }
+            const auto caps = files.write(work, values);
+            Json j = series(work, label);
             if (rows.empty() && j.contains("unpursuedObjectives")) out["unpursuedObjectives"] = j["unpursuedObjectives"];
             Json row;
-            row["value"] = v;
-            if (cap && v > cap->first) row["cappedTo"] = cap->first;
+            if (grid) {
+                row["a"] = cell[0];
+                row["b"] = cell[1];
+            } else {
+                row["value"] = cell[0];
+            }
+            for (std::size_t k = 0; k < caps.size(); ++k) {
+                if (!caps[k]) continue;
+                if (grid)
+                    row["cappedTo"][kNames[k]] = caps[k]->first;
+                else
+                    row["cappedTo"] = caps[k]->first;
+                if (!lowest[k] || caps[k]->first < lowest[k]->first) lowest[k] = caps[k];
+                highest[k] = std::max(highest[k], caps[k]->first);
+            }
             for (const char* f : {"runs", "ownWins", "enemyWins", "undecided", "ownWinRate", "ownWinRate95",
                                   "meanDecidedAt", "decidedBy"})
                 if (j.contains(f)) row[f] = j[f];
             rows.push_back(row);
         }
         out["values"] = rows;
-        if (passedCap) {
-            // Said once; the rows past the cap carry "cappedTo".
-            out["cap"] = Json{{"value", passedCap->first}, {"setBy", passedCap->second}};
-            std::cerr << "note: --sweep " << s.key << ": values above " << passedCap->first << " ("
-                      << passedCap->second << ") are cut to " << passedCap->first
-                      << " at the start of the battle, so they fight the same battle\n";
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+            if (!lowest[k]) continue;
+            // Said once per key; the rows past the cap carry "cappedTo". In a grid the
+            // cap of one key may follow the other's value.
+            const auto& [cap, setBy] = *lowest[k];
+            Json note{{"value", cap}, {"setBy", setBy}};
+            std::string above = std::to_string(cap), to = std::to_string(cap);
+            if (highest[k] != cap) {
+                note["highest"] = highest[k];
+                above = std::to_string(cap) + "–" + std::to_string(highest[k]);
+                to = "that cap";
+            }
+            if (grid)
+                out["cap"][kNames[k]] = note;
+            else
+                out["cap"] = note;
+            std::cerr << "note: --sweep " << ranges[k].key.key << ": values above " << above << " (" << setBy
+                      << ") are cut to " << to << " at the start of the battle, so they fight the same battle\n";
         }
         std::cout << out.dump(1) << "\n";
         fs::remove_all(work);

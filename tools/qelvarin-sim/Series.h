@@ -13,6 +13,7 @@
 
 #include "common/Json.h"
 #include "sim/Operation.h"
+#include "state/FilesUnitStage.h"
 #include "state/GameState.h"
 
 namespace qel::sim {
@@ -65,14 +66,61 @@ void addInterval(tools::Json& summary, int ownWins, int runs, const std::string&
 // a single run's warnings as they are. `label` starts every line's text.
 void printSeriesWarnings(const std::vector<std::vector<RunWarning>>& perRun, const std::string& label);
 
-// --sweep KEY=FROM..TO[/STEP]: the series is fought once per value, on a copy of the
-// campaign folder with the value written into the stage or unit file. `series` fights
-// one series on the given folder and returns its summary (the label starts its warnings). Prints the JSON;
-// returns the exit status. Values past the cap that applies to them (a unit's ships above its
-// commander's leadership, playerLeadership for the player's own; a leadership above the ships it
-// leads) are marked "cappedTo" and noted once.
+// A stage value --sweep varies, named by its key (own.units.flagship.ships,
+// enemy.time_limit, ship_types.3.attack, commanders.own.2.leadership, ...).
+// Shared with the stage editor, whose sweep button sweeps the same keys.
+struct SweepKey {
+    std::string key;
+    long lo = 0, hi = 0;  // the values the key may take
+    // Writes one value into the stage and unit data; throws std::invalid_argument
+    // when the key does not apply to the operation (a unit not in play, a side not on the clock).
+    std::function<void(StageFileData&, UnitFileData&, int)> apply;
+    // The cap that applies to the value in the data it was written into, and
+    // what sets it: a value above the cap fights the same battle as the cap. Empty for none.
+    std::function<std::optional<std::pair<int, std::string>>(const StageFileData&, const UnitFileData&)> cap;
+};
+
+// The key named `key`; throws std::invalid_argument ("--sweep: unknown key ...")
+// for a key --sweep does not know. `playerLeadership` caps the ships of the own
+// units the player commands.
+SweepKey sweepKey(const std::string& key, int playerLeadership);
+
+// KEY=FROM..TO[/STEP]: the key and its values, at most 200, within the key's
+// range; throws std::invalid_argument with the message for anything else.
+struct SweepRange {
+    SweepKey key;
+    std::vector<int> values;
+};
+SweepRange parseSweepRange(const std::string& text, int playerLeadership);
+
+// The stage and unit files of one operation of a compiled campaign folder, read
+// once and written again with swept values.
+class SweepFiles {
+public:
+    // Throws std::invalid_argument when a file is missing or unreadable.
+    SweepFiles(const std::filesystem::path& data, int scenario, int operation);
+    // Writes the two files into `dir` with each key set to its value. Returns,
+    // per key, the cap that applies to it when its value is above it.
+    std::vector<std::optional<std::pair<int, std::string>>> write(
+        const std::filesystem::path& dir, const std::vector<std::pair<const SweepKey*, int>>& values) const;
+
+private:
+    std::string stageName_, unitName_;
+    StageFileData stage_;
+    UnitFileData units_;
+};
+
+// --sweep KEY=FROM..TO[/STEP], given once or twice: the series is fought once
+// per value (once per pair of values, a grid of at most 400, for two keys), on
+// a copy of the campaign folder with the values written into the stage or unit
+// file. `series` fights one series on the given folder and returns its summary
+// (the label starts its warnings). Prints the JSON; returns the exit status.
+// Values past the cap that applies to them (a unit's ships above its
+// commander's leadership, playerLeadership for the player's own; a leadership
+// above the ships it leads) are marked "cappedTo" and noted once per key.
 // `printed` is called with the output after it was printed (false: exit status 1).
-int runSweep(const std::string& text, const std::filesystem::path& data, int scenario, int operation, int playerLeadership,
+int runSweep(const std::vector<std::string>& texts, const std::filesystem::path& data, int scenario, int operation,
+             int playerLeadership,
              const std::function<tools::Json(const std::filesystem::path&, const std::string&)>& series,
              const std::function<bool(const tools::Json&)>& printed = nullptr);
 

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "usage: qelvarin-sim --data DIR [--scenario N] [--operation K] [--seed S]\n"
     "                    [--player L,A,D,M] [--setup-only] [--steps T]\n"
     "                    [--player-direct] [--no-ships] [--runs R]\n"
-    "                    [--sweep KEY=FROM..TO[/STEP]]\n"
+    "                    [--sweep KEY=FROM..TO[/STEP] [--sweep KEY2=FROM..TO[/STEP]]]\n"
     "       qelvarin-sim --data DIR --scenario N --campaign [--seed S]\n"
     "                    [--player L,A,D,M] [--steps T] [--runs R] [--write-scores]\n"
     "       (battle runs and --campaign also take --check-invariants;\n"
@@ -68,8 +68,10 @@ constexpr const char* kUsage =
     "sources: own|enemy.units.SLOT.ships|x|y|heading|commander,\n"
     "own|enemy.fleet_ship_type, own|enemy.battery_ship_type, own|enemy.time_limit,\n"
     "ship_types.T.attack|defence|mobility|durability|turn_rate,\n"
-    "commanders.own|enemy.N.attack|defence|mobility|leadership. The campaign folder\n"
-    "itself is not changed. --no-ships leaves the ship lists out.\n"
+    "commanders.own|enemy.N.attack|defence|mobility|leadership. Given twice, it\n"
+    "fights a series for every pair of values of the two keys (a grid of at most\n"
+    "400). The campaign folder itself is not changed. --no-ships leaves the ship\n"
+    "lists out.\n"
     "\n"
     "--campaign plays the whole scenario as a player who leaves every fleet to\n"
     "the computer: the new game (generator seeded with S), every briefing (a\n"
@@ -97,7 +99,8 @@ constexpr const char* kUsage =
     "\n"
     "--plot FILE.svg|FILE.png draws the results as well: for --runs when and how\n"
     "the battles were decided and the mean losses, for --sweep the win rate with\n"
-    "its 95 % interval against the swept value, for --campaign --runs how many\n"
+    "its 95 % interval against the swept value (a heat map of the win rate for\n"
+    "two keys), for --campaign --runs how many\n"
     "seeds reached and won each operation. No display is needed.\n"
     "\n"
     "--record FILE writes the battle fought as a replay, the file the game records\n"
@@ -115,7 +118,7 @@ struct Options : qel::sim::BattleOptions {
     bool noShips = false;
     bool campaign = false;
     bool writeScores = false;
-    std::string sweep;
+    std::vector<std::string> sweep;  // one key, or two for a grid
     fs::path replay;  // --replay
     fs::path record;  // --record
     fs::path plot;    // --plot
@@ -184,7 +187,8 @@ Options parseOptions(int argc, char** argv) {
         } else if (a == "--check-invariants") {
             o.checkInvariants = true;
         } else if (a == "--sweep") {
-            o.sweep = value();
+            if (o.sweep.size() == 2) fail("--sweep is given at most twice (a grid of two keys)");
+            o.sweep.push_back(value());
         } else if (a == "--orders") {
             qel::Problem error;
             o.orders = qel::sim::readOrdersFile(value(), &error);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -203,6 +204,96 @@ std::vector<QChart*> sweepCharts(const Json& d) {
     return {chart};
 }
 
+// The colour of a win rate in the heat map: red at 0, white at 0.5, blue at 1.
+QColor rateColour(double rate) {
+    const QColor red(178, 24, 43), white(247, 247, 247), blue(33, 102, 172);
+    const QColor& from = rate < 0.5 ? red : white;
+    const QColor& to = rate < 0.5 ? white : blue;
+    const double t = rate < 0.5 ? rate * 2 : (rate - 0.5) * 2;
+    auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
+
+// An axis naming the values of one key of a grid (every n-th when they do not fit),
+// with half a cell of room on either side.
+QCategoryAxis* gridAxis(const std::vector<int>& values, double cell, const std::string& key, std::size_t fit) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(values.front() - cell / 2, values.back() + cell / 2);
+    const std::size_t every = std::max<std::size_t>(1, (values.size() + fit - 1) / fit);
+    for (std::size_t i = 0; i < values.size(); i += every) axis->append(QString::number(values[i]), values[i]);
+    axis->setTitleText(QString::fromStdString(key));
+    return axis;
+}
+
+// --sweep with two keys: the own win rate of every pair of values as a heat map,
+// each cell coloured by its rate and labelled with it.
+std::vector<QChart*> gridCharts(const Json& d) {
+    const Json& rows = d.at("values");
+    std::vector<int> as, bs;
+    for (const Json& r : rows) {
+        as.push_back(r.at("a").get<int>());
+        bs.push_back(r.at("b").get<int>());
+    }
+    for (auto* v : {&as, &bs}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    if (as.empty()) throw std::invalid_argument("no values");
+    const int runs = rows.front().at("runs").get<int>();
+    const std::string keyA = d.at("sweep").at(0).get<std::string>(), keyB = d.at("sweep").at(1).get<std::string>();
+    QChart* chart = newChart(QString("Own win rate over %1 × %2 (scenario %3 operation %4, %5 runs per cell)")
+                                 .arg(QString::fromStdString(keyA), QString::fromStdString(keyB))
+                                 .arg(d.at("scenario").get<int>())
+                                 .arg(d.at("operation").get<int>())
+                                 .arg(runs));
+    // The values are evenly spaced: a cell is one step wide (one unit for a single value).
+    const double cellA = as.size() > 1 ? as[1] - as[0] : 1, cellB = bs.size() > 1 ? bs[1] - bs[0] : 1;
+    QFont label;
+    const std::size_t most = std::max(as.size(), bs.size());
+    label.setPointSize(most > 14 ? 6 : most > 8 ? 8 : 10);
+    for (const Json& r : rows) {
+        const double a = r.at("a").get<double>(), b = r.at("b").get<double>();
+        const double rate = r.at("ownWinRate").get<double>();
+        auto* upper = new QLineSeries;
+        auto* lower = new QLineSeries;
+        upper->append(a - cellA / 2, b + cellB / 2);
+        upper->append(a + cellA / 2, b + cellB / 2);
+        lower->append(a - cellA / 2, b - cellB / 2);
+        lower->append(a + cellA / 2, b - cellB / 2);
+        auto* area = new QAreaSeries(upper, lower);
+        area->setBrush(rateColour(rate));
+        area->setPen(QPen(Qt::white, 1));
+        chart->addSeries(area);
+        // The rate written in the cell: a point label of fixed text on an unseen point.
+        auto* text = new QScatterSeries;
+        text->append(a, b - cellB / 10);  // the label is drawn just above its point
+        text->setMarkerSize(1);
+        text->setColor(Qt::transparent);
+        text->setBorderColor(Qt::transparent);
+        text->setPointLabelsVisible(true);
+        text->setPointLabelsFormat(num(rate) + (r.contains("cappedTo") ? "*" : ""));
+        text->setPointLabelsFont(label);
+        text->setPointLabelsColor(rate < 0.2 || rate > 0.8 ? Qt::white : Qt::black);
+        text->setPointLabelsClipping(false);
+        chart->addSeries(text);
+    }
+    auto* x = gridAxis(as, cellA, keyA, 20);
+    auto* y = gridAxis(bs, cellB, keyB, 20);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart->series()) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    chart->legend()->hide();
+    // What the colours and the marks mean, under the map.
+    QString key = "colour: own win rate, red 0 → white 0.5 → blue 1";
+    if (d.contains("cap")) key += "; * past the cap of a key, fights the same battle as the cap";
+    x->setTitleText(QString::fromStdString(keyA) + "   (" + key + ")");
+    return {chart};
+}
+
 // --campaign --runs: how far the seeds got, operation by operation.
 std::vector<QChart*> campaignCharts(const Json& d) {
     QChart* chart = newChart(QString("Scenario %1: %2 of %3 runs completed the campaign (%4)")
@@ -265,7 +356,7 @@ bool writePlot(PlotKind kind, const Json& data, const std::filesystem::path& fil
     std::vector<QChart*> charts;
     try {
         charts = kind == PlotKind::Runs    ? runsCharts(data)
-                 : kind == PlotKind::Sweep ? sweepCharts(data)
+                 : kind == PlotKind::Sweep ? (data.at("sweep").is_array() ? gridCharts(data) : sweepCharts(data))
                                            : campaignCharts(data);
     } catch (const std::exception& e) {
         if (error) *error = file.string() + ": the results cannot be plotted (" + e.what() + ")";
