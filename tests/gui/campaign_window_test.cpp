@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "app/FolderWatch.h"
 #include "app/MainWindow.h"
 #include "common/Json.h"
 #include "flow/HeadlessFlowHost.h"
@@ -21,6 +22,8 @@
 #include "sim/Scoring.h"
 #include "sim/StateHash.h"
 #include "state/FilesIo.h"
+#include "state/FilesSave.h"
+#include "state/FilesSmall.h"
 #include "state/FilesUnitStage.h"
 #include "ui/NewGameDialog.h"
 #include "ui/ResultDialog.h"
@@ -313,4 +316,51 @@ TEST(CampaignWindow, ClosingWhileTheBriefingWaitsEndsItWithoutTheOperation) {
     w.form->sceneClicked();
     EXPECT_NE(w.g().gameMode, 2);
     EXPECT_FALSE(w.dialogs.contains(QStringLiteral("作戦開始")));
+}
+
+// --watch: the game folder replaced by a new build (a new folder renamed into
+// place) starts the operation again from the new data; what the game writes
+// into the folder itself (settings, saves) is no new campaign.
+TEST(CampaignWindow, AWatchedFolderReplacedStartsTheOperationAgain) {
+    QTemporaryDir tmp;
+    const fs::path root(tmp.path().toStdString());
+    const fs::path dir = root / "game";
+    fs::copy(QEL_TEST_DATA_DIR "/sample", dir, fs::copy_options::recursive);
+    const auto old = platform::setModalHook([](QDialog&) { return 1; });
+    {
+        MainWindow form(dir);
+        ASSERT_TRUE(form.startOperation(1, 1));
+        int restarts = 0;
+        FolderWatch watch(dir, [&] {
+            ++restarts;
+            form.restartAt(1, 1, false);
+        });
+        for (int i = 0; i < 30; ++i) form.battle().tick();
+        const std::int32_t ranFor = form.game().operationTime;
+
+        // The game's own files change nothing.
+        Problem error;
+        ASSERT_TRUE(writeSettings(dir / kSettingsFileName, Settings{5, false}, &error)) << error;
+        ASSERT_TRUE(writeSaveFile(form.game(), dir / "s1.dat", &error)) << error;
+        EXPECT_FALSE(watch.check());
+
+        // A build: the new folder, with another stage music, renamed into place.
+        const fs::path built = root / "game.new";
+        fs::copy(dir, built, fs::copy_options::recursive);
+        Diagnostics diag;
+        auto bytes = readFileBytes(built / "d1_1.dat", &error);
+        ASSERT_TRUE(bytes) << error;
+        StageFileData stage = decodeStageFile(*bytes, "d1_1.dat", diag);
+        stage.music = Text::fromUtf8("watched.mid");
+        ASSERT_TRUE(writeFileAtomically(built / "d1_1.dat", encodeStageFile(stage), &error)) << error;
+        fs::rename(dir, root / "game.old");
+        fs::rename(built, dir);
+        EXPECT_TRUE(watch.check());
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(form.game().gameMode, kModeOperation);
+        EXPECT_EQ(form.game().stageMusic.toUtf8(), "watched.mid");
+        EXPECT_LT(form.game().operationTime, ranFor);  // from its start again
+        EXPECT_FALSE(watch.check());
+    }
+    platform::setModalHook(old);
 }
