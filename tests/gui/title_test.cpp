@@ -434,6 +434,45 @@ TEST(TitleScene, StarMapShowsGridUnitsAndBlinkingOperation) {
 
 // A wrapped line of the script is broken into lines of even width: no word
 // or two left alone on the last line, the text itself unchanged.
+// Japanese line-breaking rules (kinsoku): no line starts with a closing
+// mark, a full stop or comma or the long-vowel mark; none ends with an
+// opening bracket. Qt's line breaker keeps them at every width that holds
+// the longest run they keep together ("だ」ー。": four characters); the test
+// pins that for the game's wrapping, plain and balanced.
+namespace {
+bool mayNotStartLine(QChar c) {
+    return QStringLiteral("。、，．！？：；・ー」』）】〉》〕｝").contains(c);
+}
+bool mayNotEndLine(QChar c) {
+    return QStringLiteral("「『（【〈《〔｛").contains(c);
+}
+}  // namespace
+
+TEST(TitleScene, WrappedLinesKeepTheLineBreakingRules) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString texts[] = {
+        QStringLiteral("あいうえおかきくけこ。さしすせそ「たちつてと」なにぬねの（はひふへほ）まみむめもー。やゆよ、らりるれろ"),
+        QStringLiteral("ミレイユ「攻は攻撃、停は攻撃をやめて艦艇を修理します。直は直接指揮、委は指揮の委任です」"),
+        QStringLiteral("コンピューターが指揮する艦隊は、いちばん近い敵と戦う「はずだ」ー。"),
+    };
+    for (const QString& text : texts)
+        for (int width = 48; width <= 400; width += 2) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(width));
+            for (const QStringList& lines : {ui::wrappedLines(text, font, width), ui::balancedLines(text, font, width)}) {
+                ASSERT_EQ(lines.join(QString()), text);
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    const QString& line = lines[i];
+                    if (line.size() > 1) EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width) << line.toStdString();
+                    if (i > 0 && line.size() > 1) EXPECT_FALSE(mayNotStartLine(line.front())) << line.toStdString();
+                    if (i + 1 < lines.size() && lines[i + 1].size() > 1)
+                        EXPECT_FALSE(mayNotEndLine(line.back())) << line.toStdString();
+                }
+            }
+        }
+}
+
 TEST(TitleScene, WrappedScriptLinesAreBalanced) {
     QFont font(QStringLiteral("IPAGothic"));
     font.setPixelSize(12);
