@@ -464,10 +464,15 @@ TEST(TitleScene, WrappedLinesKeepTheLineBreakingRules) {
                 ASSERT_EQ(lines.join(QString()), text);
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     const QString& line = lines[i];
-                    if (line.size() > 1) EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width) << line.toStdString();
-                    if (i > 0 && line.size() > 1) EXPECT_FALSE(mayNotStartLine(line.front())) << line.toStdString();
-                    if (i + 1 < lines.size() && lines[i + 1].size() > 1)
+                    if (line.size() > 1) {
+                        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width) << line.toStdString();
+                    }
+                    if (i > 0) {
+                        EXPECT_FALSE(mayNotStartLine(line.front())) << line.toStdString();
+                    }
+                    if (i + 1 < lines.size()) {
                         EXPECT_FALSE(mayNotEndLine(line.back())) << line.toStdString();
+                    }
                 }
             }
         }
