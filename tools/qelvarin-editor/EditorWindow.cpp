@@ -1029,65 +1029,55 @@ std::filesystem::path EditorWindow::playFolder() const {
     return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) / "play";
 }
 
-void EditorWindow::playOperation(bool fromBriefing) {
+void EditorWindow::buildPlayFolder(const QString& refusedTitle, const QString& busyText,
+                                   std::function<void(const QString& game)> built) {
     if (!doc_ || tool_) return;
     const std::filesystem::path root = playFolder();
     try {
         writeScratchSources(*doc_, root / "src");
     } catch (const std::exception& e) {
-        dialogs().inform(this, QStringLiteral("遊べません"), QString::fromStdString(e.what()));
+        dialogs().inform(this, refusedTitle, QString::fromStdString(e.what()));
         return;
     }
     const QString game = QString::fromStdString((root / "game").string());
-    const int sc = scenario_, op = operation_;
     auto* build = new QProcess(this);
     tool_ = build;
     build->setProcessChannelMode(QProcess::MergedChannels);
-    connect(build, &QProcess::finished, this, [this, build, game, sc, op, fromBriefing](int code, QProcess::ExitStatus status) {
-        const QString out = QString::fromUtf8(build->readAll());
-        build->deleteLater();
-        tool_ = nullptr;
-        updateTitle();
-        if (status != QProcess::NormalExit || code != 0) {
-            dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
-            return;
-        }
-        QStringList args{QStringLiteral("--data"), game, QStringLiteral("--scenario"), QString::number(sc),
-                         QStringLiteral("--operation"), QString::number(op)};
-        if (fromBriefing) args << QStringLiteral("--briefing");
-        QProcess::startDetached(toolPath(QStringLiteral("qelvarin")), args);
-        statusBar()->showMessage(QStringLiteral("ゲームを起動しました (%1)").arg(game));
-    });
+    connect(build, &QProcess::finished, this,
+            [this, build, game, built = std::move(built)](int code, QProcess::ExitStatus status) {
+                const QString out = QString::fromUtf8(build->readAll());
+                build->deleteLater();
+                tool_ = nullptr;
+                updateTitle();
+                if (status != QProcess::NormalExit || code != 0) {
+                    dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
+                    return;
+                }
+                built(game);
+            });
     updateTitle();
-    statusBar()->showMessage(QStringLiteral("ビルド中..."));
+    statusBar()->showMessage(busyText);
     build->start(toolPath(QStringLiteral("qelvarin-data")),
                  {QStringLiteral("build"), QString::fromStdString((root / "src").string()), game});
 }
 
-void EditorWindow::playRecording() {
-    if (!doc_ || tool_) return;
-    const std::filesystem::path root = playFolder();
-    try {
-        writeScratchSources(*doc_, root / "src");
-    } catch (const std::exception& e) {
-        dialogs().inform(this, QStringLiteral("記録できません"), QString::fromStdString(e.what()));
-        return;
-    }
-    const QString game = QString::fromStdString((root / "game").string());
-    const QString replay = QString::fromStdString((root / "battle.qrp").string());
+void EditorWindow::playOperation(bool fromBriefing) {
     const int sc = scenario_, op = operation_;
-    auto* build = new QProcess(this);
-    tool_ = build;
-    build->setProcessChannelMode(QProcess::MergedChannels);
-    connect(build, &QProcess::finished, this, [this, build, game, replay, sc, op](int code, QProcess::ExitStatus status) {
-        const QString out = QString::fromUtf8(build->readAll());
-        build->deleteLater();
-        tool_ = nullptr;
-        updateTitle();
-        if (status != QProcess::NormalExit || code != 0) {
-            dialogs().inform(this, QStringLiteral("ビルドに失敗しました"), out);
-            return;
-        }
+    buildPlayFolder(QStringLiteral("遊べません"), QStringLiteral("ビルド中..."),
+                    [this, sc, op, fromBriefing](const QString& game) {
+                        QStringList args{QStringLiteral("--data"), game, QStringLiteral("--scenario"),
+                                         QString::number(sc), QStringLiteral("--operation"), QString::number(op)};
+                        if (fromBriefing) args << QStringLiteral("--briefing");
+                        QProcess::startDetached(toolPath(QStringLiteral("qelvarin")), args);
+                        statusBar()->showMessage(QStringLiteral("ゲームを起動しました (%1)").arg(game));
+                    });
+}
+
+void EditorWindow::playRecording() {
+    const int sc = scenario_, op = operation_;
+    const QString replay = QString::fromStdString((playFolder() / "battle.qrp").string());
+    buildPlayFolder(QStringLiteral("記録できません"), QStringLiteral("ビルドして一戦を記録中..."),
+                    [this, sc, op, replay](const QString& game) {
         auto* sim = new QProcess(this);
         tool_ = sim;
         updateTitle();
@@ -1110,10 +1100,6 @@ void EditorWindow::playRecording() {
                     QStringLiteral("--operation"), QString::number(op), QStringLiteral("--seed"), QStringLiteral("1"),
                     QStringLiteral("--record"), replay});
     });
-    updateTitle();
-    statusBar()->showMessage(QStringLiteral("ビルドして一戦を記録中..."));
-    build->start(toolPath(QStringLiteral("qelvarin-data")),
-                 {QStringLiteral("build"), QString::fromStdString((root / "src").string()), game});
 }
 
 }  // namespace qel::editor

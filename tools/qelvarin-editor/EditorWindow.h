@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,11 @@ private:
     // Builds the sources into the play folder and starts the game at the operation (or its briefing).
     void playOperation(bool fromBriefing);
     void playRecording();
+    // Writes the sources as they stand into the play folder and builds its game
+    // folder with qelvarin-data in the background; `built` gets the game folder.
+    // A failed write or build is shown and ends there.
+    void buildPlayFolder(const QString& refusedTitle, const QString& busyText,
+                         std::function<void(const QString& game)> built);
     void openFolderDialog();
     bool confirmDiscard();
     QString toolPath(const QString& name) const;
