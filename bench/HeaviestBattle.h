@@ -6,18 +6,20 @@
 
 namespace qel::bench {
 
-inline void heaviestBattle(GameState& g) {
+// Both sides' ship types (1 for fleets, 2 for batteries, with the given
+// durabilities) and rosters of twenty able commanders; no unit placed yet.
+inline void armiesOf(GameState& g, int fleetDurability, int gunDurability) {
     resetUnits(g);
     ShipType& fleet = g.shipTypes[1];
     fleet.attack() = 12;
     fleet.defence() = 8;
     fleet.mobility() = 3;
-    fleet.durability() = 400;
+    fleet.durability() = static_cast<std::int16_t>(fleetDurability);
     fleet.turnRate() = 20;
     ShipType& gun = g.shipTypes[2];
     gun.attack() = 16;
     gun.defence() = 12;
-    gun.durability() = 2000;
+    gun.durability() = static_cast<std::int16_t>(gunDurability);
     for (int s = 0; s < kSides; ++s) {
         g.fleetShipType[static_cast<size_t>(s)] = 1;
         g.batteryShipType[static_cast<size_t>(s)] = 2;
@@ -29,6 +31,12 @@ inline void heaviestBattle(GameState& g) {
             r.leadership() = 500;
             r.status() = 1;
         }
+    }
+}
+
+inline void heaviestBattle(GameState& g) {
+    armiesOf(g, 400, 2000);
+    for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             const bool fleetSlot = isFleetSlot(j);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "../../bench/HeaviestBattle.h"
 #include "sim/HeadlessHost.h"
 #include "sim/Simulation.h"
 #include "state/StageSetup.h"
@@ -22,28 +23,8 @@ namespace {
 // Two sides of `fleets` fleets of `ships` ships and `batteries` batteries,
 // facing each other across y = cy around x = cx, under computer command.
 void battleOf(GameState& g, int fleets, int ships, int batteries, int cx, int cy, int w, int h) {
-    resetUnits(g);
-    ShipType& fleet = g.shipTypes[1];
-    fleet.attack() = 12;
-    fleet.defence() = 8;
-    fleet.mobility() = 3;
-    fleet.durability() = 60;
-    fleet.turnRate() = 20;
-    ShipType& gun = g.shipTypes[2];
-    gun.attack() = 16;
-    gun.defence() = 12;
-    gun.durability() = 300;
+    bench::armiesOf(g, 60, 300);
     for (int s = 0; s < kSides; ++s) {
-        g.fleetShipType[static_cast<size_t>(s)] = 1;
-        g.batteryShipType[static_cast<size_t>(s)] = 2;
-        for (int c = 1; c <= kRosterSize; ++c) {
-            CommanderRecord& r = g.roster[static_cast<size_t>(s)][static_cast<size_t>(c)];
-            r.attack() = 5;
-            r.defence() = 5;
-            r.mobility() = 2;
-            r.leadership() = 500;
-            r.status() = 1;
-        }
         for (int j = 0; j < kSlots; ++j) {
             const bool fleetSlot = isFleetSlot(j);
             const int column = fleetSlot ? j : j - 5;
