@@ -1,7 +1,7 @@
 #include "app/FolderWatch.h"
 
 #include <algorithm>
-#include <regex>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -17,8 +17,25 @@ namespace {
 // script files, the icon strip and music. Saves (s1..s5, s91, s92, the
 // operation-start save), scores and replays are the game's own.
 bool campaignFile(const std::string& name) {
-    static const std::regex data(R"((c\d+|un\d+|d\d+_\d+|m\d+_\d+|e\d+_\d+_\d+)\.dat|rc1m?\.bmp|.*\.mid)");
-    return std::regex_match(name, data);
+    // "<prefix><n>[_<n>...].dat" with `parts` numbers joined by '_'.
+    auto numbered = [&](std::string_view prefix, int parts) {
+        std::string_view s(name);
+        if (!s.starts_with(prefix) || !s.ends_with(".dat")) return false;
+        s = s.substr(prefix.size(), s.size() - prefix.size() - 4);
+        for (int p = 0; p < parts; ++p) {
+            std::size_t digits = 0;
+            while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+            if (digits == 0) return false;
+            s.remove_prefix(digits);
+            if (p + 1 < parts) {
+                if (s.empty() || s.front() != '_') return false;
+                s.remove_prefix(1);
+            }
+        }
+        return s.empty();
+    };
+    return numbered("c", 1) || numbered("un", 1) || numbered("d", 2) || numbered("m", 2) || numbered("e", 3) ||
+           name == "rc1.bmp" || name == "rc1m.bmp" || (name.size() > 4 && name.ends_with(".mid"));
 }
 
 }  // namespace
