@@ -17,6 +17,7 @@
 //   QEL_MONKEY_ACTIONS=N    the number of actions (default 500)
 //   QEL_MONKEY_KEEP=i,j,... only these actions of the sequence (a minimised list)
 //   QEL_MONKEY_TRIALS=N     the most child runs spent minimising (default 300)
+//   QEL_MONKEY_TRACE=FILE   one line per action: its number, the state hash, mode and clock
 //
 // Time in the game passes only through the "wait" action, which fires the
 // battle's or the scene's timer handler as the timer would; no wall-clock
@@ -61,6 +62,8 @@
 #include "sim/Invariants.h"
 #include "sim/Replay.h"
 #include "sim/ReplayFolder.h"
+#include "sim/StateHash.h"
+#include "ui/NewGameDialog.h"
 #include "widget_lookup.h"
 
 using namespace qel;
@@ -220,6 +223,8 @@ public:
     Monkey() {
         fs::copy(QEL_CAMPAIGN_DATA_DIR, dir(), fs::copy_options::recursive);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        if (qEnvironmentVariableIsSet("QEL_MONKEY_TRACE"))
+            trace_ = std::make_unique<std::ofstream>(qgetenv("QEL_MONKEY_TRACE").toStdString());
         oldHook_ = platform::setModalHook([this](QDialog& d) { return answer(d); });
         open();
     }
@@ -239,6 +244,7 @@ public:
             perform(actions[i]);
             settle();
             if (failure_.empty()) afterAction();
+            if (trace_) *trace_ << numbers[i] << " " << std::hex << stateHash(g()) << std::dec << " mode " << int(g().gameMode) << " t " << g().operationTime << " " << describe(actions[i]) << "\n";
             if (!failure_.empty())
                 return "action " + std::to_string(numbers[i]) + " (" + describe(actions[i]) + "): " + failure_;
         }
@@ -270,12 +276,27 @@ private:
     // ---- the checks ----
 
     // Between simulation steps (the tick phase at a multiple of three) of an
-    // operation, the state's invariants hold.
+    // operation, the state's invariants hold. A target that left play during
+    // a step is let go by the next step's command and targeting phases, which
+    // do not run while the game is paused: the units in play at the step
+    // boundary before the last step that ran them stay acceptable targets.
     void checkInvariants() {
         if (g().gameMode != kModeOperation || g().tickPhase % 3 != 0) return;
-        const std::string broken = brokenInvariant(g(), before_);
-        if (!broken.empty()) fail("invariant broken at operation time " + std::to_string(g().operationTime) + ": " + broken);
-        before_ = unitsInPlay(g());
+        bool snapshot = false;
+        if (battleTicks_ != boundaryTicks_) {  // the first look at this boundary
+            boundaryTicks_ = battleTicks_;
+            if (g().operationTime != boundaryClock_) {  // the step before it ran unpaused
+                boundaryClock_ = g().operationTime;
+                acceptable_ = lastBoundary_;
+                snapshot = true;
+            }
+        }
+        const std::string broken = brokenInvariant(g(), acceptable_);
+        if (!broken.empty())
+            fail("invariant broken at operation time " + std::to_string(g().operationTime) + " (tick phase " +
+                 std::to_string(g().tickPhase) + (g().paused ? ", paused" : "") + ", outcome " +
+                 std::to_string(g().outcome) + "): " + broken);
+        if (snapshot) lastBoundary_ = unitsInPlay(g());
     }
 
     void afterAction() {
@@ -291,17 +312,25 @@ private:
         if (!form_->isVisible()) {
             form_.reset();
             open();
-            before_ = {};
             ++restarts_;
         }
     }
 
     // Every replay written since the last look is re-simulated headless.
+    // They are kept in the order they were written (the names hold the
+    // time of day, which differs from run to run).
     void verifyNewReplays() {
+        std::vector<std::pair<fs::file_time_type, fs::path>> fresh;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(replayFolder(dir()), ec)) {
             const fs::path p = e.path();
-            if (p.extension() != kReplaySuffix || !verified_.insert(p.filename().string()).second) continue;
+            if (p.extension() != kReplaySuffix || verified_.count(p.filename().string())) continue;
+            fresh.push_back({fs::last_write_time(p, ec), p});
+        }
+        std::sort(fresh.begin(), fresh.end());
+        for (const auto& [when, p] : fresh) {
+            verified_.insert(p.filename().string());
+            written_.push_back(p);
             const std::string problem = replayProblem(p);
             if (!problem.empty()) fail("the replay " + p.filename().string() + " written by the window " + problem);
             ++replaysVerified_;
@@ -327,8 +356,8 @@ private:
                 for (std::uint32_t i = 0; i < n && failure_.empty(); ++i) {
                     if (!form_->isVisible()) break;
                     if (battle().timer().running()) {
-                        battle().timer().onTimer();
                         ++battleTicks_;
+                        battle().timer().onTimer();
                     } else if (form_->title().timer().running()) {
                         form_->title().timer().onTimer();
                         ++sceneTicks_;
@@ -488,6 +517,9 @@ private:
         }
         if (d.isVisible()) d.reject();
         if (d.isVisible()) d.done(QDialog::Rejected);
+        // A new game takes its seed from the time of day: here from the
+        // action, so that a sequence plays the same game every time.
+        if (qobject_cast<ui::NewGameDialog*>(&d) && d.result() == 1) g().random.seed = answerRng_();
         --depth_;
         return d.result();
     }
@@ -497,8 +529,8 @@ private:
     void answerFileDialog(QFileDialog& d) {
         std::vector<fs::path> files;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(replayFolder(dir()), ec)) files.push_back(e.path());
-        std::sort(files.begin(), files.end());
+        for (const fs::path& p : written_)
+            if (fs::exists(p, ec)) files.push_back(p);
         if (files.empty() || pick(5) == 0) {
             d.reject();
             return;
@@ -572,6 +604,7 @@ private:
         settle();
     }
 
+    std::unique_ptr<std::ofstream> trace_;
     QTemporaryDir tmp_, settingsDir_;
     platform::ModalHook oldHook_;
     std::unique_ptr<MainWindow> form_;
@@ -579,8 +612,13 @@ private:
     int depth_ = 0;
     bool closing_ = false;
     int current_ = 0;
-    UnitsInPlay before_{};
+    // The units in play at the last step boundary, and those a target may
+    // still name at this one.
+    UnitsInPlay lastBoundary_{}, acceptable_{};
+    long boundaryTicks_ = -1;
+    std::int32_t boundaryClock_ = -1;
     std::set<std::string> verified_;
+    std::vector<fs::path> written_;  // the replays in the order they were written
     QString lastPlayback_;
     std::string failure_;
 
