@@ -801,7 +801,10 @@ TEST(Monkey, RandomUiActionsKeepTheGameSound) {
         return;
     }
     const ChildRun run = runChild(c, c.keepGiven ? c.keep : all);
-    std::printf("%s", tail(run.output, 3).c_str());
+    // The child's account of what it went through.
+    const std::size_t summary = run.output.find("monkey: seed");
+    if (summary != std::string::npos)
+        std::printf("%s\n", run.output.substr(summary, run.output.find('\n', summary) - summary).c_str());
     if (!run.failed) return;
     // Cut the sequence down to a short list that still fails.
     std::vector<int> failing = c.keepGiven ? c.keep : all;
