@@ -12,7 +12,10 @@
 // description of the layout.
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -95,27 +98,6 @@ const ValueLimit* unitLimit(std::string_view name) {
     return nullptr;
 }
 
-// One kind of field of the layout: indexed by side, record and item (ship
-// or list entry), with one entry per word.
-struct Family {
-    std::array<int, 3> counts;  // how many sides, records, items
-    struct Word {
-        int index;                 // the word (or byte) poked
-        const ValueLimit* limit;
-        std::optional<std::size_t> origin;  // its offset at indices (0, 0, 0)
-    };
-    std::vector<Word> words;
-    int bytes = 2;  // 2: a 16-bit word; 1: a text's length byte
-    std::function<void(GameState&, int, int, int, int)> poke;
-    std::array<std::ptrdiff_t, 3> stride{};
-    bool usable = false;
-
-    std::size_t offset(const Word& w, int a, int b, int c) const {
-        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*w.origin) + a * stride[0] + b * stride[1] +
-                                        c * stride[2]);
-    }
-};
-
 using Encoder = Bytes (*)(const GameState&);
 
 // Where changing a field of the battle state changes the encoded bytes.
@@ -130,25 +112,68 @@ std::optional<std::size_t> probe(Encoder encode, const Bytes& base,
     return static_cast<std::size_t>(diff.first - base.begin());
 }
 
-// Finds the words' origins and the strides, and checks them at the far
-// corner; a family whose layout is not a regular array is left unused.
+// One kind of field of the layout: indexed by side, record and item (ship
+// or list entry), with one entry per word. Where the layout is a regular
+// array the offsets follow from strides; otherwise each place is probed
+// once when first used.
+struct Family {
+    std::array<int, 3> counts;  // how many sides, records, items
+    int firstItem = 0;          // the first item the layout holds
+    struct Word {
+        int index;                 // the word (or byte) poked
+        const ValueLimit* limit;
+        std::optional<std::size_t> origin;  // its offset at (0, 0, firstItem)
+    };
+    std::vector<Word> words;
+    int bytes = 2;  // 2: a 16-bit word; 1: a text's length byte
+    std::function<void(GameState&, int, int, int, int)> poke;
+    std::array<std::ptrdiff_t, 3> stride{};
+    bool linear = false;
+    Encoder encode = nullptr;
+    const Bytes* base = nullptr;
+    mutable std::map<std::array<int, 4>, std::optional<std::size_t>> probed;
+
+    std::optional<std::size_t> offset(const Word& w, int a, int b, int c) const {
+        if (!w.origin) return std::nullopt;
+        if (linear)
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*w.origin) + a * stride[0] + b * stride[1] +
+                                            (c - firstItem) * stride[2]);
+        const std::array<int, 4> key{a, b, c, w.index};
+        auto it = probed.find(key);
+        if (it == probed.end())
+            it = probed.emplace(key, probe(encode, *base, [&](GameState& g) { poke(g, a, b, c, w.index); })).first;
+        return it->second;
+    }
+};
+
+// Finds the words' origins and tries strides, checked at two other places.
 void locate(Family& f, Encoder encode, const Bytes& base) {
-    for (auto& w : f.words) w.origin = probe(encode, base, [&](GameState& g) { f.poke(g, 0, 0, 0, w.index); });
+    f.encode = encode;
+    f.base = &base;
+    for (auto& w : f.words)
+        w.origin = probe(encode, base, [&](GameState& g) { f.poke(g, 0, 0, f.firstItem, w.index); });
     const Family::Word* first = nullptr;
     for (const auto& w : f.words)
         if (w.origin && !first) first = &w;
     if (!first) return;
     for (int axis = 0; axis < 3; ++axis) {
-        if (f.counts[axis] < 2) continue;
-        std::array<int, 3> at{};
-        at[axis] = 1;
+        const int lowest = axis == 2 ? f.firstItem : 0;
+        if (f.counts[axis] - lowest < 2) continue;
+        std::array<int, 3> at{0, 0, f.firstItem};
+        at[axis] = lowest + 1;
         const auto o = probe(encode, base, [&](GameState& g) { f.poke(g, at[0], at[1], at[2], first->index); });
         if (!o) return;
         f.stride[axis] = static_cast<std::ptrdiff_t>(*o) - static_cast<std::ptrdiff_t>(*first->origin);
     }
-    const int a = f.counts[0] - 1, b = f.counts[1] - 1, c = f.counts[2] - 1;
-    const auto far = probe(encode, base, [&](GameState& g) { f.poke(g, a, b, c, first->index); });
-    f.usable = far && *far == f.offset(*first, a, b, c);
+    f.linear = true;
+    const std::array<std::array<int, 3>, 2> checks = {
+        std::array<int, 3>{f.counts[0] - 1, f.counts[1] - 1, f.counts[2] - 1},
+        std::array<int, 3>{f.counts[0] - 1, f.counts[1] / 2, (f.counts[2] + f.firstItem) / 2}};
+    for (const auto& c : checks) {
+        const auto want = f.offset(*first, c[0], c[1], c[2]);
+        const auto got = probe(encode, base, [&](GameState& g) { f.poke(g, c[0], c[1], c[2], first->index); });
+        if (got != want) f.linear = false;
+    }
 }
 
 // The record families of the save layout (and of a replay's start state,
@@ -158,47 +183,53 @@ struct Layout {
     std::vector<Family> families;
 };
 
-Layout locateLayout(Encoder encode) {
-    const Bytes base = encode(battleState());
-    std::vector<Family> out;
-    auto flip = [](std::int16_t& v) { v = static_cast<std::int16_t>(v ^ 0x5A5A); };
+void flip(std::int16_t& v) {
+    v = static_cast<std::int16_t>(v ^ 0x5A5A);
+}
 
-    Family ships{{kSides, kSlots, kMaxShips + 1}, {}, 2,
-                 [&](GameState& g, int s, int j, int i, int w) {
+std::unique_ptr<Layout> locateLayout(Encoder encode) {
+    auto layout = std::make_unique<Layout>();
+    layout->base = encode(battleState());
+    std::vector<Family>& out = layout->families;
+
+    Family ships{{kSides, kSlots, kMaxShips + 1}, 1, {}, 2,
+                 [](GameState& g, int s, int j, int i, int w) {
                      flip(g.unit(s, j).ships[static_cast<std::size_t>(i)].w[static_cast<std::size_t>(w)]);
                  }};
     for (const WordField& f : fields::kShip) ships.words.push_back({f.word, shipLimit(f.name), {}});
     out.push_back(std::move(ships));
 
-    Family units{{kSides, kSlots, 1}, {}, 2,
-                 [&](GameState& g, int s, int j, int, int w) { flip(g.unit(s, j).block().w[static_cast<std::size_t>(w)]); }};
+    Family units{{kSides, kSlots, 1}, 0, {}, 2,
+                 [](GameState& g, int s, int j, int, int w) { flip(g.unit(s, j).block().w[static_cast<std::size_t>(w)]); }};
     for (const WordField& f : fields::kUnitBlock) units.words.push_back({f.word, unitLimit(f.name), {}});
     out.push_back(std::move(units));
 
-    Family order{{kSides, kSlots, kMaxShips + 1}, {{0, &limits::kOrderEntry, {}}}, 2,
-                 [&](GameState& g, int s, int j, int k, int) { flip(g.unit(s, j).order[static_cast<std::size_t>(k)]); }};
+    Family order{{kSides, kSlots, kMaxShips + 1}, 1, {{0, &limits::kOrderEntry, {}}}, 2,
+                 [](GameState& g, int s, int j, int k, int) { flip(g.unit(s, j).order[static_cast<std::size_t>(k)]); }};
     out.push_back(std::move(order));
 
-    Family commanders{{kSides, kRosterSize + 1, 1}, {}, 2,
-                      [&](GameState& g, int s, int c, int, int w) {
+    Family commanders{{kSides, kRosterSize + 1, 1}, 1, {}, 2,
+                      [](GameState& g, int s, int c, int, int w) {
                           flip(g.roster[static_cast<std::size_t>(s)][static_cast<std::size_t>(c)].w[static_cast<std::size_t>(w)]);
                       }};
     for (const RecordField& f : fields::kCommander) commanders.words.push_back({f.word, f.limit, {}});
     out.push_back(std::move(commanders));
 
     // The length bytes of the unit and commander names.
-    Family unitNames{{kSides, kSlots, 1}, {{0, nullptr, {}}}, 1,
-                     [&](GameState& g, int s, int j, int, int) { g.unit(s, j).name.bytes[0] ^= 0x5A; }};
+    Family unitNames{{kSides, kSlots, 1}, 0, {{0, nullptr, {}}}, 1,
+                     [](GameState& g, int s, int j, int, int) { g.unit(s, j).name.bytes[0] ^= 0x5A; }};
     out.push_back(std::move(unitNames));
-    Family commanderNames{{kSides, kRosterSize + 1, 1}, {{0, nullptr, {}}}, 1,
-                          [&](GameState& g, int s, int c, int, int) {
+    Family commanderNames{{kSides, kRosterSize + 1, 1}, 1, {{0, nullptr, {}}}, 1,
+                          [](GameState& g, int s, int c, int, int) {
                               g.roster[static_cast<std::size_t>(s)][static_cast<std::size_t>(c)].name.bytes[0] ^= 0x5A;
                           }};
     out.push_back(std::move(commanderNames));
 
-    for (Family& f : out) locate(f, encode, base);
-    std::erase_if(out, [](const Family& f) { return !f.usable; });
-    return {base, std::move(out)};
+    for (Family& f : out) locate(f, encode, layout->base);
+    std::erase_if(out, [](const Family& f) {
+        return std::none_of(f.words.begin(), f.words.end(), [](const Family::Word& w) { return w.origin.has_value(); });
+    });
+    return layout;
 }
 
 struct Edit {
@@ -258,15 +289,18 @@ std::vector<Edit> fieldEdits(const Layout& layout, Rng& rng) {
     if (words.empty()) return out;
     const Family::Word& w = *words[rng(static_cast<std::uint32_t>(words.size()))];
     // Mostly records in play: the first fleets, the ships at the front of the list.
-    auto index = [&](int count) {
-        if (count <= 1) return 0;
+    auto index = [&](int count, int lowest) {
+        if (count - lowest <= 1) return lowest;
+        const auto span = static_cast<std::uint32_t>(count - lowest);
         const std::uint32_t how = rng(4);
         if (how == 0) return count - 1;
-        if (how == 1) return static_cast<int>(rng(std::min<std::uint32_t>(static_cast<std::uint32_t>(count), 3)));
-        return static_cast<int>(rng(static_cast<std::uint32_t>(count)));
+        if (how == 1) return lowest + static_cast<int>(rng(std::min<std::uint32_t>(span, 3)));
+        return lowest + static_cast<int>(rng(span));
     };
-    const int a = index(f.counts[0]), b = index(f.counts[1]), c = index(f.counts[2]);
-    const std::size_t at = f.offset(w, a, b, c);
+    const int a = index(f.counts[0], 0), b = index(f.counts[1], 0), c = index(f.counts[2], f.firstItem);
+    const auto place = f.offset(w, a, b, c);
+    if (!place) return out;
+    const std::size_t at = *place;
     if (f.bytes == 1) {
         // A text: its length, and a last byte that starts a two-byte character.
         static constexpr int lengths[] = {0, 1, 2, 15, 16, 254, 255};
@@ -279,9 +313,10 @@ std::vector<Edit> fieldEdits(const Layout& layout, Rng& rng) {
     if (how == 0 && f.counts[2] > 1) {
         // The same word copied from another item of the record (a repeated
         // list entry, two ships alike).
-        const std::size_t from = f.offset(w, a, b, index(f.counts[2]));
+        const auto from = f.offset(w, a, b, index(f.counts[2], f.firstItem));
         const Bytes& base = layout.base;
-        out.push_back({static_cast<std::uint32_t>(at), {base[from % base.size()], base[(from + 1) % base.size()]}});
+        if (from && *from + 1 < base.size())
+            out.push_back({static_cast<std::uint32_t>(at), {base[*from], base[*from + 1]}});
         return out;
     }
     if (how == 1) {
@@ -291,7 +326,7 @@ std::vector<Edit> fieldEdits(const Layout& layout, Rng& rng) {
         for (int k = 0; k < n; ++k) {
             const int cc = f.counts[2] > 1 ? std::min(c + k, f.counts[2] - 1) : 0;
             const int bb = f.counts[2] > 1 ? b : std::min(b + k, f.counts[1] - 1);
-            out.push_back({static_cast<std::uint32_t>(f.offset(w, a, bb, cc)), little(v, 2)});
+            if (const auto o = f.offset(w, a, bb, cc)) out.push_back({static_cast<std::uint32_t>(*o), little(v, 2)});
         }
         return out;
     }
@@ -327,13 +362,13 @@ std::size_t mutateEdits(std::uint8_t* data, std::size_t size, std::size_t maxSiz
 }  // namespace
 
 std::size_t mutateSave(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed, ByteMutator bytes) {
-    static const Layout layout = locateLayout(&encodeSaveFile);
-    return mutateEdits(data, size, maxSize, seed, bytes, layout, [](Rng&) { return std::vector<Edit>{}; });
+    static const std::unique_ptr<Layout> layout = locateLayout(&encodeSaveFile);
+    return mutateEdits(data, size, maxSize, seed, bytes, *layout, [](Rng&) { return std::vector<Edit>{}; });
 }
 
 std::size_t mutateReplay(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed,
                          ByteMutator bytes) {
-    static const Layout layout = locateLayout(&encodeReplayState);
+    static const std::unique_ptr<Layout> layout = locateLayout(&encodeReplayState);
     // An event's tick, order kind and arguments, at and past what a battle allows.
     auto events = [](Rng& rng) {
         std::vector<Edit> out;
@@ -359,7 +394,7 @@ std::size_t mutateReplay(std::uint8_t* data, std::size_t size, std::size_t maxSi
         }
         return out;
     };
-    return mutateEdits(data, size, maxSize, seed, bytes, layout, events);
+    return mutateEdits(data, size, maxSize, seed, bytes, *layout, events);
 }
 
 std::size_t mutateStage(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed,
