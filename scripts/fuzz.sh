@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer programs of a fuzz build, each for SECONDS.
-#   scripts/fuzz.sh BUILD SECONDS [TARGET...]   (default: every fuzz/corpus/<target>)
+#   scripts/fuzz.sh BUILD SECONDS [TARGET...]   (default: every program BUILD/fuzz/fuzz_<target>)
 # Each target starts from its seed corpus (fuzz/corpus/<reader>, where a
 # decode-only target "<reader>_decode" shares its reader's) plus its
 # regression inputs, with the dictionary fuzz/dict/<reader>.dict when there is
@@ -17,7 +17,7 @@ shift 2
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    for d in "$ROOT"/fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
+    for b in "$BUILD"/fuzz/fuzz_*; do [ -x "$b" ] && targets+=("${b##*/fuzz_}"); done
 fi
 
 summary="$BUILD/fuzz-summary.txt"
