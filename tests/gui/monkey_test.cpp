@@ -240,7 +240,6 @@ public:
                     const std::string& progressFile) {
         for (std::size_t i = 0; i < actions.size(); ++i) {
             if (!progressFile.empty()) std::ofstream(progressFile, std::ios::trunc) << numbers[i] << "\n";
-            current_ = numbers[i];
             perform(actions[i]);
             settle();
             if (failure_.empty()) afterAction();
@@ -303,11 +302,8 @@ private:
         checkInvariants();
         verifyNewReplays();
         const QString played = form_->replays().playbackResult();
-        if (!played.isEmpty() && played != QStringLiteral("リプレイ終了 (検証一致)") && played != lastPlayback_) {
-            lastPlayback_ = played;
+        if (!played.isEmpty() && played != QStringLiteral("リプレイ終了 (検証一致)"))
             fail("the replay played in the window ended: " + played.toStdString());
-        }
-        if (played.isEmpty()) lastPlayback_.clear();
         // A quit the player confirmed closed the window: the game is started again.
         if (!form_->isVisible()) {
             form_.reset();
@@ -611,7 +607,6 @@ private:
     std::mt19937 answerRng_;
     int depth_ = 0;
     bool closing_ = false;
-    int current_ = 0;
     // The units in play at the last step boundary, and those a target may
     // still name at this one.
     UnitsInPlay lastBoundary_{}, acceptable_{};
@@ -619,7 +614,6 @@ private:
     std::int32_t boundaryClock_ = -1;
     std::set<std::string> verified_;
     std::vector<fs::path> written_;  // the replays in the order they were written
-    QString lastPlayback_;
     std::string failure_;
 
 public:
