@@ -523,10 +523,13 @@ private:
     // A replay chosen from the replay folder, or the dialog cancelled. (The
     // dialog itself refuses a name that is not there.)
     void answerFileDialog(QFileDialog& d) {
+        // The newest 40 written: the folder keeps the newest 50 by name, and
+        // names in the same second do not sort by age, so which of the
+        // oldest are left depends on the clock.
         std::vector<fs::path> files;
         std::error_code ec;
-        for (const fs::path& p : written_)
-            if (fs::exists(p, ec)) files.push_back(p);
+        for (std::size_t i = written_.size() > 40 ? written_.size() - 40 : 0; i < written_.size(); ++i)
+            if (fs::exists(written_[i], ec)) files.push_back(written_[i]);
         if (files.empty() || pick(5) == 0) {
             d.reject();
             return;
