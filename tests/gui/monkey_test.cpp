@@ -523,9 +523,9 @@ private:
     // A replay chosen from the replay folder, or the dialog cancelled. (The
     // dialog itself refuses a name that is not there.)
     void answerFileDialog(QFileDialog& d) {
-        // The newest 40 written: the folder keeps the newest 50 by name, and
-        // names in the same second do not sort by age, so which of the
-        // oldest are left depends on the clock.
+        // The newest 40 written: the folder keeps its newest 50 by the time
+        // stamps in their names, so which of the oldest are left depends on
+        // the clock.
         std::vector<fs::path> files;
         std::error_code ec;
         for (std::size_t i = written_.size() > 40 ? written_.size() - 40 : 0; i < written_.size(); ++i)
