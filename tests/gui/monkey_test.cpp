@@ -53,6 +53,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -240,8 +241,12 @@ public:
                     const std::string& progressFile) {
         for (std::size_t i = 0; i < actions.size(); ++i) {
             if (!progressFile.empty()) std::ofstream(progressFile, std::ios::trunc) << numbers[i] << "\n";
+            const BattleMark before = mark();
             perform(actions[i]);
             settle();
+            // Time passes in a wait; any other action that moves the clock or
+            // the recording put another battle in place.
+            if (actions[i].kind != Kind::Wait && mark() != before) battleReplaced();
             if (failure_.empty()) afterAction();
             if (trace_) *trace_ << numbers[i] << " " << std::hex << stateHash(g()) << std::dec << " mode " << int(g().gameMode) << " t " << g().operationTime << " " << describe(actions[i]) << "\n";
             if (!failure_.empty())
@@ -275,18 +280,20 @@ private:
     // ---- the checks ----
 
     // Between simulation steps (the tick phase at a multiple of three) of an
-    // operation, the state's invariants hold. A target that left play during
-    // a step is let go by the next step's command and targeting phases, which
-    // do not run while the game is paused: the units in play at the step
-    // boundary before the last step that ran them stay acceptable targets.
+    // operation, the state's invariants hold. A target may still name a unit
+    // that was in play at some time since the last step boundary before the
+    // last step that ran (one lost in a step, or split off and lost again,
+    // is let go by the next step's command and targeting phases, which do
+    // not run while the game is paused).
     void checkInvariants() {
+        noteUnitsInPlay();
         if (g().gameMode != kModeOperation || g().tickPhase % 3 != 0) return;
         bool snapshot = false;
         if (battleTicks_ != boundaryTicks_) {  // the first look at this boundary
             boundaryTicks_ = battleTicks_;
             if (g().operationTime != boundaryClock_) {  // the step before it ran unpaused
                 boundaryClock_ = g().operationTime;
-                acceptable_ = lastBoundary_;
+                acceptable_ = sinceBoundary_;
                 snapshot = true;
             }
         }
@@ -295,7 +302,30 @@ private:
             fail("invariant broken at operation time " + std::to_string(g().operationTime) + " (tick phase " +
                  std::to_string(g().tickPhase) + (g().paused ? ", paused" : "") + ", outcome " +
                  std::to_string(g().outcome) + "): " + broken);
-        if (snapshot) lastBoundary_ = unitsInPlay(g());
+        if (snapshot) sinceBoundary_ = unitsInPlay(g());
+    }
+
+    // Adds the units in play now to those seen since the last boundary.
+    void noteUnitsInPlay() {
+        const UnitsInPlay now = unitsInPlay(g());
+        for (std::size_t s = 0; s < now.size(); ++s)
+            for (std::size_t j = 0; j < now[s].size(); ++j) sinceBoundary_[s][j] = sinceBoundary_[s][j] || now[s][j];
+    }
+
+    // What tells one battle from the next: a load, a new operation or a
+    // replay put another state in place, with its own clock and recording.
+    using BattleMark = std::tuple<std::int32_t, int, int, int, bool, bool, std::uint32_t>;
+    BattleMark mark() {
+        return {g().operationTime, g().scenario, g().operation, g().gameMode, form_->replays().playing(),
+                form_->replays().recorder().active(), form_->replays().recorder().ticks()};
+    }
+
+    // A state put in place between steps (a save is made at any tick) may
+    // hold a target lost in its last step: until a step of its own has run,
+    // any unit is an acceptable target.
+    void battleReplaced() {
+        for (auto& side : sinceBoundary_) side.fill(true);
+        acceptable_ = sinceBoundary_;
     }
 
     void afterAction() {
@@ -308,6 +338,7 @@ private:
         if (!form_->isVisible()) {
             form_.reset();
             open();
+            battleReplaced();
             ++restarts_;
         }
     }
@@ -610,9 +641,9 @@ private:
     std::mt19937 answerRng_;
     int depth_ = 0;
     bool closing_ = false;
-    // The units in play at the last step boundary, and those a target may
-    // still name at this one.
-    UnitsInPlay lastBoundary_{}, acceptable_{};
+    // The units in play at some time since the last step boundary, and
+    // those a target may still name at this one.
+    UnitsInPlay sinceBoundary_{}, acceptable_{};
     long boundaryTicks_ = -1;
     std::int32_t boundaryClock_ = -1;
     std::set<std::string> verified_;
