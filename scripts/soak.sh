@@ -7,7 +7,11 @@
 # OPERATIONS single operations (default 1000) are fought, spread evenly over
 # every operation of every scenario. A broken invariant or a sanitizer report
 # ends the run with exit status 1 and prints what the simulator reported: the
-# scenario, operation, seed and step and the invariant broken. The figures go to BUILD/soak-summary.txt.
+# scenario, operation, seed and step and the invariant broken. Then the
+# window's monkey (tests/gui/monkey_test.cpp) runs SOAK_MONKEY_SEEDS seeds
+# (default 20) of SOAK_MONKEY_ACTIONS random player actions (default 10000)
+# each; a failing seed prints the shortest list of its actions that still
+# fails and the command that replays it. The figures go to BUILD/soak-summary.txt.
 set -euo pipefail
 BUILD=$1
 SEEDS=${2:-200}
@@ -73,5 +77,26 @@ for p in "${pairs[@]}"; do
     line="operation $1-$2: $per runs, own wins $(field "$out" 'd["ownWins"]'), enemy wins $(field "$out" 'd["enemyWins"]'), undecided $(field "$out" 'd["undecided"]'), $((SECONDS - t0)) s"
     echo "soak: $line"; echo "$line" >>"$summary"
 done
+MONKEY_SEEDS=${SOAK_MONKEY_SEEDS:-20}
+MONKEY_ACTIONS=${SOAK_MONKEY_ACTIONS:-10000}
+GUI_TESTS="$BUILD/tests/gui_tests"
+if [ "$MONKEY_SEEDS" -gt 0 ]; then
+    [ -x "$GUI_TESTS" ] || { echo "soak: no $GUI_TESTS for the monkey" >&2; exit 2; }
+    for seed in $(seq 1 "$MONKEY_SEEDS"); do
+        t0=$SECONDS
+        rc=0
+        QT_QPA_PLATFORM=offscreen QEL_MONKEY_SEED=$seed QEL_MONKEY_ACTIONS=$MONKEY_ACTIONS \
+            "$GUI_TESTS" --gtest_filter=Monkey.RandomUiActionsKeepTheGameSound >"$out" 2>&1 || rc=$?
+        if [ "$rc" -ne 0 ]; then
+            {
+                echo "soak: FAILED: monkey seed $seed ($MONKEY_ACTIONS actions)"
+                grep -v '^This plugin does not support' "$out"
+            } | tee -a "$summary" >&2
+            exit 1
+        fi
+        line="monkey seed $seed: $MONKEY_ACTIONS actions, $(grep -m1 -o '[0-9]* battle ticks.*replays verified' "$out" || echo '?'), $((SECONDS - t0)) s"
+        echo "soak: $line"; echo "$line" >>"$summary"
+    done
+fi
 line="no invariant broken, no sanitizer report; $((SECONDS - start)) s in all"
 echo "soak: $line"; echo "$line" >>"$summary"

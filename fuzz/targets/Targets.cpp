@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CampaignSource.h"
@@ -100,27 +101,97 @@ StageFileData sampleStage() {
     return decodeStageFile(sample("d1_1.dat"), "d1_1.dat", diag);
 }
 
+}  // namespace
+
+const GameState& battleState() {
+    static const std::unique_ptr<GameState> g = [] {
+        auto s = freshState();
+        setUpAndTick(*s, sampleUnits(), sampleTerrain(), sampleStage());
+        return s;
+    }();
+    return *g;
+}
+
+const Bytes& battleSave() {
+    static const Bytes save = encodeSaveFile(battleState());
+    return save;
+}
+
+const Replay& battleReplay() {
+    static const Replay base = [] {
+        auto g = std::make_unique<GameState>(battleState());
+        ReplayRecorder rec;
+        rec.start(*g);
+        HeadlessHost host;
+        const Order orders[] = {Order::course(900, 900), Order::formation(2), Order::select(1),
+                                Order::attack(true),     Order::pause(true),  Order::pause(false),
+                                Order::view(300, 300)};
+        for (const Order& o : orders) {
+            if (applyOrder(*g, o)) rec.order(*g, o);
+            rec.beforeTick(*g);
+            SimulationTick(*g, host);
+            rec.afterTick(*g);
+        }
+        return rec.finish(*g, false);
+    }();
+    return base;
+}
+
+Bytes replayEditBytes(const Replay& r) {
+    Bytes all = r.start;
+    for (const ReplayEvent& e : r.events)
+        for (std::int32_t v : {static_cast<std::int32_t>(e.tick), static_cast<std::int32_t>(e.order.kind),
+                               e.order.a, e.order.b})
+            for (int k = 0; k < 4; ++k) all.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    return all;
+}
+
+namespace {
+
 // ---- the data files of a campaign ----
 
-void unitTarget(const Bytes& in) {
+// What the decoder accepted is written and read back unchanged.
+UnitFileData decodeUnitInput(const Bytes& in) {
     Diagnostics diag;
     const UnitFileData units = decodeUnitFile(in, "un1.dat", diag);
-    // What the decoder accepted is written and read back unchanged.
     Diagnostics again;
     if (encodeUnitFile(decodeUnitFile(encodeUnitFile(units), "un1.dat", again)) != encodeUnitFile(units))
         finding("unit file: a decoded file does not read back the same");
+    return units;
+}
+
+void unitDecodeTarget(const Bytes& in) {
+    decodeUnitInput(in);
+}
+
+void unitTarget(const Bytes& in) {
+    const UnitFileData units = decodeUnitInput(in);
     auto g = freshState();
     setUpAndTick(*g, units, sampleTerrain(), sampleStage());
 }
 
-void stageTarget(const Bytes& in) {
+StageFileData decodeStageInput(const Bytes& in) {
     Diagnostics diag;
     const StageFileData stage = decodeStageFile(in, "d1_1.dat", diag);
     Diagnostics again;
     if (encodeStageFile(decodeStageFile(encodeStageFile(stage), "d1_1.dat", again)) != encodeStageFile(stage))
         finding("stage file: a decoded file does not read back the same");
+    return stage;
+}
+
+void stageDecodeTarget(const Bytes& in) {
+    decodeStageInput(in);
+}
+
+void stageTarget(const Bytes& in) {
+    const StageFileData stage = decodeStageInput(in);
     auto g = freshState();
     setUpAndTick(*g, sampleUnits(), sampleTerrain(), stage);
+}
+
+void terrainDecodeTarget(const Bytes& in) {
+    Diagnostics diag;
+    decodeTerrainFile(in, "m1_1.dat", diag);
 }
 
 void terrainTarget(const Bytes& in) {
@@ -204,32 +275,46 @@ bool wantsByteRoundTrip(const Bytes& in) {
     return in.empty() || in[0] == 0 || (in[0] & 0x07) == 0x07;
 }
 
-void saveTarget(const Bytes& in) {
-    static const Bytes base = [] {
-        auto g = freshState();
-        Diagnostics diag;
-        setUpAndTick(*g, sampleUnits(), sampleTerrain(), sampleStage());
-        return encodeSaveFile(*g);
-    }();
-    Bytes file;
-    if (!in.empty() && in[0] == 0) {
-        file.assign(in.begin() + 1, in.end());
-    } else {
-        file = base;
-        for (size_t i = in.empty() ? 0 : 1; i + 4 <= in.size();) {
-            const size_t at = in[i] | (in[i + 1] << 8) | (static_cast<size_t>(in[i + 2]) << 16);
-            const size_t n = in[i + 3];
-            i += 4;
-            for (size_t k = 0; k < n && i < in.size(); ++k, ++i) file[(at + k) % file.size()] = in[i];
-        }
+// The edits of an input (from byte 1 on: 24-bit offset, length, bytes),
+// applied to `bytes`; an offset past the end wraps around.
+void applyEdits(const Bytes& in, Bytes& bytes) {
+    for (size_t i = in.empty() ? 0 : 1; i + 4 <= in.size();) {
+        const size_t at = in[i] | (in[i + 1] << 8) | (static_cast<size_t>(in[i + 2]) << 16);
+        const size_t n = in[i + 3];
+        i += 4;
+        for (size_t k = 0; k < n && i < in.size(); ++k, ++i) bytes[(at + k) % bytes.size()] = in[i];
     }
+}
+
+// The save file an input stands for: a whole file, or edits to the base save.
+Bytes saveFileOf(const Bytes& in) {
+    if (!in.empty() && in[0] == 0) return Bytes(in.begin() + 1, in.end());
+    Bytes file = battleSave();
+    applyEdits(in, file);
+    return file;
+}
+
+// Decodes the save an input stands for into a fresh state; nullptr when
+// refused (with the file named, or it is a finding).
+std::unique_ptr<GameState> decodeSaveInput(const Bytes& in) {
     auto g = freshState();
     Problem error;
     Diagnostics diag;
-    if (!decodeSaveFile(*g, file, "s1.dat", &error, &diag)) {
+    if (!decodeSaveFile(*g, saveFileOf(in), "s1.dat", &error, &diag)) {
         if (error.text().rfind("s1.dat: ", 0) != 0) finding("save file: refused without naming the file: " + error.text());
-        return;
+        return nullptr;
     }
+    return g;
+}
+
+void saveDecodeTarget(const Bytes& in) {
+    decodeSaveInput(in);
+}
+
+void saveTarget(const Bytes& in) {
+    auto g = decodeSaveInput(in);
+    if (!g) return;
+    std::string error;
     tick(*g, kSaveTicks);
     if (!wantsByteRoundTrip(in)) return;
     // A resumed battle saves again and reads back to the same file.
@@ -244,68 +329,53 @@ void saveTarget(const Bytes& in) {
 // file) or edits, as the save target's, to the unpacked start state and
 // orders of a replay of a battle in progress, which is then packed again so
 // that the edits reach the checks behind the checksum.
-void replayTarget(const Bytes& in) {
-    static const Replay base = [] {
-        auto g = freshState();
-        setUpAndTick(*g, sampleUnits(), sampleTerrain(), sampleStage());
-        ReplayRecorder rec;
-        rec.start(*g);
-        HeadlessHost host;
-        const Order orders[] = {Order::course(900, 900), Order::formation(2), Order::select(1),
-                                Order::attack(true),     Order::pause(true),  Order::pause(false),
-                                Order::view(300, 300)};
-        for (const Order& o : orders) {
-            if (applyOrder(*g, o)) rec.order(*g, o);
-            rec.beforeTick(*g);
-            SimulationTick(*g, host);
-            rec.afterTick(*g);
-        }
-        return rec.finish(*g, false);
-    }();
-    Bytes file;
-    if (!in.empty() && in[0] == 0) {
-        file.assign(in.begin() + 1, in.end());
-    } else {
-        Replay r = base;
-        Bytes events;
-        for (const ReplayEvent& e : r.events)
-            for (std::int32_t v : {static_cast<std::int32_t>(e.tick), static_cast<std::int32_t>(e.order.kind),
-                                   e.order.a, e.order.b})
-                for (int k = 0; k < 4; ++k) events.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-        Bytes all = r.start;
-        all.insert(all.end(), events.begin(), events.end());
-        for (size_t i = in.empty() ? 0 : 1; i + 4 <= in.size();) {
-            const size_t at = in[i] | (in[i + 1] << 8) | (static_cast<size_t>(in[i + 2]) << 16);
-            const size_t n = in[i + 3];
-            i += 4;
-            for (size_t k = 0; k < n && i < in.size(); ++k, ++i) all[(at + k) % all.size()] = in[i];
-        }
-        r.start.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(r.start.size()));
-        auto word = [&](size_t at) {
-            std::uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(all[at + k]) << (8 * k);
-            return v;
-        };
-        for (size_t e = 0; e < r.events.size(); ++e) {
-            const size_t at = r.start.size() + 16 * e;
-            r.events[e].tick = word(at);
-            r.events[e].order.kind = static_cast<OrderKind>(word(at + 4) & 0xFF);
-            r.events[e].order.a = static_cast<std::int32_t>(word(at + 8));
-            r.events[e].order.b = static_cast<std::int32_t>(word(at + 12));
-        }
-        file = encodeReplay(r);
+// The replay file an input stands for.
+Bytes replayFileOf(const Bytes& in) {
+    if (!in.empty() && in[0] == 0) return Bytes(in.begin() + 1, in.end());
+    Replay r = battleReplay();
+    Bytes all = replayEditBytes(r);
+    applyEdits(in, all);
+    r.start.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(r.start.size()));
+    auto word = [&](size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(all[at + k]) << (8 * k);
+        return v;
+    };
+    for (size_t e = 0; e < r.events.size(); ++e) {
+        const size_t at = r.start.size() + 16 * e;
+        r.events[e].tick = word(at);
+        r.events[e].order.kind = static_cast<OrderKind>(word(at + 4) & 0xFF);
+        r.events[e].order.a = static_cast<std::int32_t>(word(at + 8));
+        r.events[e].order.b = static_cast<std::int32_t>(word(at + 12));
     }
+    return encodeReplay(r);
+}
+
+// Decodes a replay input and loads its start state; nullopt when refused
+// (with the file named, or it is a finding).
+std::optional<Replay> decodeReplayInput(const Bytes& in, GameState& g) {
     Problem error;
-    auto replay = decodeReplay(file, "r.qrp", &error);
+    auto replay = decodeReplay(replayFileOf(in), "r.qrp", &error);
     if (!replay) {
         if (error.text().rfind("r.qrp: ", 0) != 0) finding("replay: refused without naming the file: " + error.text());
-        return;
+        return std::nullopt;
     }
+    if (!loadReplayStart(g, *replay, &error)) return std::nullopt;
+    return replay;
+}
+
+void replayDecodeTarget(const Bytes& in) {
+    auto g = freshState();
+    decodeReplayInput(in, *g);
+}
+
+void replayTarget(const Bytes& in) {
+    auto g = freshState();
+    auto replay = decodeReplayInput(in, *g);
+    if (!replay) return;
     // A start state that passes the checks must play; its end is not expected
     // to match after edits. The run is bounded: a file may claim any length.
     replay->endTick = std::min<std::uint32_t>(replay->endTick, kTicks);
-    auto g = freshState();
-    if (!loadReplayStart(*g, *replay, &error)) return;
     HeadlessHost host;
     verifyReplay(*replay, *g, host);
 }
@@ -408,12 +478,17 @@ void assetsMusicTarget(const Bytes& in) {
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"unit", unitTarget},
-        {"stage", stageTarget},
+        {"unit_decode", unitDecodeTarget},
+        {"stage", stageTarget, mutateStage},
+        {"stage_decode", stageDecodeTarget, mutateStage},
         {"terrain", terrainTarget},
+        {"terrain_decode", terrainDecodeTarget},
         {"scenario", scenarioTarget},
         {"script", scriptTarget},
-        {"save", saveTarget},
-        {"replay", replayTarget},
+        {"save", saveTarget, mutateSave},
+        {"save_decode", saveDecodeTarget, mutateSave},
+        {"replay", replayTarget, mutateReplay},
+        {"replay_decode", replayDecodeTarget, mutateReplay},
         {"score", scoreTarget},
         {"settings", settingsTarget},
         {"last_entries", lastEntriesTarget},
