@@ -186,15 +186,6 @@ void moveUnits(GameState& g) {
 
 namespace {
 
-// roundToInt for |v| < 2^51 (a ship's step is a few units): adding and
-// taking away 1.5 * 2^52 leaves v rounded to an integer in the default
-// rounding mode, halves to even (the sum's last bit is the integer's), as
-// std::nearbyint does, without a library call.
-inline int roundSmall(double v) {
-    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-    return static_cast<int>((v + kShift) - kShift);
-}
-
 // A moving ship draws below 30 in 100, and then a new jitter of -1..1 on
 // each axis (two more draws). All three draws are made ahead on a copy of the
 // generator and the outcome is chosen without a branch on the random number:
@@ -234,8 +225,8 @@ void moveFleetShips(GameState& g, UnitRecord& u) {
                 ++arrivals;
             }
             if (arrivals < 2) ++stragglers;
-            sh.x() = static_cast<std::int16_t>(sh.x() + roundSmall(stepX));
-            sh.y() = static_cast<std::int16_t>(sh.y() + roundSmall(stepY));
+            sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
+            sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
             jitter(g.random, sh);
         }
         sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
