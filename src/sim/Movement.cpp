@@ -201,13 +201,24 @@ inline void jitter(Random& random, ShipRecord& sh) {
     sh.jitterY() = static_cast<std::int16_t>(takes ? jy : sh.jitterY());
 }
 
-// The ships of one fleet in play step toward their stations and turn.
+// The ships of one fleet in play step toward their stations and turn; with
+// placeFirst, each ship's station is placed first (placeStations, ship by
+// ship: a station reads only its own ship and the unit's centre and heading,
+// which the ships' steps leave alone, so one pass gives the two steps' result).
+template <bool placeFirst>
 void moveFleetShips(GameState& g, UnitRecord& u) {
     int stragglers = 0;
     const int arc = u.forwardArc();
-    const int n = u.shipCount();
+    const int n = placeFirst ? std::clamp<int>(u.shipCount(), 0, kMaxShips) : u.shipCount();
+    double ch = 0, sn = 0;
+    if constexpr (placeFirst) {
+        const double h = radiansOf(u.heading());
+        ch = std::cos(h);
+        sn = std::sin(h);
+    }
     for (int k = 1; k <= n; ++k) {
         ShipRecord& sh = u.shipAt(k);
+        if constexpr (placeFirst) placeStation(u, ch, sn, sh);
         int dx = sh.stationX() - sh.x();
         int dy = sh.stationY() - sh.y();
         if (dx != 0 || dy != 0) {
@@ -240,7 +251,7 @@ void moveShips(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
-            if (u.inUse() == 1) moveFleetShips(g, u);
+            if (u.inUse() == 1) moveFleetShips<false>(g, u);
         }
     }
 }
@@ -250,8 +261,7 @@ void placeStationsAndMoveShips(GameState& g) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            placeStations(g, s, j);
-            moveFleetShips(g, u);
+            moveFleetShips<true>(g, u);
         }
     }
 }
