@@ -182,6 +182,7 @@ void BM_DrawSteps(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     view::BatteryFlags none{};
     view::MapPainter painter;
+    long draws = 0;
     for (auto _ : state) {
         switch (step) {
             case 0:
@@ -194,6 +195,11 @@ void BM_DrawSteps(benchmark::State& state) {
                 view::drawBatteries(*g, pal, none, none, false);
                 break;
             case 3:
+                // A bar that changes at every drawing: the compass drawn.
+                view::drawCompass(*g, pal, {(++draws % 2) != 0 ? 40.0 : 41.0, 40, 8});
+                break;
+            case 6:
+                // Nothing it shows changed: the picture is kept.
                 view::drawCompass(*g, pal, {40, 40, 8});
                 break;
             case 4:
@@ -211,11 +217,11 @@ void BM_DrawSteps(benchmark::State& state) {
                 break;
         }
     }
-    static const char* const names[] = {"terrain",   "ships", "batteries", "compass", "map frame by frame",
-                                        "map in full"};
+    static const char* const names[] = {"terrain",           "ships",       "batteries",        "compass",
+                                        "map frame by frame", "map in full", "compass unchanged"};
     state.SetLabel(names[step]);
 }
-BENCHMARK(BM_DrawSteps)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSteps)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 // The radar as the window draws it each tick (range 0: background from the
 // cache, labels, discs and triangles stamped) and drawn in full (range 1:

@@ -32,6 +32,17 @@ bool inFiringArcToward(int slot, int headingDeg, double dx, double dy) {
     return inFiringArc(slot, headingDeg, bearingTo(dx, dy));
 }
 
+namespace {
+
+// One tick off a reload, never below 0 (a negative one from a damaged save
+// becomes 0). Written without a branch: which ships are reloading is as good
+// as random, and a branch on it is mispredicted at every other ship.
+inline void countDownReload(std::int16_t& r) {
+    r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
+}
+
+}  // namespace
+
 void chooseTargets(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         const int e = 1 - s;
@@ -219,10 +230,7 @@ void removeLostShips(GameState& g, bool countDownReloadsToo) {
                     --n;
                     if (isFleetSlot(j)) --g.fleetShips[static_cast<size_t>(s)];
                 } else {
-                    if (countDownReloadsToo) {
-                        std::int16_t& r = sh.reload();
-                        if (r != 0) r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
-                    }
+                    if (countDownReloadsToo) countDownReload(sh.reload());
                     ++k;
                 }
             }
@@ -286,8 +294,7 @@ void countDownReloads(GameState& g) {
             if (u.inUse() != 1) continue;
             const int n = u.shipCount();
             for (int k = 1; k <= n; ++k) {
-                std::int16_t& r = u.shipAt(k).reload();
-                if (r != 0) r = static_cast<std::int16_t>(r > 0 ? r - 1 : 0);
+                countDownReload(u.shipAt(k).reload());
             }
         }
     }

@@ -186,15 +186,6 @@ void moveUnits(GameState& g) {
 
 namespace {
 
-// roundToInt for |v| < 2^51 (a ship's step is a few units): adding and
-// taking away 1.5 * 2^52 leaves v rounded to an integer in the default
-// rounding mode, halves to even (the sum's last bit is the integer's), as
-// std::nearbyint does, without a library call.
-inline int roundSmall(double v) {
-    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-    return static_cast<int>((v + kShift) - kShift);
-}
-
 // A moving ship draws below 30 in 100, and then a new jitter of -1..1 on
 // each axis (two more draws). All three draws are made ahead on a copy of the
 // generator and the outcome is chosen without a branch on the random number:
@@ -210,13 +201,24 @@ inline void jitter(Random& random, ShipRecord& sh) {
     sh.jitterY() = static_cast<std::int16_t>(takes ? jy : sh.jitterY());
 }
 
-// The ships of one fleet in play step toward their stations and turn.
+// The ships of one fleet in play step toward their stations and turn; with
+// placeFirst, each ship's station is placed first (placeStations, ship by
+// ship: a station reads only its own ship and the unit's centre and heading,
+// which the ships' steps leave alone, so one pass gives the two steps' result).
+template <bool placeFirst>
 void moveFleetShips(GameState& g, UnitRecord& u) {
     int stragglers = 0;
     const int arc = u.forwardArc();
-    const int n = u.shipCount();
+    const int n = placeFirst ? std::clamp<int>(u.shipCount(), 0, kMaxShips) : u.shipCount();
+    double ch = 0, sn = 0;
+    if constexpr (placeFirst) {
+        const double h = radiansOf(u.heading());
+        ch = std::cos(h);
+        sn = std::sin(h);
+    }
     for (int k = 1; k <= n; ++k) {
         ShipRecord& sh = u.shipAt(k);
+        if constexpr (placeFirst) placeStation(u, ch, sn, sh);
         int dx = sh.stationX() - sh.x();
         int dy = sh.stationY() - sh.y();
         if (dx != 0 || dy != 0) {
@@ -234,8 +236,8 @@ void moveFleetShips(GameState& g, UnitRecord& u) {
                 ++arrivals;
             }
             if (arrivals < 2) ++stragglers;
-            sh.x() = static_cast<std::int16_t>(sh.x() + roundSmall(stepX));
-            sh.y() = static_cast<std::int16_t>(sh.y() + roundSmall(stepY));
+            sh.x() = static_cast<std::int16_t>(sh.x() + roundToInt(stepX));
+            sh.y() = static_cast<std::int16_t>(sh.y() + roundToInt(stepY));
             jitter(g.random, sh);
         }
         sh.heading() = static_cast<std::int16_t>(turnStep(sh.heading(), sh.stationHeading(), sh.turnRate()));
@@ -249,7 +251,7 @@ void moveShips(GameState& g) {
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
-            if (u.inUse() == 1) moveFleetShips(g, u);
+            if (u.inUse() == 1) moveFleetShips<false>(g, u);
         }
     }
 }
@@ -259,8 +261,7 @@ void placeStationsAndMoveShips(GameState& g) {
         for (int j = 0; j < kFleetSlots; ++j) {
             UnitRecord& u = g.unit(s, j);
             if (u.inUse() != 1) continue;
-            placeStations(g, s, j);
-            moveFleetShips(g, u);
+            moveFleetShips<true>(g, u);
         }
     }
 }

@@ -29,8 +29,17 @@ constexpr int kMapCells = kFieldSize / kTerrainCellSize + 1;  // 21
 inline double roundHalfEven(double v) {
     return std::nearbyint(v);
 }
+// Rounded to an int, halves to even, as static_cast<int>(std::nearbyint(v))
+// but without a library call (it sits in the simulation's inner loops).
+// Adding 1.5 * 2^52 puts any |v| < 2^51 into [2^52, 2^53), where doubles are
+// exactly the integers: the sum is rounded to the integer nearest v (plus the
+// even constant) in the current rounding mode, halves to the even one, and
+// taking the constant away again is exact. Every v whose rounded value fits
+// an int lies far inside |v| < 2^51, so the two agree wherever the cast is
+// defined (the tests check it over halves, their neighbours and both ends).
 inline int roundToInt(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return static_cast<int>((v + kShift) - kShift);
 }
 
 // ---- angles ----

@@ -164,16 +164,7 @@ void placeStations(GameState& g, int side, int slot) {
     const int n = std::clamp<int>(u.shipCount(), 0, kMaxShips);
     const double h = radiansOf(u.heading());
     const double ch = std::cos(h), sh = std::sin(h);
-    for (int k = 1; k <= n; ++k) {
-        ShipRecord& s = u.shipAt(k);
-        const double ox = s.offsetX(), oy = s.offsetY();
-        s.stationX() = static_cast<std::int16_t>(roundToInt(u.x() + ox * ch - oy * sh));
-        s.stationY() = static_cast<std::int16_t>(roundToInt(u.y() + ox * sh + oy * ch));
-        int sh2 = u.heading() + s.relativeHeading();
-        if (sh2 >= 360) sh2 -= 360;
-        if (sh2 < 0) sh2 += 360;
-        s.stationHeading() = static_cast<std::int16_t>(sh2);
-    }
+    for (int k = 1; k <= n; ++k) placeStation(u, ch, sh, u.shipAt(k));
 }
 
 void centreViewOnFlagship(GameState& g) {

@@ -7,6 +7,7 @@
 
 #include "state/FilesIo.h"
 #include "state/GameState.h"
+#include "state/Geometry.h"
 
 namespace qel {
 
@@ -18,6 +19,18 @@ void equipUnit(GameState& g, int side, int slot);
 void layoutFormation(GameState& g, int side, int slot);
 // Turns the formation places into map stations around the unit's centre.
 void placeStations(GameState& g, int side, int slot);
+// The station of one ship of unit u, whose heading has cosine ch and sine sh
+// (placeStations for a single ship: the tick places each ship's station
+// just before moving it).
+inline void placeStation(const UnitRecord& u, double ch, double sh, ShipRecord& s) {
+    const double ox = s.offsetX(), oy = s.offsetY();
+    s.stationX() = static_cast<std::int16_t>(roundToInt(u.x() + ox * ch - oy * sh));
+    s.stationY() = static_cast<std::int16_t>(roundToInt(u.y() + ox * sh + oy * ch));
+    int h = u.heading() + s.relativeHeading();
+    if (h >= 360) h -= 360;
+    if (h < 0) h += 360;
+    s.stationHeading() = static_cast<std::int16_t>(h);
+}
 
 // Centres the view on the own flagship fleet, clamped to the field.
 void centreViewOnFlagship(GameState& g);

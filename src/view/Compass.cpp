@@ -3,7 +3,9 @@
 // its attack, defence and mobility.
 #include "view/Compass.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/Canvas.h"
 #include "state/Geometry.h"
@@ -13,9 +15,66 @@ namespace qel::view {
 
 using platform::Canvas;
 
+namespace {
+
+// Everything the compass picture is drawn from, and the image it was last
+// drawn into (QImage::cacheKey, which changes whenever the image is written
+// to or replaced). The compass is drawn at every simulation step but seldom
+// changes, so an unchanged key leaves the picture as it is.
+struct CompassKey {
+    qint64 image = 0;
+    int width = 0, height = 0;
+    QRgb line = 0, fill = 0, fleet = 0;
+    int selected = 0, inUse = 0, orderedHeading = 0, heading = 0, shipCount = 0;
+    std::array<double, 3> values{};
+    std::array<std::array<QRgb, 31>, 4> ramps{};
+    bool operator==(const CompassKey&) const = default;
+};
+
+CompassKey compassKey(const GameState& g, const BitmapStore& pal, const QImage& img,
+                      const AbilityValues& values) {
+    CompassKey k;
+    k.image = img.cacheKey();
+    k.width = img.width();
+    k.height = img.height();
+    k.line = pal.colour(kCompassLine);
+    k.fill = pal.colour(kCompassFill);
+    k.fleet = pal.colour(g.blinkPhase >= 1 ? kOwnSelected : kOwnUnit);
+    k.selected = g.selectedSlot;
+    if (g.selectedSlot < kSlots) {
+        const UnitRecord& u = g.unit(0, g.selectedSlot);
+        k.inUse = u.inUse();
+        k.orderedHeading = u.orderedHeading();
+        k.heading = u.heading();
+        k.shipCount = u.shipCount();
+    }
+    k.values = {values.attack, values.defence, values.mobility};
+    k.ramps = pal.shadeRamps;
+    return k;
+}
+
+// The last picture drawn, per thread (the key names its image).
+thread_local std::optional<CompassKey> lastCompass;
+
+void paintCompass(const GameState& g, BitmapStore& pal, const AbilityValues& values);
+
+}  // namespace
+
 void drawCompass(const GameState& g, BitmapStore& pal, const AbilityValues& values) {
     QImage& img = pal.image(view::Image::Compass);
     if (img.isNull()) return;
+    const CompassKey before = compassKey(g, pal, img, values);
+    if (lastCompass && *lastCompass == before) return;
+    paintCompass(g, pal, values);
+    CompassKey after = before;
+    after.image = img.cacheKey();
+    lastCompass = after;
+}
+
+namespace {
+
+void paintCompass(const GameState& g, BitmapStore& pal, const AbilityValues& values) {
+    QImage& img = pal.image(view::Image::Compass);
     const int W = img.width(), H = img.height();
     const int R = H / 2 - 3;
     Canvas c(img);
@@ -76,5 +135,7 @@ void drawCompass(const GameState& g, BitmapStore& pal, const AbilityValues& valu
         }
     }
 }
+
+}  // namespace
 
 }  // namespace qel::view

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Canvas.h"
@@ -18,23 +19,27 @@ namespace qel::view {
 using platform::Canvas;
 
 // What a frame drew over the terrain: 2 x 2 dots and 4 x 4 marks wholly
-// inside the picture by their top-left pixel, single pixels (shot lines),
-// each as y << 16 | x, and other rectangles clipped to the picture. covered
-// counts the pixels.
+// inside the picture by their top-left pixel, each as y << 16 | x, shot lines
+// by their end points (walked again to put the terrain back under the same
+// pixels: four numbers a line instead of one a pixel), and other rectangles
+// clipped to the picture. covered counts the pixels.
 struct MapPainter::Overdraw {
     static std::uint32_t at(int x, int y) {
         return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
     }
     std::vector<std::uint32_t> dots;
     std::vector<std::uint32_t> marks;
-    std::vector<std::uint32_t> pixels;
+    struct Line {
+        int fromX, fromY, toX, toY;
+    };
+    std::vector<Line> lines;
     std::vector<QRect> areas;
     long covered = 0;
     int width = 0, height = 0;
     void clear() {
         dots.clear();
         marks.clear();
-        pixels.clear();
+        lines.clear();
         areas.clear();
         covered = 0;
     }
@@ -217,10 +222,10 @@ void paintShot(const BitmapStore& pal, Pixels px, int fromX, int fromY, int toX,
         const QRgb c = pal.colour(side == 0 ? kOwnShotLine : kEnemyShotLine);
         if (rec) {
             platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) {
-                if (!px.inside(x, y)) return;
-                px.base[y * px.stride + x] = c;
-                rec->pixels.push_back(Overdraw::at(x, y));
+                if (px.inside(x, y)) px.base[y * px.stride + x] = c;
             });
+            rec->lines.push_back({fromX, fromY, toX, toY});
+            rec->covered += std::max(std::abs(toX - fromX), std::abs(toY - fromY));
         } else {
             platform::forEachLinePoint(fromX, fromY, toX, toY, [&](int x, int y) { px.set(x, y, c); });
         }
@@ -455,8 +460,7 @@ void MapPainter::restoreOverdrawn(QImage& img) {
     const auto* src = reinterpret_cast<const QRgb*>(terrain_.constBits());
     // A frame that covered much of the picture is put back in one copy.
     const long covered = over_->covered + 4L * static_cast<long>(over_->dots.size()) +
-                         16L * static_cast<long>(over_->marks.size()) +
-                         static_cast<long>(over_->pixels.size());
+                         16L * static_cast<long>(over_->marks.size());
     if (covered * 2 > static_cast<long>(img.width()) * img.height()) {
         std::memcpy(dst, src, static_cast<size_t>(img.sizeInBytes()));
         ++fullCopies_;
@@ -478,9 +482,13 @@ void MapPainter::restoreOverdrawn(QImage& img) {
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 4; ++k) dst[(y + r) * stride + x + k] = rows[y + r][x + k];
     }
-    for (const std::uint32_t p : over_->pixels) {
-        const int x = static_cast<int>(p & 0xFFFFu), y = static_cast<int>(p >> 16);
-        dst[y * stride + x] = rows[y][x];
+    const int w = img.width(), h = img.height();
+    for (const Overdraw::Line& l : over_->lines) {
+        platform::forEachLinePoint(l.fromX, l.fromY, l.toX, l.toY, [&](int x, int y) {
+            if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+                static_cast<unsigned>(y) < static_cast<unsigned>(h))
+                dst[y * stride + x] = rows[y][x];
+        });
     }
     for (const QRect& r : over_->areas) {
         for (int y = r.top(); y <= r.bottom(); ++y)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace qel {
@@ -28,6 +30,43 @@ TEST(Geometry, RoundingGoesHalfToEvenBothWays) {
         EXPECT_EQ(roundHalfEven(c.v), static_cast<double>(c.rounded));
     }
     EXPECT_TRUE(std::signbit(roundHalfEven(-0.5)));  // the double keeps the sign of zero
+}
+
+// roundToInt rounds without a library call; it must give what
+// static_cast<int>(std::nearbyint(v)) gives for every v whose rounded value
+// fits an int. Checked at every integer of a wide range with its halves and
+// the doubles right beside them (where a rounding trick would slip), at both
+// ends of the int range, and at random doubles of every magnitude inside it.
+TEST(Geometry, RoundToIntAgreesWithTheLibraryOverItsDomain) {
+    auto library = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    long mismatches = 0;
+    auto check = [&](double v) {
+        if (roundToInt(v) != library(v) && ++mismatches <= 5) ADD_FAILURE() << "v = " << v;
+    };
+    for (int i = -(1 << 21); i <= (1 << 21); ++i) {
+        const double x = i;
+        for (double v : {x, x + 0.5, x - 0.5, x + 0.25, x - 0.25}) {
+            check(v);
+            check(std::nextafter(v, HUGE_VAL));
+            check(std::nextafter(v, -HUGE_VAL));
+        }
+    }
+    const double ends[] = {2147483647.0, 2147483647.4999998, 2147483646.5, -2147483648.0,
+                           -2147483648.5, -2147483647.5, 1e-300, -1e-300, 0.49999999999999994,
+                           -0.49999999999999994, 4503599627370495.5 / (1 << 22)};
+    for (double v : ends) check(v);
+    // Random bit patterns kept to |v| < 2^31: every exponent, every mantissa.
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int n = 0; n < 4'000'000; ++n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        if (!(std::fabs(v) < 2147483647.0)) continue;
+        check(v);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Geometry, WrappingAddsOrSubtractsOneTurn) {

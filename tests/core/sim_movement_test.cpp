@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "sim/Fire.h"
+#include "sim/HeadlessHost.h"
 #include "sim/Movement.h"
 #include "sim/Values.h"
 #include "sim_fixture.h"
@@ -199,6 +201,44 @@ TEST(SimMovement, ShipsFollowStationsAndCountStragglers) {
     EXPECT_EQ(s3.jitterX(), j3x);
     EXPECT_EQ(s3.jitterY(), j3y);
     EXPECT_EQ(s3.heading(), 100 - s3.turnRate());
+}
+
+// The tick places each fleet's stations ship by ship as it moves the ships;
+// the result must be the two steps' in turn, over battles at several points
+// of the fight (ships off station, lost ships taken out of the order) and
+// fleets turned to headings whose sine and cosine are not round.
+TEST(SimMovement, StationsPlacedWhileMovingEqualTheTwoStepsInTurn) {
+    const struct {
+        std::uint32_t seed;
+        int stepsBefore;
+        int turn;
+    } cases[] = {{5u, 0, 0}, {17u, 10, 37}, {99u, 40, 359}, {1234u, 80, 211}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        auto g = std::make_unique<GameState>();
+        setUpBattle(*g, standardBattle(), c.seed);
+        HeadlessHost host;
+        runSteps(*g, host, c.stepsBefore);
+        for (int s = 0; s < kSides; ++s)
+            for (int j = 0; j < kFleetSlots; ++j)
+                g->unit(s, j).heading() = static_cast<std::int16_t>((g->unit(s, j).heading() + c.turn * (j + 1)) % 360);
+        auto apart = std::make_unique<GameState>(*g);
+        for (int s = 0; s < kSides; ++s)
+            for (int j = 0; j < kFleetSlots; ++j)
+                if (apart->unit(s, j).inUse() == 1) placeStations(*apart, s, j);
+        moveShips(*apart);
+        placeStationsAndMoveShips(*g);
+        EXPECT_EQ(g->random.seed, apart->random.seed);
+        for (int s = 0; s < kSides; ++s) {
+            for (int j = 0; j < kSlots; ++j) {
+                EXPECT_EQ(g->unit(s, j).w, apart->unit(s, j).w) << s << " " << j;
+                for (int i = 0; i <= kMaxShips; ++i)
+                    ASSERT_EQ(g->unit(s, j).ships[static_cast<size_t>(i)].w,
+                              apart->unit(s, j).ships[static_cast<size_t>(i)].w)
+                        << s << " " << j << " " << i;
+            }
+        }
+    }
 }
 
 TEST(SimMovement, DisorderRecovers) {

@@ -2,6 +2,7 @@
 // the texts as the window shows them.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -321,6 +322,54 @@ TEST(Compass, TriangleSizeFollowsShipCount) {
     u.shipCount() = 300;  // size 30: tip about 19 out
     drawCompass(s.g, s.pal, {});
     EXPECT_EQ(s.at(view::Image::Compass, 39, 49), s.pal.colour(kOwnSelected));
+}
+
+// The compass is left as it is while nothing it shows has changed: after
+// every change in a table of states, and after something else wrote into its
+// image, the picture is the one drawn into a fresh image.
+TEST(Compass, KeptPictureIsTheFreshlyDrawnOne) {
+    Scene kept;
+    kept.fleet(0, 0, 500, 500, 0);
+    const AbilityValues plain{40.0, 20.0, 5.0};
+    const struct {
+        const char* what;
+        std::function<void(GameState&, AbilityValues&, BitmapStore&)> change;
+    } steps[] = {
+        {"nothing", [](GameState&, AbilityValues&, BitmapStore&) {}},
+        {"ordered heading", [](GameState& g, AbilityValues&, BitmapStore&) { g.unit(0, 0).orderedHeading() = 90; }},
+        {"heading", [](GameState& g, AbilityValues&, BitmapStore&) { g.unit(0, 0).heading() = 271; }},
+        {"ship count", [](GameState& g, AbilityValues&, BitmapStore&) { g.unit(0, 0).shipCount() = 250; }},
+        {"blink", [](GameState& g, AbilityValues&, BitmapStore&) { g.blinkPhase = 1 - g.blinkPhase; }},
+        {"attack bar", [](GameState&, AbilityValues& v, BitmapStore&) { v.attack = 90.0; }},
+        {"ramp colour", [](GameState&, AbilityValues&, BitmapStore& p) { p.shadeRamps[2][0] = qRgb(1, 2, 3); }},
+        {"palette", [](GameState&, AbilityValues&, BitmapStore& p) { p.colors[kCompassFill] = qRgb(9, 8, 7); }},
+        {"fleet gone", [](GameState& g, AbilityValues&, BitmapStore&) { g.unit(0, 0).inUse() = 0; }},
+        {"fleet back", [](GameState& g, AbilityValues&, BitmapStore&) { g.unit(0, 0).inUse() = 1; }},
+        {"other fleet", [](GameState& g, AbilityValues&, BitmapStore&) { g.selectedSlot = 3; }},
+        {"written over by bits()",
+         [](GameState&, AbilityValues&, BitmapStore& p) { p.image(view::Image::Compass).fill(qRgb(200, 0, 0)); }},
+        {"painted over",
+         [](GameState&, AbilityValues&, BitmapStore& p) {
+             QPainter painter(&p.image(view::Image::Compass));
+             painter.fillRect(0, 0, 30, 30, QColor(0, 200, 0));
+         }},
+        {"nothing again", [](GameState&, AbilityValues&, BitmapStore&) {}},
+    };
+    AbilityValues values = plain;
+    drawCompass(kept.g, kept.pal, values);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(kept.g, values, kept.pal);
+        drawCompass(kept.g, kept.pal, values);
+        Scene fresh;
+        fresh.g = kept.g;
+        fresh.pal.colors = kept.pal.colors;
+        fresh.pal.shadeRamps = kept.pal.shadeRamps;
+        fresh.pal.image(view::Image::Compass) =
+            QImage(kept.pal.image(view::Image::Compass).size(), QImage::Format_RGB32);
+        drawCompass(fresh.g, fresh.pal, values);
+        EXPECT_EQ(kept.pal.image(view::Image::Compass), fresh.pal.image(view::Image::Compass));
+    }
 }
 
 // The window's cached radar against a full redraw (background and moving
