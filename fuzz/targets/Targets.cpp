@@ -314,7 +314,7 @@ void saveDecodeTarget(const Bytes& in) {
 void saveTarget(const Bytes& in) {
     auto g = decodeSaveInput(in);
     if (!g) return;
-    std::string error;
+    Problem error;
     tick(*g, kSaveTicks);
     if (!wantsByteRoundTrip(in)) return;
     // A resumed battle saves again and reads back to the same file.

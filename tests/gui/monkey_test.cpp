@@ -200,12 +200,12 @@ std::string describe(const Action& a) {
 
 // Re-simulates a replay file headless; empty when it verifies, else why not.
 std::string replayProblem(const fs::path& file) {
-    std::string error;
+    Problem error;
     const auto r = readReplayFile(file, &error);
-    if (!r) return "cannot be read: " + error;
+    if (!r) return "cannot be read: " + error.text();
     auto g = std::make_unique<GameState>();
     startUpState(*g);
-    if (!loadReplayStart(*g, *r, &error)) return "its start is refused: " + error;
+    if (!loadReplayStart(*g, *r, &error)) return "its start is refused: " + error.text();
     HeadlessHost host;
     const ReplayVerdict v = verifyReplay(*r, *g, host);
     if (v.verified) return {};
