@@ -19,14 +19,6 @@ QTableWidgetItem* cell(const QString& text) {
     return item;
 }
 
-// The hourglass while a replay is re-run.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 ReplayBrowserDialog::ReplayBrowserDialog(std::filesystem::path folder, QWidget* parent)

@@ -21,15 +21,6 @@ constexpr int kButtonWidth = 420;
 constexpr int kButtonHeight = 30;
 const char16_t* const kDigits[] = {u"１", u"２", u"３", u"４", u"５"};
 
-// The hourglass while a slot file is read or written, back to the default
-// however the copy ends.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 SaveSlotDialog::SaveSlotDialog(GameState& g, std::filesystem::path dir, QWidget* parent)

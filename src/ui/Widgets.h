@@ -1,5 +1,6 @@
 #pragma once
 // Small builders for the dialogs' fixed layouts.
+#include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QStringList>
@@ -58,6 +59,15 @@ inline QStringList balancedLines(const QString& text, const QFont& font, int wid
     }
     return wrappedLines(text, font, hi);
 }
+
+// The hourglass while a file is read, written or re-run, back to the
+// default however the work ends.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // A date and time as the game shows them, in the Japanese form whatever the
 // system's locale: "2026/12/13 8:25:45". With dropMidnight, a time of exactly
