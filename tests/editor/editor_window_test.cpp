@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Fonts.h"
 #include "EditorDialogs.h"
 #include "EditorWindow.h"
 #include "MapCanvas.h"
@@ -349,6 +350,8 @@ TEST_F(EditorEndToEnd, SweepVariesThePanelFieldChosenAsTheSimulatorDoes) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The fonts as the editor's main sets them (the map asks for the game's font names).
+    qel::platform::installGameFonts(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

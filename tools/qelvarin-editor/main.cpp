@@ -6,13 +6,14 @@
 #include <QFont>
 #include <QTimer>
 
+#include "platform/Fonts.h"
 #include "EditorWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvarin-editor"));
-    QFont::insertSubstitution(QStringLiteral("標準ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    // The map and radar ask for the game's font names, as in the game.
+    qel::platform::installGameFonts(false);
     QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Qelvarin stage editor"));

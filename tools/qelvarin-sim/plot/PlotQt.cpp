@@ -255,8 +255,9 @@ std::vector<QChart*> gridCharts(const Json& d) {
     for (const Json& r : rows) {
         const double a = r.at("a").get<double>(), b = r.at("b").get<double>();
         const double rate = r.at("ownWinRate").get<double>();
-        auto* upper = new QLineSeries;
-        auto* lower = new QLineSeries;
+        // An area series does not own its edges: the chart does.
+        auto* upper = new QLineSeries(chart);
+        auto* lower = new QLineSeries(chart);
         upper->append(a - cellA / 2, b + cellB / 2);
         upper->append(a + cellA / 2, b + cellB / 2);
         lower->append(a - cellA / 2, b - cellB / 2);
