@@ -8,6 +8,7 @@
 #include "flow/GameSpeed.h"
 #include "sim/Replay.h"
 #include "sim/ReplayFolder.h"
+#include "state/FilesIo.h"
 
 namespace qel {
 
@@ -40,10 +41,11 @@ std::vector<ReplaySummary> listReplays(const fs::path& folder) {
         fs::file_time_type time;
     };
     std::vector<Found> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.path().extension() != kReplaySuffix || !e.is_regular_file(ec)) continue;
-        found.push_back({e.path(), e.last_write_time(ec)});
+    // The folder's own listing helper: a folder that cannot be read lists nothing.
+    for (const FolderEntry& e : listFolder(folder, nullptr).value_or(std::vector<FolderEntry>{})) {
+        if (e.path.extension() != kReplaySuffix || !e.info.file()) continue;
+        std::error_code ec;
+        found.push_back({e.path, fs::last_write_time(e.path, ec)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.time != b.time ? a.time > b.time : a.path.filename() > b.path.filename();
