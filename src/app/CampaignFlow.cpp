@@ -79,10 +79,14 @@ void MainWindow::newGame() {
     if (result != 1) return;
     // The running operation, if any, is dropped.
     hold.release();
+    dropRunningOperation(ending);
+    campaign_->newGame();
+}
+
+void MainWindow::dropRunningOperation(const std::optional<Replay>& ending) {
     battle_->stop();
     if (ending) replays_->finishWith(*ending);
     replays_->stopPlayback();
-    campaign_->newGame();
 }
 
 void MainWindow::showHighScores() {
@@ -134,10 +138,7 @@ void MainWindow::notify(const std::string& utf8) {
 // ---------------------------------------------------------------- --briefing
 
 bool MainWindow::restartAt(int scenario, int operation, bool briefing) {
-    std::optional<Replay> ending = replays_->snapshot();
-    battle_->stop();
-    if (ending) replays_->finishWith(*ending);
-    replays_->stopPlayback();
+    dropRunningOperation(replays_->snapshot());
     campaign_->abort();
     return briefing ? startBriefing(scenario, operation) : startOperation(scenario, operation);
 }

@@ -64,6 +64,9 @@ public:
     // replay; a recording is finished as it stands) and starts operation K of
     // scenario N again, or its briefing: --watch after the data changed.
     bool restartAt(int scenario, int operation, bool briefing);
+    // Stops the battle and any replay; a recording ends with `ending` (the
+    // state it was taken at), when there is one.
+    void dropRunningOperation(const std::optional<Replay>& ending);
     // Opens a replay file and plays it on the battle screen.
     bool playReplay(const std::filesystem::path& file) { return replays_->play(file); }
 
