@@ -21,11 +21,15 @@ bool inFiringArc(int slot, int headingDeg, double beta) {
 // cosine. Clear cases are decided by the cosine; near the edge the bearing
 // decides.
 bool inFiringArcToward(int slot, int headingDeg, double dx, double dy) {
+    return inFiringArcToward(slot, headingDeg, dx, dy, distanceOf(dx, dy));
+}
+
+bool inFiringArcToward(int slot, int headingDeg, double dx, double dy, double dist) {
     if (isBatterySlot(slot)) return true;
     if (headingDeg >= 0 && headingDeg < 360) {
         const HeadingVector& a = kHeadingVectors[static_cast<size_t>(headingDeg)];
         const double c = a.x * dx + a.y * dy;
-        const double edge = 1e-9 * distanceOf(dx, dy);
+        const double edge = 1e-9 * dist;
         if (c > edge) return true;
         if (c < -edge) return false;
     }
@@ -103,12 +107,14 @@ void battle(GameState& g, TickHost& host) {
                     if (en.inUse() != 1) continue;
                     double dx = en.x() - f.x();
                     double dy = en.y() - f.y();
-                    if (!inFiringArcToward(j, u.heading(), dx, dy)) continue;
                     double dist = distanceOf(dx, dy);
-                    if (dist < range) {
-                        cand[t] = dist;
-                        has[t] = true;
-                    }
+                    // Out of range, the unit is neither a candidate nor the
+                    // nearest (bestDist starts at the range): the arc need not
+                    // be tested.
+                    if (dist >= range) continue;
+                    if (!inFiringArcToward(j, u.heading(), dx, dy, dist)) continue;
+                    cand[t] = dist;
+                    has[t] = true;
                     if (dist < bestDist) {
                         best = t;
                         bestDist = dist;
@@ -128,6 +134,8 @@ void battle(GameState& g, TickHost& host) {
                 UnitRecord& tu = g.unit(e, chosen);
                 double bestShipDist = range;
                 int hitShip = -1;
+                double hitDx = 0, hitDy = 0;
+                int hitHeading = 0;
                 for (int tries = 0; tries < 3; ++tries) {
                     int k2 = g.random.next(tu.shipCount()) + 1;
                     int index = tu.order[static_cast<size_t>(k2)];
@@ -136,14 +144,19 @@ void battle(GameState& g, TickHost& host) {
                     double dy = sh.y() - f.y();
                     double dist = distanceOf(dx, dy);
                     if (dist < bestShipDist) {
-                        double betaDeg = degreesOf(bearingTo(dx, dy));
-                        double aspect = std::fabs(std::fabs(sh.heading() - betaDeg) - 180);
                         bestShipDist = dist;
                         hitShip = index;
-                        f.shotAspect() = static_cast<std::int16_t>(roundToInt(aspect));
+                        hitDx = dx;
+                        hitDy = dy;
+                        hitHeading = sh.heading();
                     }
                 }
                 if (hitShip == -1) continue;
+                // The aspect toward the ship hit (the last nearer one drawn),
+                // its bearing worked out once.
+                const double betaDeg = degreesOf(bearingTo(hitDx, hitDy));
+                const double aspect = std::fabs(std::fabs(hitHeading - betaDeg) - 180);
+                f.shotAspect() = static_cast<std::int16_t>(roundToInt(aspect));
                 f.reload() = 16;
                 f.shotPending() = 1;
                 f.shotPhase() = 2;

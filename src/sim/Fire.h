@@ -24,6 +24,8 @@ bool inFiringArc(int slot, int headingDeg, double beta);
 // inFiringArc(slot, headingDeg, bearingTo(dx, dy)), computed without the
 // arctangent where the answer is clear.
 bool inFiringArcToward(int slot, int headingDeg, double dx, double dy);
+// The same with the vector's length (distanceOf(dx, dy)) already known.
+bool inFiringArcToward(int slot, int headingDeg, double dx, double dy, double dist);
 
 void chooseTargets(GameState& g);
 // The fire step: new shots of every attacking unit, then resolveShots.
