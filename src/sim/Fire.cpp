@@ -61,14 +61,15 @@ void chooseTargets(GameState& g) {
                 if (en.inUse() != 1) continue;
                 double dx = en.x() - u.x();
                 double dy = en.y() - u.y();
+                double dist = distanceOf(dx, dy);
+                // Only a nearer unit can be chosen: the bearing is worked
+                // out for those alone.
+                if (!(dist < bestDist)) continue;
                 double beta = bearingTo(dx, dy);
                 if (!inFiringArc(j, u.heading(), beta)) continue;
-                double dist = distanceOf(dx, dy);
-                if (dist < bestDist) {
-                    best = t;
-                    bestDist = dist;
-                    bestBeta = beta;
-                }
+                best = t;
+                bestDist = dist;
+                bestBeta = beta;
             }
             u.target() = static_cast<std::int16_t>(best);
             if (best != -1 && u.autoHeading() == 1) {
