@@ -160,7 +160,7 @@ void recordEllipseOutline(Overdraw* rec, int l, int t, int r, int b) {
     }
 }
 
-void paintTerrain(const GameState& g, const BitmapStore& pal, QImage& img) {
+void paintTerrain(const MapTerrainView& g, const BitmapStore& pal, QImage& img) {
     Canvas c(img);
     c.setPen(pal.colour(kMapGrid));
     QRgb brush = pal.spaceTones[0];
@@ -171,7 +171,7 @@ void paintTerrain(const GameState& g, const BitmapStore& pal, QImage& img) {
         for (int j = 0; j <= g.viewHeight / kTerrainCellSize + 1; ++j) {
             const int col = col0 + i, row = row0 + j;
             if (col >= 0 && col <= 20 && row >= 0 && row <= 20) {
-                const int t = g.stageMap[static_cast<size_t>(col * kMapCells + row)];
+                const int t = g.cells[static_cast<size_t>(col * kMapCells + row)];
                 if (t <= 4 && pal.spaceTones[static_cast<size_t>(t)] != brush) {
                     brush = pal.spaceTones[static_cast<size_t>(t)];
                     c.setBrush(brush);
@@ -182,32 +182,27 @@ void paintTerrain(const GameState& g, const BitmapStore& pal, QImage& img) {
     }
 }
 
-void paintShips(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
+void paintShips(const ShipDots& dots, QImage& img, Overdraw* rec) {
     Pixels px(img);
     const int stride = px.stride;
-    for (int side = 0; side < kSides; ++side) {
-        for (int slot = 0; slot < kFleetSlots; ++slot) {
-            const UnitRecord& u = g.unit(side, slot);
-            if (u.inUse() != 1) continue;
-            const QRgb colour = sideUnitColour(g, pal, side, slot);
-            const int n = std::min<int>(u.shipCount(), kMaxShips);
-            for (int k = 1; k <= n; ++k) {
-                const ShipRecord& s = u.shipAt(k);
-                const int sx = s.x() + s.jitterX() - g.viewX, sy = s.y() + s.jitterY() - g.viewY;
-                // The dot covers sx-1..sx, sy-1..sy.
-                if (static_cast<unsigned>(sx - 1) < static_cast<unsigned>(px.w - 1) &&
-                    static_cast<unsigned>(sy - 1) < static_cast<unsigned>(px.h - 1)) {
-                    const int at = (sy - 1) * stride + (sx - 1);
-                    QRgb* p = px.base + at;
-                    p[0] = colour;
-                    p[1] = colour;
-                    p[stride] = colour;
-                    p[stride + 1] = colour;
-                    if (rec) rec->dots.push_back(Overdraw::at(sx - 1, sy - 1));
-                } else {
-                    px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
-                    if (rec) rec->area(sx - 1, sy - 1, 2, 2);
-                }
+    const std::int32_t* xy = dots.xy.data();
+    for (const ShipDots::Run& run : dots.runs) {
+        const QRgb colour = run.colour;
+        for (int k = 0; k < run.count; ++k, xy += 2) {
+            const int sx = xy[0], sy = xy[1];
+            // The dot covers sx-1..sx, sy-1..sy.
+            if (static_cast<unsigned>(sx - 1) < static_cast<unsigned>(px.w - 1) &&
+                static_cast<unsigned>(sy - 1) < static_cast<unsigned>(px.h - 1)) {
+                const int at = (sy - 1) * stride + (sx - 1);
+                QRgb* p = px.base + at;
+                p[0] = colour;
+                p[1] = colour;
+                p[stride] = colour;
+                p[stride + 1] = colour;
+                if (rec) rec->dots.push_back(Overdraw::at(sx - 1, sy - 1));
+            } else {
+                px.fill(sx - 1, sy - 1, sx + 1, sy + 1, colour);
+                if (rec) rec->area(sx - 1, sy - 1, 2, 2);
             }
         }
     }
@@ -246,7 +241,7 @@ void paintShot(const BitmapStore& pal, Pixels px, int fromX, int fromY, int toX,
     }
 }
 
-void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo,
+void paintUnitInfo(const MapLabels& g, const BitmapStore& pal, QImage& img, bool detailedMapInfo,
                    Overdraw* rec) {
     if (!detailedMapInfo) return;
     Canvas c(img);
@@ -261,11 +256,11 @@ void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool
                 else if (k == 9)
                     slot = g.selectedSlot;
             }
-            const UnitRecord& u = g.unit(side, slot);
-            if (u.inUse() == 0) continue;
+            const MapLabels::Unit& u = g.units[static_cast<size_t>(side)][static_cast<size_t>(slot)];
+            if (u.inUse == 0) continue;
             const QRgb colour = pal.colour(side == 0 ? kOwnRange : kEnemyRange);
-            const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
-            const int a = unitBoxHalfSize(slot, u.shipCount());
+            const int cx = u.x - g.viewX, cy = u.y - g.viewY;
+            const int a = unitBoxHalfSize(slot, u.shipCount);
             c.setPen(colour);
             c.clearBrush();
             c.rectangle(cx - a, cy - a, cx + a + 1, cy + a + 1);
@@ -283,39 +278,39 @@ void paintUnitInfo(const GameState& g, const BitmapStore& pal, QImage& img, bool
     }
 }
 
-void paintCoordinates(const GameState& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
-    if (g.tracking != 1 || g.selectedSlot >= kSlots) return;
-    const UnitRecord& u = g.unit(0, g.selectedSlot);
-    if (u.inUse() != 1) return;
+void paintCoordinates(const MapLabels& g, const BitmapStore& pal, QImage& img, Overdraw* rec) {
+    if (g.tracking != 1 || g.selectedSlot < 0 || g.selectedSlot >= kSlots) return;
+    const MapLabels::Unit& u = g.units[0][static_cast<size_t>(g.selectedSlot)];
+    if (u.inUse != 1) return;
     Canvas c(img);
     c.setFont(platform::gameFont(12, false));
     c.clearBrush();
     c.setTextColour(pal.shadeRamps[3][15]);
-    const QString text = QString::asprintf("X%.4d Y%.4d", u.x(), u.y());
+    const QString text = QString::asprintf("X%.4d Y%.4d", u.x, u.y);
     c.textOut(g.viewWidth - 81, g.viewHeight - 18, text);
     recordText(rec, platform::gameFont(12, false), g.viewWidth - 81, g.viewHeight - 18, text);
 }
 
-void paintBatteries(const GameState& g, const BitmapStore& pal, QImage& img, const BatteryFlags& hit,
+void paintBatteries(const MapLabels& g, const BitmapStore& pal, QImage& img, const BatteryFlags& hit,
                     const BatteryFlags& flash, bool detailedMapInfo, Overdraw* rec) {
     {
         Canvas c(img);
         c.setFont(platform::gameFont(12, true));
         for (int side = 0; side < kSides; ++side) {
             for (int slot = 5; slot < kSlots; ++slot) {
-                const UnitRecord& u = g.unit(side, slot);
-                if (u.inUse() != 1) continue;
+                const MapLabels::Unit& u = g.units[static_cast<size_t>(side)][static_cast<size_t>(slot)];
+                if (u.inUse != 1) continue;
                 const int b = slot - 4;
                 const bool isHit = hit[static_cast<size_t>(side)][static_cast<size_t>(b)];
                 const bool isFlash = isHit && flash[static_cast<size_t>(side)][static_cast<size_t>(b)];
                 c.setBrush(pal.colour(side == 0 ? kOwnRange : kEnemyRange));
                 c.setPen(pal.colour(isFlash ? (side == 0 ? kOwnFlash : kEnemyFlash)
                                             : (side == 0 ? kOwnUnit : kEnemyUnit)));
-                const int cx = u.x() - g.viewX, cy = u.y() - g.viewY;
+                const int cx = u.x - g.viewX, cy = u.y - g.viewY;
                 c.ellipse(cx - 8, cy - 8, cx + 7, cy + 7);
                 if (rec) rec->area(cx - 10, cy - 10, 19, 19);
                 if (detailedMapInfo) {
-                    const long d = remainingDurability(u);
+                    const long d = u.durability;
                     c.clearBrush();
                     c.setTextColour(isHit ? kWhite : kGrey);
                     const QString text = QString::number(d);
@@ -331,16 +326,70 @@ void paintBatteries(const GameState& g, const BitmapStore& pal, QImage& img, con
 
 }  // namespace
 
+MapTerrainView MapTerrainView::of(const GameState& g) {
+    MapTerrainView v;
+    std::memcpy(v.cells.data(), g.stageMap.data(), v.cells.size());
+    v.viewX = g.viewX;
+    v.viewY = g.viewY;
+    v.viewWidth = g.viewWidth;
+    v.viewHeight = g.viewHeight;
+    return v;
+}
+
+void ShipDots::take(const GameState& g, const BitmapStore& pal) {
+    runs.clear();
+    xy.clear();
+    for (int side = 0; side < kSides; ++side) {
+        for (int slot = 0; slot < kFleetSlots; ++slot) {
+            const UnitRecord& u = g.unit(side, slot);
+            if (u.inUse() != 1) continue;
+            const int n = std::min<int>(u.shipCount(), kMaxShips);
+            if (n <= 0) continue;
+            runs.push_back({sideUnitColour(g, pal, side, slot), n});
+            const size_t at = xy.size();
+            xy.resize(at + 2 * static_cast<size_t>(n));
+            std::int32_t* out = xy.data() + at;
+            for (int k = 1; k <= n; ++k, out += 2) {
+                const ShipRecord& s = u.shipAt(k);
+                out[0] = s.x() + s.jitterX() - g.viewX;
+                out[1] = s.y() + s.jitterY() - g.viewY;
+            }
+        }
+    }
+}
+
+void MapLabels::take(const GameState& g) {
+    for (int side = 0; side < kSides; ++side) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const UnitRecord& u = g.unit(side, slot);
+            Unit& d = units[static_cast<size_t>(side)][static_cast<size_t>(slot)];
+            d.inUse = u.inUse();
+            d.x = u.x();
+            d.y = u.y();
+            d.shipCount = u.shipCount();
+            d.durability = isBatterySlot(slot) && u.inUse() == 1 ? remainingDurability(u) : 0;
+        }
+    }
+    viewX = g.viewX;
+    viewY = g.viewY;
+    viewWidth = g.viewWidth;
+    viewHeight = g.viewHeight;
+    selectedSlot = g.selectedSlot;
+    tracking = g.tracking;
+}
+
 void drawTerrain(const GameState& g, BitmapStore& pal) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintTerrain(g, pal, img);
+    paintTerrain(MapTerrainView::of(g), pal, img);
 }
 
 void drawShips(const GameState& g, BitmapStore& pal) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintShips(g, pal, img, nullptr);
+    ShipDots dots;
+    dots.take(g, pal);
+    paintShips(dots, img, nullptr);
 }
 
 void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase) {
@@ -353,7 +402,9 @@ void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit
                    bool detailedMapInfo) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintBatteries(g, pal, img, hit, flash, detailedMapInfo, nullptr);
+    MapLabels labels;
+    labels.take(g);
+    paintBatteries(labels, pal, img, hit, flash, detailedMapInfo, nullptr);
 }
 
 int unitBoxHalfSize(int slot, int shipCount) {
@@ -365,13 +416,17 @@ int unitBoxHalfSize(int slot, int shipCount) {
 void drawUnitInfo(const GameState& g, BitmapStore& pal, bool detailedMapInfo) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintUnitInfo(g, pal, img, detailedMapInfo, nullptr);
+    MapLabels labels;
+    labels.take(g);
+    paintUnitInfo(labels, pal, img, detailedMapInfo, nullptr);
 }
 
 void drawCoordinates(const GameState& g, BitmapStore& pal) {
     QImage& img = pal.image(view::Image::Map);
     if (img.isNull()) return;
-    paintCoordinates(g, pal, img, nullptr);
+    MapLabels labels;
+    labels.take(g);
+    paintCoordinates(labels, pal, img, nullptr);
 }
 
 // ---------------------------------------------------------------- MapPainter
@@ -396,22 +451,26 @@ void MapPainter::end(const QImage& img) {
 }
 
 void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
+    drawTerrain(MapTerrainView::of(g), pal);
+}
+
+void MapPainter::drawTerrain(const MapTerrainView& v, BitmapStore& pal) {
     QImage* img = begin(pal);
     if (!img) return;
     TerrainInputs now;
-    std::memcpy(now.cells.data(), g.stageMap.data(), now.cells.size());
+    now.cells = v.cells;
     now.tones = pal.spaceTones;
     now.grid = pal.colour(kMapGrid);
-    now.viewX = g.viewX;
-    now.viewY = g.viewY;
-    now.viewWidth = g.viewWidth;
-    now.viewHeight = g.viewHeight;
+    now.viewX = v.viewX;
+    now.viewY = v.viewY;
+    now.viewWidth = v.viewWidth;
+    now.viewHeight = v.viewHeight;
     now.width = img->width();
     now.height = img->height();
     if (!prepared_ || !(*prepared_ == now) || terrain_.size() != img->size() ||
         terrain_.bytesPerLine() != img->bytesPerLine()) {
         terrain_ = QImage(img->size(), QImage::Format_RGB32);
-        paintTerrain(g, pal, terrain_);
+        paintTerrain(v, pal, terrain_);
         findRowSources();
         ++terrainDraws_;
         prepared_ = now;
@@ -498,9 +557,14 @@ void MapPainter::restoreOverdrawn(QImage& img) {
 }
 
 void MapPainter::drawShips(const GameState& g, BitmapStore& pal) {
+    dots_.take(g, pal);
+    drawShips(dots_, pal);
+}
+
+void MapPainter::drawShips(const ShipDots& dots, BitmapStore& pal) {
     QImage* img = begin(pal);
     if (!img) return;
-    paintShips(g, pal, *img, over_.get());
+    paintShips(dots, *img, over_.get());
     end(*img);
 }
 
@@ -526,9 +590,16 @@ void MapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int t
 
 void MapPainter::drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
                                const BatteryFlags& flash, bool detailedMapInfo) {
+    MapLabels labels;
+    labels.take(g);
+    drawBatteries(labels, pal, hit, flash, detailedMapInfo);
+}
+
+void MapPainter::drawBatteries(const MapLabels& labels, BitmapStore& pal, const BatteryFlags& hit,
+                               const BatteryFlags& flash, bool detailedMapInfo) {
     QImage* img = begin(pal);
     if (!img) return;
-    paintBatteries(g, pal, *img, hit, flash, detailedMapInfo, over_.get());
+    paintBatteries(labels, pal, *img, hit, flash, detailedMapInfo, over_.get());
     end(*img);
 }
 

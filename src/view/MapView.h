@@ -16,6 +16,43 @@ namespace qel::view {
 // Per side, per battery number 1..5.
 using BatteryFlags = PerSide<std::array<bool, kBatteries + 1>>;
 
+// What the map shows of the battle, taken from the state at one drawing step,
+// so that the picture can be drawn while the battle goes on (ThreadedMapPainter).
+// The drawing functions below take these from the state and draw them.
+
+// The terrain step: the cells and the view.
+struct MapTerrainView {
+    std::array<std::uint8_t, kMapCells * kMapCells> cells{};
+    int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+    static MapTerrainView of(const GameState& g);
+};
+
+// The ships step: each fleet in play, in drawing order, as a run of dots of
+// its colour at the ships' places relative to the view.
+struct ShipDots {
+    struct Run {
+        QRgb colour;
+        int count;
+    };
+    std::vector<Run> runs;
+    std::vector<std::int32_t> xy;  // x, y of each dot, the runs one after another
+    // Takes the dots of g, keeping the lists' storage.
+    void take(const GameState& g, const BitmapStore& pal);
+};
+
+// The batteries step (batteries, unit boxes, the tracking coordinates): the
+// units' places, counts and remaining durability, and the view.
+struct MapLabels {
+    struct Unit {
+        std::int16_t inUse = 0, x = 0, y = 0, shipCount = 0;
+        long durability = 0;  // batteries only
+    };
+    PerSide<std::array<Unit, kSlots>> units{};
+    int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+    int selectedSlot = 0, tracking = 0;
+    void take(const GameState& g);
+};
+
 void drawTerrain(const GameState& g, BitmapStore& pal);
 void drawShips(const GameState& g, BitmapStore& pal);
 void drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side, int targetSlot, int phase);
@@ -50,6 +87,11 @@ public:
                   int phase);
     void drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
                        const BatteryFlags& flash, bool detailedMapInfo);
+    // The same steps from what was taken of the state.
+    void drawTerrain(const MapTerrainView& v, BitmapStore& pal);
+    void drawShips(const ShipDots& dots, BitmapStore& pal);
+    void drawBatteries(const MapLabels& labels, BitmapStore& pal, const BatteryFlags& hit,
+                       const BatteryFlags& flash, bool detailedMapInfo);
 
     // How many times the terrain was drawn, and how many frames started from a
     // full copy of it (for tests and benchmarks).
@@ -78,6 +120,7 @@ private:
     // (the first such row): restoring reads a few rows only.
     std::vector<const QRgb*> rowSource_;
     std::unique_ptr<Overdraw> over_;
+    ShipDots dots_;  // the storage drawShips(g, pal) takes the dots into
     // Bitmap 1 as this painter left it; framed_: it holds the prepared
     // terrain plus exactly what over_ records.
     qint64 mapKey_ = 0;
