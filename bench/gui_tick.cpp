@@ -1,7 +1,8 @@
 // The window tick's cost at the heaviest load (bench/HeaviestBattle.h: both
 // sides five fleets of 500 ships and five batteries, in contact), side by
 // side in one run: the full window tick (640 x 480 map, radar, compass, the
-// panels), the headless tick of the same battle, the window tick shown on a
+// panels; the map drawn on the map thread or on the tick's own), the headless
+// tick of the same battle, the window tick shown on a
 // screen at x1, x2 and x3 (the drawing plus painting the window, images
 // scaled pixel for pixel; the counter paint_us is the painting), each drawing
 // step alone (the map also as the window draws it frame by frame), and the radar
@@ -9,7 +10,8 @@
 // redraw. Run with
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The goals: the window tick within twice the headless tick; the x2 and x3
-// ticks no dearer than the x1 tick plus the larger painting.
+// ticks no dearer than the x1 tick plus the larger painting. The window ticks
+// are timed in wall time, their CPU time taken over the whole process.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -59,6 +61,10 @@ void BM_WindowTick(benchmark::State& state) {
     // command panel and the bottom bar.
     form.centralWidget()->resize(640 + 5 + 208, 480 + 8 + 20);
     form.showScreen(Screen::Battle);
+    // Arg 1: the map drawn on the map thread while the tick goes on (as the
+    // game does on a machine of two processors or more); 0: on the tick's
+    // own thread.
+    form.battle().mapPainter().setThreaded(state.range(0) == 1);
     GameState& g = form.game();
     const std::unique_ptr<GameState> start = heaviestInContact();
     g = *start;
@@ -76,8 +82,10 @@ void BM_WindowTick(benchmark::State& state) {
     }
     state.counters["map_w"] = g.viewWidth;
     state.counters["map_h"] = g.viewHeight;
+    state.counters["map_thread"] = form.battle().mapPainter().threaded() ? 1 : 0;
 }
-BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond);
+// CPU time is the whole process's: the map thread's drawing (and waiting) counts.
+BENCHMARK(BM_WindowTick)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Counts the paint events of one widget.
 class PaintCounter : public QObject {
@@ -145,7 +153,7 @@ void BM_WindowTickOnScreen(benchmark::State& state) {
     state.counters["map_w"] = g.viewWidth;
     state.counters["map_h"] = g.viewHeight;
 }
-BENCHMARK(BM_WindowTickOnScreen)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTickOnScreen)->DenseRange(1, 3)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The same ticks without a window.
 void BM_HeadlessTick(benchmark::State& state) {

@@ -151,6 +151,9 @@ void BattleScreen::layout() {
     const int h = mapViewHeight(mapArea_->height());
     mapFrame_->setGeometry(3, 3, w + 2, h + 2);
     mapView_->setGeometry(4, 4, w, h);
+    // Bitmap 1 is resized only with the map thread idle (a layout never
+    // comes within a tick, but the wait costs nothing outside one).
+    map_.finish();
     QImage& map = store_.image(view::Image::Map);
     if (map.width() != w || map.height() != h) {
         map = QImage(w, h, QImage::Format_RGB32);
@@ -252,12 +255,17 @@ void BattleScreen::tick() {
         return;
     }
     replays_.beforeTick();
-    SimulationTick(g_, *this);
+    simulate();
     replays_.afterTick();
 }
 
+// The map's drawing steps of the tick run on the map thread while the tick
+// goes on; the tick ends with the map drawn.
 void BattleScreen::simulate() {
+    map_.beginBatch();
+    if (tickDrawsMap(g_)) map_.restoreEarly(store_);
     SimulationTick(g_, *this);
+    map_.finish();
 }
 
 void BattleScreen::drawTerrain(GameState& g) {

@@ -18,6 +18,7 @@
 #include "ui/InfoPanel.h"
 #include "view/BitmapStore.h"
 #include "view/MapView.h"
+#include "view/ThreadedMapPainter.h"
 #include "view/Radar.h"
 
 namespace qel {
@@ -47,6 +48,8 @@ public:
 
     platform::Timer& timer() { return timer_; }
     const platform::Timer& timer() const { return timer_; }
+    // The map's painter (its thread switched off and on by the benchmarks).
+    view::ThreadedMapPainter& mapPainter() { return map_; }
 
     // ---- shown by the window ----
     // The screen opens: information panel closed, hints off, fleet buttons
@@ -147,7 +150,7 @@ private:
     Owner& owner_;
     platform::Timer timer_;
     view::RadarPainter radar_;
-    view::MapPainter map_;
+    view::ThreadedMapPainter map_;
     int pendingPoints_ = 0;
 
     QFrame* mapArea_ = nullptr;

@@ -13,6 +13,10 @@ namespace qel {
 // host's beep and ends the tick at once (phase not advanced, redraw requests
 // kept).
 void SimulationTick(GameState& g, TickHost& host);
+// Whether the next tick draws the map (terrain, ships, batteries): a drawing
+// phase not paused, or a redraw asked for. Nothing before the map's drawing
+// in the tick changes the answer.
+bool tickDrawsMap(const GameState& g);
 
 // Status line: one blank and text; remembers when it was set.
 void showStatusMessage(GameState& g, TickHost& host, const std::string& utf8);

@@ -477,13 +477,26 @@ void MapPainter::drawTerrain(const MapTerrainView& v, BitmapStore& pal) {
         framed_ = false;
     }
     if (framed_) {
-        restoreOverdrawn(*img);
+        if (!restored_) restoreOverdrawn(*img);
     } else {
         std::memcpy(img->bits(), terrain_.constBits(), static_cast<size_t>(img->sizeInBytes()));
         ++fullCopies_;
     }
     over_->clear();
     framed_ = true;
+    restored_ = false;
+    end(*img);
+}
+
+void MapPainter::restoreEarly(BitmapStore& pal) {
+    QImage* img = begin(pal);
+    if (!img) return;
+    if (framed_ && !restored_ && terrain_.size() == img->size() &&
+        terrain_.bytesPerLine() == img->bytesPerLine()) {
+        restoreOverdrawn(*img);
+        over_->clear();
+        restored_ = true;
+    }
     end(*img);
 }
 

@@ -97,6 +97,15 @@ public:
     // full copy of it (for tests and benchmarks).
     int terrainDraws() const { return terrainDraws_; }
     int fullCopies() const { return fullCopies_; }
+    // The next frame starts from a full copy of the prepared terrain (after a
+    // frame whose drawing was cut short).
+    void forgetFrame() { framed_ = false; }
+    // Puts the terrain back under the last frame now, ahead of the next
+    // drawTerrain (which then finds nothing left to put back, or starts from
+    // a full copy if the terrain's inputs changed meanwhile). Only for a tick
+    // that goes on to draw the map: until then bitmap 1 shows the bare
+    // terrain.
+    void restoreEarly(BitmapStore& pal);
 
     struct Overdraw;
 
@@ -125,6 +134,7 @@ private:
     // terrain plus exactly what over_ records.
     qint64 mapKey_ = 0;
     bool framed_ = false;
+    bool restored_ = false;  // restoreEarly ran since the last frame
     // The pixels of bitmap 1 for a run of shots (valid while shotPixels_).
     bool shotPixels_ = false;
     QRgb* shotBase_ = nullptr;

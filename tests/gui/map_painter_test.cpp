@@ -1,8 +1,9 @@
 // The battle map drawn frame by frame (MapPainter: prepared terrain, only the
-// previous frame's pixels put back) against the same frames drawn in full by
-// the free drawing functions, tick after tick of real battles: the two
-// pictures are the same pixel for pixel, over a table of battles, views, map
-// sizes and changes between frames.
+// previous frame's pixels put back), on the calling thread and on the map
+// thread (ThreadedMapPainter, one batch a tick, the terrain put back early),
+// against the same frames drawn in full by the free drawing functions, tick
+// after tick of real battles: the pictures are the same pixel for pixel, over
+// a table of battles, views, map sizes and changes between frames.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "sim/Simulation.h"
 #include "state/StageSetup.h"
 #include "view/MapView.h"
+#include "view/ThreadedMapPainter.h"
 
 using namespace qel;
 
@@ -51,7 +53,7 @@ void battleOf(GameState& g, int fleets, int ships, int batteries, int cx, int cy
 // taken once, as the window takes them).
 class TwoMapsHost : public HeadlessHost {
 public:
-    TwoMapsHost(const std::filesystem::path& dir, QSize size) {
+    TwoMapsHost(const std::filesystem::path& dir, QSize size, bool threaded = false) : painter(threaded) {
         for (view::BitmapStore* p : {&framed, &full}) {
             p->buildPalette(dir);
             p->image(view::Image::Map) = QImage(size, QImage::Format_RGB32);
@@ -102,10 +104,19 @@ public:
     }
 
     view::BitmapStore framed, full;
-    view::MapPainter painter;
+    view::ThreadedMapPainter painter;
     bool detailed = false;
     bool anyHit = false;
 };
+
+// One tick as the window runs it: the map's steps in one batch, the terrain
+// put back early when the tick draws the map.
+void tickOf(GameState& g, TwoMapsHost& host) {
+    host.painter.beginBatch();
+    if (tickDrawsMap(g)) host.painter.restoreEarly(host.framed);
+    SimulationTick(g, host);
+    host.painter.finish();
+}
 
 struct Case {
     const char* name;
@@ -181,30 +192,32 @@ TEST(MapPainter, FramesAreTheFullRedrawPixelForPixel) {
          true},
     };
     constexpr int kTicks = 90;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto g = std::make_unique<GameState>();
-        battleOf(*g, c.fleets, c.ships, c.batteries, c.cx, c.cy, c.map.width(), c.map.height());
-        g->viewX = clampViewOrigin(c.cx - c.map.width() / 2, c.map.width());
-        g->viewY = clampViewOrigin(c.cy - c.map.height() / 2, c.map.height());
-        g->tracking = c.tracking ? 1 : 0;
-        TwoMapsHost host(folder, c.map);
-        host.detailed = c.detailed;
-        int worst = 0, worstTick = -1;
-        for (int t = 0; t < kTicks; ++t) {
-            c.between(t, *g, host);
-            SimulationTick(*g, host);
-            const int d = host.differences();
-            if (d > worst) {
-                worst = d;
-                worstTick = t;
+    for (bool threaded : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (threaded ? ", map thread" : ""));
+            auto g = std::make_unique<GameState>();
+            battleOf(*g, c.fleets, c.ships, c.batteries, c.cx, c.cy, c.map.width(), c.map.height());
+            g->viewX = clampViewOrigin(c.cx - c.map.width() / 2, c.map.width());
+            g->viewY = clampViewOrigin(c.cy - c.map.height() / 2, c.map.height());
+            g->tracking = c.tracking ? 1 : 0;
+            TwoMapsHost host(folder, c.map, threaded);
+            host.detailed = c.detailed;
+            int worst = 0, worstTick = -1;
+            for (int t = 0; t < kTicks; ++t) {
+                c.between(t, *g, host);
+                tickOf(*g, host);
+                const int d = host.differences();
+                if (d > worst) {
+                    worst = d;
+                    worstTick = t;
+                }
             }
-        }
-        EXPECT_EQ(worst, 0) << "first at tick " << worstTick;
-        // The battle really fought on the map: shots were drawn.
-        EXPECT_GT(host.shotsDrawn, 0);
-        if (c.mostlyPartial) {
-            EXPECT_LT(host.painter.fullCopies(), kTicks / 4);
+            EXPECT_EQ(worst, 0) << "first at tick " << worstTick;
+            // The battle really fought on the map: shots were drawn.
+            EXPECT_GT(host.shotsDrawn, 0);
+            if (c.mostlyPartial) {
+                EXPECT_LT(host.painter.painter().fullCopies(), kTicks / 4);
+            }
         }
     }
 }
@@ -222,11 +235,11 @@ TEST(MapPainter, BatteryHitsAndFlashesLeaveNothingBehind) {
     for (int k = 1; k <= weak.shipCount(); ++k) weak.shipAt(k).durability() = 1;
     g->viewX = clampViewOrigin(1000 - 320, 640);
     g->viewY = clampViewOrigin(1000 - 240, 480);
-    TwoMapsHost host(std::filesystem::path(dir.path().toStdString()), {640, 480});
+    TwoMapsHost host(std::filesystem::path(dir.path().toStdString()), {640, 480}, true);
     for (bool detailed : {true, false}) {
         host.detailed = detailed;
         for (int t = 0; t < 60; ++t) {
-            SimulationTick(*g, host);
+            tickOf(*g, host);
             ASSERT_EQ(host.differences(), 0) << "tick " << t << (detailed ? " detailed" : "");
         }
     }
