@@ -132,6 +132,11 @@ ThreadedMapPainter::Step& ThreadedMapPainter::next(Step::Kind kind, BitmapStore&
 
 // A step goes to the map thread once it is whole; the shots of a fire step
 // gather in one step, sent on with the step after them or at finish().
+void ThreadedMapPainter::publish() {
+    published_.store(++written_);
+    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+}
+
 void ThreadedMapPainter::publishShots() {
     if (!shotsOpen_) return;
     shotsOpen_ = false;
@@ -142,8 +147,7 @@ void ThreadedMapPainter::publishShots() {
 void ThreadedMapPainter::restoreEarly(BitmapStore& pal) {
     if (!batch_) return;
     next(Step::Kind::Restore, pal);
-    published_.store(++written_);
-    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+    publish();
 }
 
 void ThreadedMapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
@@ -153,8 +157,7 @@ void ThreadedMapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
     }
     Step& step = next(Step::Kind::Terrain, pal);
     step.terrain = MapTerrainView::of(g);
-    published_.store(++written_);
-    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+    publish();
 }
 
 void ThreadedMapPainter::drawShips(const GameState& g, BitmapStore& pal) {
@@ -164,8 +167,7 @@ void ThreadedMapPainter::drawShips(const GameState& g, BitmapStore& pal) {
     }
     Step& step = next(Step::Kind::Ships, pal);
     step.dots.take(g, pal);
-    published_.store(++written_);
-    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+    publish();
 }
 
 void ThreadedMapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side,
@@ -194,8 +196,7 @@ void ThreadedMapPainter::drawBatteries(const GameState& g, BitmapStore& pal, con
     step.hit = hit;
     step.flash = flash;
     step.detailed = detailedMapInfo;
-    published_.store(++written_);
-    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+    publish();
 }
 
 void ThreadedMapPainter::draw(Step& step) {

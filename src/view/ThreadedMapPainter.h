@@ -80,6 +80,7 @@ private:
     static constexpr std::size_t kSteps = 8;
 
     Step& next(Step::Kind kind, BitmapStore& pal);
+    void publish();  // the step just written
     void publishShots();
     void waitForThread(std::size_t upTo);
     void draw(Step& step);
