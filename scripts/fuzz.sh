@@ -4,7 +4,8 @@
 # Each target starts from its seed corpus (fuzz/corpus/<reader>, where a
 # decode-only target "<reader>_decode" shares its reader's) plus its
 # regression inputs, with the dictionary fuzz/dict/<reader>.dict when there is
-# one; new inputs go to BUILD/corpus/<target>. With FUZZ_MERGE=1 the inputs
+# one (operation_source and scenario_source use campaign_source's, and start
+# from its corpus and findings too); new inputs go to BUILD/corpus/<target>. With FUZZ_MERGE=1 the inputs
 # that add coverage are merged, minimised, into fuzz/corpus/<reader> of the
 # repository afterwards. A crash input is minimised and kept under
 # fuzz/regressions/<reader>/, and the script exits with 1 at the end.
@@ -30,13 +31,19 @@ for t in "${targets[@]}"; do
     work="$BUILD/corpus/$t"
     reg="$ROOT/fuzz/regressions/$reader"
     dict=()
-    [ -f "$ROOT/fuzz/dict/$reader.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$reader.dict")
+    more=()
+    # The one-kind TOML readers share the dictionary and findings of campaign_source.
+    case $reader in
+        operation_source|scenario_source) dictname=campaign_source; more=("$ROOT/fuzz/corpus/campaign_source" "$ROOT/fuzz/regressions/campaign_source") ;;
+        *) dictname=$reader ;;
+    esac
+    [ -f "$ROOT/fuzz/dict/$dictname.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$dictname.dict")
     mkdir -p "$work" "$reg" "$BUILD/artifacts/$t"
     log="$BUILD/fuzz-$t.log"
     echo "fuzz: $t for ${SECONDS_EACH}s"
     # -rss_limit_mb: the sanitizers and a GameState of ~1 MB per copy need room.
     nice -n 19 "$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -rss_limit_mb=4096 -timeout=30 \
-        "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$t/" "$work" "$ROOT/fuzz/corpus/$reader" "$reg" > "$log" 2>&1
+        "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$t/" "$work" "$ROOT/fuzz/corpus/$reader" "$reg" "${more[@]}" > "$log" 2>&1
     rc=$?
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then

@@ -14,6 +14,7 @@
 #include "CampaignSource.h"
 #include "IconStrip.h"
 #include "Midi.h"
+#include "OrdersRun.h"
 #include "flow/Campaign.h"
 #include "flow/HeadlessFlowHost.h"
 #include "sim/HeadlessHost.h"
@@ -154,8 +155,9 @@ namespace {
 UnitFileData decodeUnitInput(const Bytes& in) {
     Diagnostics diag;
     const UnitFileData units = decodeUnitFile(in, "un1.dat", diag);
+    const Bytes once = encodeUnitFile(units);
     Diagnostics again;
-    if (encodeUnitFile(decodeUnitFile(encodeUnitFile(units), "un1.dat", again)) != encodeUnitFile(units))
+    if (encodeUnitFile(decodeUnitFile(once, "un1.dat", again)) != once)
         finding("unit file: a decoded file does not read back the same");
     return units;
 }
@@ -173,8 +175,9 @@ void unitTarget(const Bytes& in) {
 StageFileData decodeStageInput(const Bytes& in) {
     Diagnostics diag;
     const StageFileData stage = decodeStageFile(in, "d1_1.dat", diag);
+    const Bytes once = encodeStageFile(stage);
     Diagnostics again;
-    if (encodeStageFile(decodeStageFile(encodeStageFile(stage), "d1_1.dat", again)) != encodeStageFile(stage))
+    if (encodeStageFile(decodeStageFile(once, "d1_1.dat", again)) != once)
         finding("stage file: a decoded file does not read back the same");
     return stage;
 }
@@ -201,12 +204,21 @@ void terrainTarget(const Bytes& in) {
     setUpAndTick(*g, sampleUnits(), terrain, sampleStage());
 }
 
+void scenarioDecodeTarget(const Bytes& in) {
+    decodeScenarioFile(in);
+}
+
 void scenarioTarget(const Bytes& in) {
     const ScenarioInfo info = decodeScenarioFile(in);
     std::string shown = info.title.toUtf8();
     for (const Text& t : info.description) shown += t.toUtf8();
     (void)shown;
     encodeScenarioFile(info);
+}
+
+void scriptDecodeTarget(const Bytes& in) {
+    Diagnostics diag;
+    decodeScriptFile(in, "e1_1_1.dat", diag);
 }
 
 // A script runs through the campaign flow as in a game: the briefing to its
@@ -380,10 +392,19 @@ void replayTarget(const Bytes& in) {
     verifyReplay(*replay, *g, host);
 }
 
-void scoreTarget(const Bytes& in) {
+ScoreTable decodeScoreInput(const Bytes& in) {
     ScoreTable table = decodeScoreFile(in);
     const Bytes once = encodeScoreFile(table);
     if (encodeScoreFile(decodeScoreFile(once)) != once) finding("score file: does not read back the same");
+    return table;
+}
+
+void scoreDecodeTarget(const Bytes& in) {
+    decodeScoreInput(in);
+}
+
+void scoreTarget(const Bytes& in) {
+    ScoreTable table = decodeScoreInput(in);
     insertScore(table, Text::fromUtf8("司令官"), 1234, Text::fromUtf8("2024/06/01"));
     for (const ScoreEntry& e : table) (void)(e.commanderName.toUtf8() + e.date.toUtf8());
     encodeScoreFile(table);
@@ -399,13 +420,22 @@ void settingsTarget(const Bytes& in) {
         finding("settings: do not read back the same");
 }
 
-void lastEntriesTarget(const Bytes& in) {
+LastEntries decodeLastEntriesInput(const Bytes& in) {
     Diagnostics diag;
     const LastEntries e = decodeLastEntries(in, diag);
     const Bytes once = encodeLastEntries(e);
     Diagnostics again;
     if (encodeLastEntries(decodeLastEntries(once, again)) != once)
         finding("s92.dat: does not read back the same");
+    return e;
+}
+
+void lastEntriesDecodeTarget(const Bytes& in) {
+    decodeLastEntriesInput(in);
+}
+
+void lastEntriesTarget(const Bytes& in) {
+    const LastEntries e = decodeLastEntriesInput(in);
     // The new-game dialog shows the entries and starts a game with them.
     auto g = freshState();
     setPlayerCommander(*g, e.name, e.points[0], e.points[1], e.points[2], e.points[3]);
@@ -439,6 +469,39 @@ void campaignSourceTarget(const Bytes& in) {
         if (sc.units) encodeUnitFile(*sc.units);
     } catch (const campaign::SourceError&) {
     }
+}
+
+// The same source read only as an operation file, or only as a scenario
+// file, and converted into the files qelvarin-data compile writes: no battle.
+void operationSourceTarget(const Bytes& in) {
+    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
+    try {
+        const campaign::OperationSource op = campaign::parseOperationSource(text, "operation1.toml");
+        encodeStageFile(op.stage);
+        if (op.terrain) encodeTerrainFile(*op.terrain);
+        if (op.briefing) encodeScriptFile(*op.briefing);
+        if (op.epilogue) encodeScriptFile(*op.epilogue);
+    } catch (const campaign::SourceError&) {
+    }
+}
+
+void scenarioSourceTarget(const Bytes& in) {
+    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
+    try {
+        campaign::ScenarioSource sc;
+        campaign::parseScenarioSource(text, "scenario.toml", sc);
+        if (sc.info) encodeScenarioFile(*sc.info);
+        if (sc.units) encodeUnitFile(*sc.units);
+    } catch (const campaign::SourceError&) {
+    }
+}
+
+// The orders file of qelvarin-sim --orders: a refusal names what it refuses
+// (the library's exceptions are all caught by the reader).
+void ordersTarget(const Bytes& in) {
+    Problem problem;
+    const auto orders = sim::parseOrders(std::string(in.begin(), in.end()), &problem);
+    if (!orders && problem.text().empty()) finding("orders: refused without a message");
 }
 
 // The icon art and music sources of qelvarin-assets; their errors are
@@ -484,15 +547,22 @@ const std::vector<Target>& targets() {
         {"terrain", terrainTarget},
         {"terrain_decode", terrainDecodeTarget},
         {"scenario", scenarioTarget},
+        {"scenario_decode", scenarioDecodeTarget},
         {"script", scriptTarget},
+        {"script_decode", scriptDecodeTarget},
         {"save", saveTarget, mutateSave},
         {"save_decode", saveDecodeTarget, mutateSave},
         {"replay", replayTarget, mutateReplay},
         {"replay_decode", replayDecodeTarget, mutateReplay},
         {"score", scoreTarget},
+        {"score_decode", scoreDecodeTarget},
         {"settings", settingsTarget},
         {"last_entries", lastEntriesTarget},
+        {"last_entries_decode", lastEntriesDecodeTarget},
         {"campaign_source", campaignSourceTarget},
+        {"operation_source", operationSourceTarget},
+        {"scenario_source", scenarioSourceTarget},
+        {"orders", ordersTarget},
         {"assets_icons", assetsIconsTarget},
         {"assets_music", assetsMusicTarget},
         {"icon_strip", iconStripTarget},

@@ -3,7 +3,9 @@
 // The reader never reads past its buffer: reading beyond the end yields
 // zeros and marks the reader short, so a truncated file is read as far as it
 // goes without touching uninitialised memory.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,11 @@ public:
     }
     std::int8_t s8() { return static_cast<std::int8_t>(u8()); }
     std::int16_t s16() {
+        if (has(2)) {
+            const std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+            pos_ += 2;
+            return static_cast<std::int16_t>(v);
+        }
         std::uint16_t lo = u8();
         std::uint16_t hi = u8();
         return static_cast<std::int16_t>(lo | (hi << 8));
@@ -47,8 +54,13 @@ public:
     }
     template <size_t N>
     std::array<std::uint8_t, N> bytes() {
+        // Copied as a block (one check instead of one per byte); what lies
+        // past the end of the data stays zero and marks the reader short.
         std::array<std::uint8_t, N> a{};
-        for (auto& b : a) b = u8();
+        const size_t avail = pos_ < data_.size() ? std::min(N, data_.size() - pos_) : 0;
+        if (avail > 0) std::copy_n(data_.data() + pos_, avail, a.begin());
+        if (avail < N) short_ = true;
+        pos_ += N;
         return a;
     }
     // A 256-byte text field; bytes past the end of the data read as 0.

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the file decoders: bounding a value read from a
 // file and saying so in the diagnostics.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -65,6 +66,22 @@ inline int bound(const ValueLimit& limit, int v, Diagnostics& diag, const std::s
 inline void bound(const ValueLimit& limit, std::int16_t& v, Diagnostics& diag, const std::string& file,
                   const std::string& field) {
     v = static_cast<std::int16_t>(bound(limit, static_cast<int>(v), diag, file, field));
+}
+
+// The same, with the field's name made by `name()` only when a warning needs
+// it: the decoders check thousands of fields, nearly all in range, and
+// building every name cost more than reading the file.
+template <class MakeName>
+inline int boundNamed(const ValueLimit& limit, int v, Diagnostics& diag, const std::string& file, MakeName&& name) {
+    const bool inside = limit.outside == Outside::Wrap
+                            ? limit.contains(v)
+                            : v >= static_cast<int>(limit.lo) && v <= static_cast<int>(limit.hi);
+    return inside ? v : bound(limit, v, diag, file, name());
+}
+template <class MakeName>
+inline void boundNamed(const ValueLimit& limit, std::int16_t& v, Diagnostics& diag, const std::string& file,
+                       MakeName&& name) {
+    v = static_cast<std::int16_t>(boundNamed(limit, static_cast<int>(v), diag, file, name));
 }
 
 // Says once that a file is shorter or longer than its layout.

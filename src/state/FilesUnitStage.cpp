@@ -15,6 +15,7 @@
 namespace qel {
 
 using filecheck::bound;
+using filecheck::boundNamed;
 using filecheck::checkSize;
 
 namespace {
@@ -39,11 +40,11 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
         ShipType& st = d.shipTypes[static_cast<size_t>(t)];
         st.name = r.text();
         for (auto& w : st.w) w = r.s16();
-        const std::string f = "shipType[" + std::to_string(t) + "].";
         // Every named word by its row of the limits table.
         for (const RecordField& field : fields::kShipType)
-            bound(*field.limit, st.w[static_cast<size_t>(field.word)], diag, file,
-                  f + std::string(field.name));
+            boundNamed(*field.limit, st.w[static_cast<size_t>(field.word)], diag, file, [&] {
+                return "shipType[" + std::to_string(t) + "]." + std::string(field.name);
+            });
     }
     for (int s = 0; s < kSides; ++s) {
         for (int i = 1; i <= kRosterSize; ++i) {
@@ -51,13 +52,13 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
             c.portrait = r.s16();
             c.name = r.text();
             for (auto& w : c.w) w = r.s16();
-            const std::string f = "roster" + side(s) + "[" + std::to_string(i) + "].";
             // The named words the game reads at stage set-up; the gains
             // are words the game writes itself and are taken as they stand.
             for (const RecordField& field : fields::kCommander)
                 if (field.limit != &limits::kWord)
-                    bound(*field.limit, c.w[static_cast<size_t>(field.word)], diag, file,
-                          f + std::string(field.name));
+                    boundNamed(*field.limit, c.w[static_cast<size_t>(field.word)], diag, file, [&] {
+                        return "roster" + side(s) + "[" + std::to_string(i) + "]." + std::string(field.name);
+                    });
         }
     }
     return d;
@@ -65,6 +66,7 @@ UnitFileData decodeUnitFile(const std::vector<std::uint8_t>& bytes, const std::s
 
 std::vector<std::uint8_t> encodeUnitFile(const UnitFileData& d) {
     ByteWriter w;
+    w.data().reserve(kUnitFileSize);
     for (int t = 1; t <= kShipTypes; ++t) {
         const ShipType& st = d.shipTypes[static_cast<size_t>(t)];
         w.text(st.name);
@@ -179,14 +181,16 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
     for (int s = 0; s < kSides; ++s) {
         for (int j = 0; j < kSlots; ++j) {
             StageUnitEntry& e = d.units[static_cast<size_t>(s)][static_cast<size_t>(j)];
-            const std::string f = "unit" + side(s) + "[" + std::to_string(j) + "].";
-            auto fieldName = [&](std::int16_t StageUnitEntry::*m) {
-                return f + std::string(fields::stageUnitField(m).name);
+            // Field names are made only for a warning (see boundNamed).
+            auto named = [&](std::string_view name) {
+                return "unit" + side(s) + "[" + std::to_string(j) + "]." + std::string(name);
             };
+            auto fieldName = [&](std::int16_t StageUnitEntry::*m) { return named(fields::stageUnitField(m).name); };
+            auto nameOf = [&](std::int16_t StageUnitEntry::*m) { return [&, m] { return fieldName(m); }; };
             // inUse is a flag; any value but 0 and 1 leaves the unit out (0).
-            bound(limits::kInUse, e.inUse, diag, file, fieldName(&StageUnitEntry::inUse));
+            boundNamed(limits::kInUse, e.inUse, diag, file, nameOf(&StageUnitEntry::inUse));
             // The ship count bounds the loops over the unit's ships.
-            bound(limits::kShipCount, e.shipCount, diag, file, fieldName(&StageUnitEntry::shipCount));
+            boundNamed(limits::kShipCount, e.shipCount, diag, file, nameOf(&StageUnitEntry::shipCount));
             if (e.inUse == 1) {
                 // A unit in play needs a roster entry and at least one ship;
                 // without them it is left out of play.
@@ -206,11 +210,11 @@ StageFileData decodeStageFile(const std::vector<std::uint8_t>& bytes, const std:
                 // Positions and headings only matter for units that take part.
                 for (const auto& field : fields::kStageUnit)
                     if (field.inPlay->outside != Outside::LeaveOut && field.member != &StageUnitEntry::inUse)
-                        bound(*field.inPlay, e.*field.member, diag, file, f + std::string(field.name));
+                        boundNamed(*field.inPlay, e.*field.member, diag, file, [&] { return named(field.name); });
             } else {
                 // Out of play the entry plays no part, but its commander word
                 // still lands in the unit record: keep it a valid index.
-                bound(limits::kCommander, e.commander, diag, file, fieldName(&StageUnitEntry::commander));
+                boundNamed(limits::kCommander, e.commander, diag, file, nameOf(&StageUnitEntry::commander));
             }
         }
     }

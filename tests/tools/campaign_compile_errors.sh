@@ -224,6 +224,8 @@ case_ "date-time without an hour" $op "${line}s/^.*\$/c=1979-05-27T:/" \
     "operation1\\.toml:$line:[0-9]+: .*expected 2-digit hour, saw ':'"
 case_ "array closed by a brace" $op "${line}s/^.*\$/d=[}/" \
     "operation1\\.toml:$line:[0-9]+: .*expected value or closing ']', saw '}'"
+case_ "date followed by a space and one digit" $op "${line}s/^.*\$/c=1979-05-27 0/" \
+    "operation1\\.toml:$line:[0-9]+: .*expected a comment or whitespace, saw '0'"
 
 # Scenario 0 is never played: a folder scenario0 with a title and operations
 # (which the game would never show) is refused, and so is a number above 99.
