@@ -320,6 +320,17 @@ private:
                 form_->replays().recorder().active(), form_->replays().recorder().ticks()};
     }
 
+    // Whether a tick put another battle in place: the operation or the mode
+    // changed, a recording or playback began or ended, or the clock or the
+    // recording went back (an operation lost and taken up again from where it
+    // was loaded). A tick of the same battle moves both forward, or neither.
+    static bool replacedInTick(const BattleMark& before, const BattleMark& after) {
+        const auto& [time0, scenario0, operation0, mode0, playing0, recording0, ticks0] = before;
+        const auto& [time1, scenario1, operation1, mode1, playing1, recording1, ticks1] = after;
+        return scenario0 != scenario1 || operation0 != operation1 || mode0 != mode1 || playing0 != playing1 ||
+               recording0 != recording1 || time1 < time0 || ticks1 < ticks0;
+    }
+
     // A state put in place between steps (a save is made at any tick) may
     // hold a target lost in its last step: until a step of its own has run,
     // any unit is an acceptable target.
@@ -382,6 +393,7 @@ private:
                 const std::uint32_t n = 1 + a.a % 40 + (a.b % 8 == 0 ? a.c % 400 : 0);
                 for (std::uint32_t i = 0; i < n && failure_.empty(); ++i) {
                     if (!form_->isVisible()) break;
+                    const BattleMark before = mark();
                     if (battle().timer().running()) {
                         ++battleTicks_;
                         battle().timer().onTimer();
@@ -391,6 +403,7 @@ private:
                     } else
                         break;  // nothing runs: the time passes without a change
                     settle();
+                    if (replacedInTick(before, mark())) battleReplaced();
                     checkInvariants();
                 }
                 break;
