@@ -1,6 +1,7 @@
 #include "view/ThreadedMapPainter.h"
 
 #include <chrono>
+#include <system_error>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -83,7 +84,12 @@ void ThreadedMapPainter::setThreaded(bool on) {
     if (on == threaded()) return;
     if (on) {
         stop_.store(false);
-        worker_ = std::thread([this] { run(); });
+        try {
+            worker_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process at its limit): the map is drawn
+            // on the calling thread, as on a single processor.
+        }
         return;
     }
     stop_.store(true);
