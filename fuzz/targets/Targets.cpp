@@ -444,56 +444,58 @@ void lastEntriesTarget(const Bytes& in) {
 
 // ---- the authoring tools' sources ----
 
+namespace {
+
+std::string_view textOf(const Bytes& in) {
+    return {reinterpret_cast<const char*>(in.data()), in.size()};
+}
+
+// An operation source's files as qelvarin-data compile writes them; the
+// stage file's bytes are returned.
+Bytes encodeOperation(const campaign::OperationSource& op) {
+    Bytes stageBytes = encodeStageFile(op.stage);
+    if (op.terrain) encodeTerrainFile(*op.terrain);
+    if (op.briefing) encodeScriptFile(*op.briefing);
+    if (op.epilogue) encodeScriptFile(*op.epilogue);
+    return stageBytes;
+}
+
+}  // namespace
+
+// The same source read only as an operation file, or only as a scenario
+// file, and converted into the files qelvarin-data compile writes: no battle.
+void operationSourceTarget(const Bytes& in) {
+    try {
+        encodeOperation(campaign::parseOperationSource(textOf(in), "operation1.toml"));
+    } catch (const campaign::SourceError&) {
+    }
+}
+
+void scenarioSourceTarget(const Bytes& in) {
+    try {
+        campaign::ScenarioSource sc;
+        campaign::parseScenarioSource(textOf(in), "scenario.toml", sc);
+        if (sc.info) encodeScenarioFile(*sc.info);
+        if (sc.units) encodeUnitFile(*sc.units);
+    } catch (const campaign::SourceError&) {
+    }
+}
+
 // One TOML source file, read as an operation and as a scenario file; what
 // compiles is encoded as qelvarin-data compile writes it, and an operation is
 // then set up and fought. Errors in the source are SourceError; any other
 // exception is a finding.
 void campaignSourceTarget(const Bytes& in) {
-    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
     try {
-        const campaign::OperationSource op = campaign::parseOperationSource(text, "operation1.toml");
-        const Bytes stageBytes = encodeStageFile(op.stage);
-        if (op.terrain) encodeTerrainFile(*op.terrain);
-        if (op.briefing) encodeScriptFile(*op.briefing);
-        if (op.epilogue) encodeScriptFile(*op.epilogue);
+        const campaign::OperationSource op = campaign::parseOperationSource(textOf(in), "operation1.toml");
+        const Bytes stageBytes = encodeOperation(op);
         Diagnostics diag;
         auto g = freshState();
         setUpAndTick(*g, sampleUnits(), op.terrain.value_or(sampleTerrain()),
                      decodeStageFile(stageBytes, "d1_1.dat", diag));
     } catch (const campaign::SourceError&) {
     }
-    try {
-        campaign::ScenarioSource sc;
-        campaign::parseScenarioSource(text, "scenario.toml", sc);
-        if (sc.info) encodeScenarioFile(*sc.info);
-        if (sc.units) encodeUnitFile(*sc.units);
-    } catch (const campaign::SourceError&) {
-    }
-}
-
-// The same source read only as an operation file, or only as a scenario
-// file, and converted into the files qelvarin-data compile writes: no battle.
-void operationSourceTarget(const Bytes& in) {
-    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
-    try {
-        const campaign::OperationSource op = campaign::parseOperationSource(text, "operation1.toml");
-        encodeStageFile(op.stage);
-        if (op.terrain) encodeTerrainFile(*op.terrain);
-        if (op.briefing) encodeScriptFile(*op.briefing);
-        if (op.epilogue) encodeScriptFile(*op.epilogue);
-    } catch (const campaign::SourceError&) {
-    }
-}
-
-void scenarioSourceTarget(const Bytes& in) {
-    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
-    try {
-        campaign::ScenarioSource sc;
-        campaign::parseScenarioSource(text, "scenario.toml", sc);
-        if (sc.info) encodeScenarioFile(*sc.info);
-        if (sc.units) encodeUnitFile(*sc.units);
-    } catch (const campaign::SourceError&) {
-    }
+    scenarioSourceTarget(in);
 }
 
 // The orders file of qelvarin-sim --orders: a refusal names what it refuses
