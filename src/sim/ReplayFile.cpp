@@ -39,7 +39,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& r) {
     putU32(p, r.endTick);
     putU64(p, r.endHash);
     putU32(p, static_cast<std::uint32_t>(r.start.size()));
-    for (auto b : r.start) p.u8(b);
+    p.bytes(r.start);
     putU32(p, static_cast<std::uint32_t>(r.events.size()));
     for (const ReplayEvent& e : r.events) {
         putU32(p, e.tick);

@@ -12,6 +12,17 @@
 
 #include "state/Text.h"
 
+// The reader's bounds checks run once for every field of an 858 KB save.
+// In the fuzzing build their comparisons would be traced for coverage on
+// every byte read, which is most of an execution's time and tells the
+// fuzzer nothing: whether a read ran short is seen where the decoder asks
+// shortRead(). Clang leaves these few functions untraced there.
+#if defined(__clang__)
+#define QEL_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define QEL_UNTRACED
+#endif
+
 namespace qel {
 
 class ByteReader {
@@ -24,11 +35,11 @@ public:
     // True once any read went past the end of the data.
     bool shortRead() const { return short_; }
     // True when `n` more bytes are available.
-    bool has(size_t n) const { return pos_ + n <= data_.size(); }
+    QEL_UNTRACED bool has(size_t n) const { return pos_ + n <= data_.size(); }
     void seek(size_t p) { pos_ = p; }
     void skip(size_t n) { pos_ += n; }
 
-    std::uint8_t u8() {
+    QEL_UNTRACED std::uint8_t u8() {
         if (pos_ >= data_.size()) {
             short_ = true;
             ++pos_;
@@ -37,7 +48,7 @@ public:
         return data_[pos_++];
     }
     std::int8_t s8() { return static_cast<std::int8_t>(u8()); }
-    std::int16_t s16() {
+    QEL_UNTRACED std::int16_t s16() {
         if (has(2)) {
             const std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
             pos_ += 2;
@@ -47,13 +58,13 @@ public:
         std::uint16_t hi = u8();
         return static_cast<std::int16_t>(lo | (hi << 8));
     }
-    std::int32_t s32() {
+    QEL_UNTRACED std::int32_t s32() {
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(u8()) << (8 * i);
         return static_cast<std::int32_t>(v);
     }
     template <size_t N>
-    std::array<std::uint8_t, N> bytes() {
+    QEL_UNTRACED std::array<std::uint8_t, N> bytes() {
         // Copied as a block (one check instead of one per byte); what lies
         // past the end of the data stays zero and marks the reader short.
         std::array<std::uint8_t, N> a{};
@@ -78,20 +89,25 @@ private:
 
 class ByteWriter {
 public:
-    void u8(std::uint8_t v) { data_.push_back(v); }
+    QEL_UNTRACED void u8(std::uint8_t v) { data_.push_back(v); }
     void s8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
-    void s16(std::int16_t v) {
-        u8(static_cast<std::uint8_t>(v & 0xFF));
-        u8(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
+    QEL_UNTRACED void s16(std::int16_t v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)};
+        data_.insert(data_.end(), b, b + 2);
     }
-    void s32(std::int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+    QEL_UNTRACED void s32(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>((u >> 8) & 0xFF),
+                                   static_cast<std::uint8_t>((u >> 16) & 0xFF), static_cast<std::uint8_t>(u >> 24)};
+        data_.insert(data_.end(), b, b + 4);
     }
     template <size_t N>
     void bytes(const std::array<std::uint8_t, N>& a) {
         data_.insert(data_.end(), a.begin(), a.end());
     }
+    // A block of bytes as it stands, such as an embedded file.
+    void bytes(const std::vector<std::uint8_t>& block) { data_.insert(data_.end(), block.begin(), block.end()); }
     void text(const Text& t) { bytes(t.bytes); }
     void zeros(size_t n) { data_.insert(data_.end(), n, 0); }
 

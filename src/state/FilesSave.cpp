@@ -25,9 +25,11 @@ std::string unitName(int s, int j) {
 }
 
 // Every field of the layout, read or written in one order. `Io` is either a
-// reader or a writer adapter, so both directions share the table.
+// reader or a writer adapter, so both directions share the table. The walk
+// has no branch that depends on the data, so the fuzzing build leaves its
+// loop counters untraced (they are most of a fuzzed save's time).
 template <typename Io, typename State>
-void transferSave(Io& io, State& g) {
+QEL_UNTRACED void transferSave(Io& io, State& g) {
     for (int s = 0; s < kSides; ++s)
         for (int j = 0; j < kSlots; ++j)
             for (int k = 1; k <= kMaxShips; ++k)
