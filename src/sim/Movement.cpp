@@ -187,16 +187,22 @@ void moveUnits(GameState& g) {
 namespace {
 
 // A moving ship draws below 30 in 100, and then a new jitter of -1..1 on
-// each axis (two more draws). All three draws are made ahead on a copy of the
-// generator and the outcome is chosen without a branch on the random number:
-// the same draws and the same seed afterwards as drawing them in turn.
+// each axis (two more draws). The generator is a linear congruence, so the
+// seeds one, two and three draws ahead are each one multiply-add from the
+// present seed, worked out side by side; the outcome is then chosen without
+// a branch on the random number. The same draws and the same seed afterwards
+// as drawing them in turn, with the chain from one ship's seed to the next
+// three times shorter.
 inline void jitter(Random& random, ShipRecord& sh) {
-    Random ahead = random;
-    const bool takes = ahead.next(100) < 30;
-    const std::uint32_t afterOne = ahead.seed;
-    const int jx = ahead.next(3) - 1;
-    const int jy = ahead.next(3) - 1;
-    random.seed = takes ? ahead.seed : afterOne;
+    constexpr std::uint32_t a1 = Random::kMultiplier, c1 = Random::kIncrement;
+    constexpr std::uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
+    constexpr std::uint32_t a3 = a2 * a1, c3 = a1 * c2 + c1;
+    const std::uint32_t s = random.seed;
+    const std::uint32_t s1 = a1 * s + c1, s2 = a2 * s + c2, s3 = a3 * s + c3;
+    const bool takes = Random::draw(s1, 100) < 30;
+    const int jx = Random::draw(s2, 3) - 1;
+    const int jy = Random::draw(s3, 3) - 1;
+    random.seed = takes ? s3 : s1;
     sh.jitterX() = static_cast<std::int16_t>(takes ? jx : sh.jitterX());
     sh.jitterY() = static_cast<std::int16_t>(takes ? jy : sh.jitterY());
 }

@@ -7,14 +7,21 @@
 namespace qel {
 
 struct Random {
+    static constexpr std::uint32_t kMultiplier = 134775813u;
+    static constexpr std::uint32_t kIncrement = 1u;
+
     std::uint32_t seed = 0;
 
-    void advance() { seed = seed * 134775813u + 1u; }
+    void advance() { seed = seed * kMultiplier + kIncrement; }
+    // The integer in 0..n-1 (n > 0) that a draw yielding `s` gives.
+    static int draw(std::uint32_t s, int n) {
+        return static_cast<int>((static_cast<std::uint64_t>(s) * static_cast<std::uint32_t>(n)) >> 32);
+    }
     // An integer in 0..n-1 (0 when n <= 0); always advances the seed.
     int next(int n) {
         advance();
         if (n <= 0) return 0;
-        return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(n)) >> 32);
+        return draw(seed, n);
     }
     // A real in [0, 1).
     double nextReal() {
