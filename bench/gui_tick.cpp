@@ -61,10 +61,14 @@ void BM_WindowTick(benchmark::State& state) {
     // command panel and the bottom bar.
     form.centralWidget()->resize(640 + 5 + 208, 480 + 8 + 20);
     form.showScreen(Screen::Battle);
-    // Arg 1: the map drawn on the map thread while the tick goes on (as the
-    // game does on a machine of two processors or more); 0: on the tick's
-    // own thread.
+    // First argument 1: the map drawn on the map thread while the tick goes
+    // on (as the game does on a machine of two processors or more); 0: on
+    // the tick's own thread. Second argument 1: frames paced to a 60 Hz
+    // display, as the game runs (at most one map drawn per 16.7 ms, the
+    // frames taken meanwhile replaced unseen); 0: every frame drawn.
     form.battle().mapPainter().setThreaded(state.range(0) == 1);
+    const bool paced = state.range(1) == 1;
+    form.battle().setFramePacing(std::chrono::microseconds(paced ? 16667 : 0));
     GameState& g = form.game();
     const std::unique_ptr<GameState> start = heaviestInContact();
     g = *start;
@@ -72,6 +76,7 @@ void BM_WindowTick(benchmark::State& state) {
     g.viewX = start->viewX;
     g.viewY = start->viewY;
     long ticks = 0;
+    const long framesBefore = form.battle().mapPainter().painter().framesDrawn();
     for (auto _ : state) {
         form.battle().tick();
         if (++ticks % kTicksPerRound == 0) {
@@ -83,9 +88,20 @@ void BM_WindowTick(benchmark::State& state) {
     state.counters["map_w"] = g.viewWidth;
     state.counters["map_h"] = g.viewHeight;
     state.counters["map_thread"] = form.battle().mapPainter().threaded() ? 1 : 0;
+    state.counters["paced"] = paced ? 1 : 0;
+    state.counters["frames_drawn_per_s"] =
+        benchmark::Counter(static_cast<double>(form.battle().mapPainter().painter().framesDrawn() - framesBefore),
+                           benchmark::Counter::kIsRate);
 }
 // CPU time is the whole process's: the map thread's drawing (and waiting) counts.
-BENCHMARK(BM_WindowTick)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTick)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Counts the paint events of one widget.
 class PaintCounter : public QObject {

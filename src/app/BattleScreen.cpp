@@ -70,6 +70,8 @@ BattleScreen::BattleScreen(GameState& g, view::BitmapStore& store, ReplayControl
     panel_->radarView()->image = &store_.image(view::Image::Radar);
     panel_->compassView()->image = &store_.image(view::Image::Compass);
     mapView_->image = &store_.image(view::Image::Map);
+    keptFrameTimer_.setSingleShot(true);
+    connect(&keptFrameTimer_, &QTimer::timeout, this, [this] { showKeptFrame(); });
     hide();
 }
 
@@ -222,6 +224,7 @@ void BattleScreen::run() {
 void BattleScreen::stop() {
     timer_.setInterval(0);
     timer_.setEnabled(false);
+    showKeptFrame();
 }
 
 void BattleScreen::holdForDeactivation() {
@@ -261,11 +264,41 @@ void BattleScreen::tick() {
 
 // The map's drawing steps of the tick run on the map thread while the tick
 // goes on; the tick ends with the map drawn.
+//
+// With frame pacing, a tick that draws the map sooner than one display frame
+// after the last drawing only takes its frame; the frame is drawn when its
+// time comes, unless a later tick's frame has replaced it. Every picture
+// shown is thus one the tick drew, whole, and the last one is never lost.
 void BattleScreen::simulate() {
-    map_.beginBatch();
-    if (tickDrawsMap(g_)) map_.restoreEarly(store_);
+    const bool draws = tickDrawsMap(g_);
+    const auto now = std::chrono::steady_clock::now();
+    const bool drawNow = !draws || frameInterval_.count() == 0 || now - lastFrame_ >= frameInterval_;
+    const bool wasRunning = timer_.running();
+    map_.beginBatch(drawNow);
+    if (draws) map_.restoreEarly(store_);
     SimulationTick(g_, *this);
     map_.finish();
+    if (!draws) return;
+    if (drawNow) {
+        lastFrame_ = now;
+    } else if (wasRunning && !timer_.running()) {
+        showKeptFrame();  // the battle stops on this frame (a pause, the end)
+    } else if (map_.pending() && !keptFrameTimer_.isActive()) {
+        const auto due = std::chrono::ceil<std::chrono::milliseconds>(lastFrame_ + frameInterval_ - now);
+        keptFrameTimer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(due.count(), 0)));
+    }
+}
+
+void BattleScreen::setFramePacing(std::chrono::microseconds interval) {
+    frameInterval_ = std::max(interval, std::chrono::microseconds(0));
+    if (frameInterval_.count() == 0) showKeptFrame();
+}
+
+void BattleScreen::showKeptFrame() {
+    if (!map_.flushPending()) return;  // none, or within a tick (it ends the tick kept)
+    keptFrameTimer_.stop();
+    lastFrame_ = std::chrono::steady_clock::now();
+    mapView_->update();
 }
 
 void BattleScreen::drawTerrain(GameState& g) {
@@ -288,7 +321,8 @@ void BattleScreen::drawBatteries(GameState& g) {
     map_.drawBatteries(g, store_, hit, flash, panel_->detailedMapInfo());
 }
 void BattleScreen::showMap(GameState&) {
-    mapView_->update();
+    // A frame the pacing keeps is shown when it is drawn.
+    if (!map_.keeping()) mapView_->update();
 }
 void BattleScreen::drawCompass(GameState& g) {
     view::AbilityValues v;

@@ -6,6 +6,8 @@
 // through the replay controller into the core. It holds no rule of its own.
 #include <QFrame>
 #include <QLabel>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -50,6 +52,12 @@ public:
     const platform::Timer& timer() const { return timer_; }
     // The map's painter (its thread switched off and on by the benchmarks).
     view::ThreadedMapPainter& mapPainter() { return map_; }
+    // Frame pacing: when ticks come faster than the display shows frames,
+    // the map is drawn at most once per `interval` (a frame a tick would
+    // draw sooner is kept, and drawn when its time comes unless a newer one
+    // replaced it). A zero interval draws every frame (the default).
+    void setFramePacing(std::chrono::microseconds interval);
+    std::chrono::microseconds framePacing() const { return frameInterval_; }
 
     // ---- shown by the window ----
     // The screen opens: information panel closed, hints off, fleet buttons
@@ -136,6 +144,8 @@ private:
     // Every radar drawing: advances the blink phase, then draws the radar.
     void paintRadar();
     void oneShotRedraw();
+    // Draws the frame the pacing kept, if any, and shows it.
+    void showKeptFrame();
     void showUnitDetails(int side, int slot, bool full);
     void drawAbilityBars(int side, int slot);
     void showVictoryConditions();
@@ -151,6 +161,11 @@ private:
     platform::Timer timer_;
     view::RadarPainter radar_;
     view::ThreadedMapPainter map_;
+    // Frame pacing: the interval, when the map was last drawn, and the
+    // timer that draws a kept frame when its time comes.
+    std::chrono::microseconds frameInterval_{0};
+    std::chrono::steady_clock::time_point lastFrame_{};
+    QTimer keptFrameTimer_;
     int pendingPoints_ = 0;
 
     QFrame* mapArea_ = nullptr;

@@ -5,6 +5,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -442,6 +445,16 @@ void centreDialog(QWidget* dialog) {
     QScreen* s = owner->screen();
     const QSize size = s ? s->size() : QSize(1024, 768);
     centreDialog(dialog, owner->frameGeometry(), size);
+}
+
+void MainWindow::paceFramesToDisplay() {
+    auto pace = [this](QScreen* screen) {
+        const qreal hz = screen ? screen->refreshRate() : 0;
+        const qreal rate = hz >= 1 ? std::clamp<qreal>(hz, 24, 1000) : 60;
+        battle_->setFramePacing(std::chrono::microseconds(static_cast<long long>(1e6 / rate)));
+    };
+    pace(screen());
+    if (QWindow* w = windowHandle()) connect(w, &QWindow::screenChanged, this, pace);
 }
 
 }  // namespace qel

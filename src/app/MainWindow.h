@@ -49,6 +49,11 @@ public:
     // the status line when the battle screen first opens (empty when none).
     const std::string& pendingStripNotice() const { return stripNotice_; }
 
+    // The battle map drawn no more often than the window's screen shows
+    // frames (its refresh rate, 60 Hz where it gives none), following the
+    // window to another screen. Called once the window is shown.
+    void paceFramesToDisplay();
+
     // ---- starting a game from the command line ----
     // Sets up scenario n, operation k with a fresh player commander and shows
     // the battle screen running. False (with a message) when the stage is missing.

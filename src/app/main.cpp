@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     qel::MainWindow form(dir);
     qel::scale::restorePosition(form);
     form.show();
+    form.paceFramesToDisplay();
     // A scale asked for that does not fit the screen is said once, before anything else.
     if (const QString notice = qel::scale::takeScaleNotice(); !notice.isEmpty()) {
         std::fprintf(stderr, "qelvarin: %s\n", notice.toUtf8().constData());

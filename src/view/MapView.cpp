@@ -457,6 +457,7 @@ void MapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
 void MapPainter::drawTerrain(const MapTerrainView& v, BitmapStore& pal) {
     QImage* img = begin(pal);
     if (!img) return;
+    ++framesDrawn_;
     TerrainInputs now;
     now.cells = v.cells;
     now.tones = pal.spaceTones;

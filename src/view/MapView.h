@@ -97,6 +97,8 @@ public:
     // full copy of it (for tests and benchmarks).
     int terrainDraws() const { return terrainDraws_; }
     int fullCopies() const { return fullCopies_; }
+    // Frames drawn (each starts with the terrain step).
+    long framesDrawn() const { return framesDrawn_; }
     // The next frame starts from a full copy of the prepared terrain (after a
     // frame whose drawing was cut short).
     void forgetFrame() { framed_ = false; }
@@ -141,6 +143,7 @@ private:
     int shotStride_ = 0, shotWidth_ = 0, shotHeight_ = 0;
     int terrainDraws_ = 0;
     int fullCopies_ = 0;
+    long framesDrawn_ = 0;
 };
 
 }  // namespace qel::view

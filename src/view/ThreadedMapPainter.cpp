@@ -100,16 +100,58 @@ void ThreadedMapPainter::setThreaded(bool on) {
     worker_.join();
 }
 
-void ThreadedMapPainter::beginBatch() {
-    batch_ = threaded();
+void ThreadedMapPainter::beginBatch(bool draw) {
+    keep_ = !draw;
+    batch_ = threaded() || keep_;
     callerCpu_.store(currentCpu());
 }
 
 void ThreadedMapPainter::finish() {
     if (!batch_) return;
-    publishShots();
-    waitForThread(written_);
     batch_ = false;
+    if (keep_) {
+        keep_ = false;
+        shotsOpen_ = false;
+        pending_ = written_ > published_.load();
+        return;
+    }
+    publishShots();
+    // Up to what was published: a frame kept by an earlier batch stays kept
+    // through a batch that drew nothing.
+    waitForThread(published_.load());
+}
+
+bool ThreadedMapPainter::flushPending() {
+    if (!pending_ || batch_) return false;
+    pending_ = false;
+    if (!threaded()) {
+        drawWrittenHere();
+        return true;
+    }
+    published_.store(written_);
+    wakeIfAsleep(threadAsleep_, mutex_, wake_);
+    waitForThread(written_);
+    return true;
+}
+
+void ThreadedMapPainter::dropPending() {
+    if (!pending_) return;
+    pending_ = false;
+    // The kept steps were never published: the map thread never saw them.
+    written_ = published_.load();
+}
+
+void ThreadedMapPainter::drawWrittenHere() {
+    std::size_t at = drawn_.load();
+    for (; at < written_; ++at) {
+        try {
+            draw(steps_[at % kSteps]);
+        } catch (...) {
+            painter_.forgetFrame();
+        }
+    }
+    published_.store(at);
+    drawn_.store(at);
 }
 
 void ThreadedMapPainter::waitForThread(std::size_t upTo) {
@@ -127,9 +169,21 @@ void ThreadedMapPainter::waitForThread(std::size_t upTo) {
 }
 
 ThreadedMapPainter::Step& ThreadedMapPainter::next(Step::Kind kind, BitmapStore& pal) {
+    // A batch's first step replaces the frame a batch before it kept.
+    dropPending();
     publishShots();
-    // The slot must be drawn before it is written again.
-    if (written_ >= kSteps) waitForThread(written_ - kSteps + 1);
+    // The slot must be drawn before it is written again. (A tick takes at
+    // most five steps, so a kept frame never fills the ring; if it did, its
+    // first steps would be drawn now and the rest kept.)
+    if (written_ >= kSteps && drawn_.load() < written_ - kSteps + 1) {
+        if (threaded()) {
+            published_.store(written_);
+            wakeIfAsleep(threadAsleep_, mutex_, wake_);
+            waitForThread(written_ - kSteps + 1);
+        } else {
+            drawWrittenHere();
+        }
+    }
     Step& step = steps_[written_ % kSteps];
     step.kind = kind;
     step.pal = &pal;
@@ -139,13 +193,16 @@ ThreadedMapPainter::Step& ThreadedMapPainter::next(Step::Kind kind, BitmapStore&
 // A step goes to the map thread once it is whole; the shots of a fire step
 // gather in one step, sent on with the step after them or at finish().
 void ThreadedMapPainter::publish() {
-    published_.store(++written_);
+    ++written_;
+    if (keep_) return;
+    published_.store(written_);
     wakeIfAsleep(threadAsleep_, mutex_, wake_);
 }
 
 void ThreadedMapPainter::publishShots() {
     if (!shotsOpen_) return;
     shotsOpen_ = false;
+    if (keep_) return;
     published_.store(written_);
     wakeIfAsleep(threadAsleep_, mutex_, wake_);
 }
@@ -158,6 +215,7 @@ void ThreadedMapPainter::restoreEarly(BitmapStore& pal) {
 
 void ThreadedMapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
     if (!batch_) {
+        dropPending();
         painter_.drawTerrain(g, pal);
         return;
     }
@@ -168,6 +226,7 @@ void ThreadedMapPainter::drawTerrain(const GameState& g, BitmapStore& pal) {
 
 void ThreadedMapPainter::drawShips(const GameState& g, BitmapStore& pal) {
     if (!batch_) {
+        dropPending();
         painter_.drawShips(g, pal);
         return;
     }
@@ -179,6 +238,7 @@ void ThreadedMapPainter::drawShips(const GameState& g, BitmapStore& pal) {
 void ThreadedMapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int toX, int toY, int side,
                                   int targetSlot, int phase) {
     if (!batch_) {
+        dropPending();
         painter_.drawShot(pal, fromX, fromY, toX, toY, side, targetSlot, phase);
         return;
     }
@@ -194,6 +254,7 @@ void ThreadedMapPainter::drawShot(BitmapStore& pal, int fromX, int fromY, int to
 void ThreadedMapPainter::drawBatteries(const GameState& g, BitmapStore& pal, const BatteryFlags& hit,
                                        const BatteryFlags& flash, bool detailedMapInfo) {
     if (!batch_) {
+        dropPending();
         painter_.drawBatteries(g, pal, hit, flash, detailedMapInfo);
         return;
     }

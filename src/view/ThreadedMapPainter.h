@@ -15,6 +15,12 @@
 // Outside a batch, and on a machine with a single processor, every step is
 // drawn at once on the calling thread. Bitmap 1 and the palette must not be
 // touched by anything else between beginBatch() and finish().
+//
+// A batch begun with draw = false is a frame no one would see (the window
+// paces its frames to the display): its steps are taken as usual but kept,
+// not drawn. The kept frame is drawn by flushPending(), or dropped when a
+// later batch takes its first step or something is drawn at once; the
+// picture is thus always one MapPainter would have drawn in some tick, whole.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -36,11 +42,21 @@ public:
     ThreadedMapPainter(const ThreadedMapPainter&) = delete;
     ThreadedMapPainter& operator=(const ThreadedMapPainter&) = delete;
 
-    // The steps from here to finish() go to the map thread.
-    void beginBatch();
+    // The steps from here to finish() go to the map thread; with draw =
+    // false they are kept as the pending frame instead (on any machine).
+    void beginBatch(bool draw = true);
     // Waits until every step of the batch is drawn; steps are drawn at once
     // again afterwards.
     void finish();
+    // A frame taken by a batch that did not draw it, waiting to be drawn.
+    bool pending() const { return pending_; }
+    // Draws the pending frame now; false if there is none (or within a
+    // batch, which keeps or replaces it).
+    bool flushPending();
+    // Forgets the pending frame: what it shows is out of date.
+    void dropPending();
+    // Within a batch: the batch's frame is kept, not drawn.
+    bool keeping() const { return keep_; }
 
     // Within a batch, has the map thread put the terrain back under the last
     // frame at once, while the tick simulates (MapPainter::restoreEarly): only
@@ -83,12 +99,16 @@ private:
     void publish();  // the step just written
     void publishShots();
     void waitForThread(std::size_t upTo);
+    // Draws the steps written but not yet drawn on this thread.
+    void drawWrittenHere();
     void draw(Step& step);
     void run();
 
     MapPainter painter_;
     std::array<Step, kSteps> steps_;
     bool batch_ = false;
+    bool keep_ = false;     // this batch's steps are kept, not drawn
+    bool pending_ = false;  // steps up to written_ await flushPending()
     // Steps written so far in the batch (the map thread reads below
     // published_), and the step of shots still open to more shots.
     std::size_t written_ = 0;

@@ -1,6 +1,7 @@
 // The battle map drawn frame by frame (MapPainter: prepared terrain, only the
 // previous frame's pixels put back), on the calling thread and on the map
 // thread (ThreadedMapPainter, one batch a tick, the terrain put back early),
+// every frame or paced (frames kept and drawn later, or replaced unseen),
 // against the same frames drawn in full by the free drawing functions, tick
 // after tick of real battles: the pictures are the same pixel for pixel, over
 // a table of battles, views, map sizes and changes between frames.
@@ -90,10 +91,10 @@ public:
         anyHit = anyHit || hit != view::BatteryFlags{};
     }
 
-    // Pixels that differ between the two maps.
-    int differences() const {
+    // Pixels that differ between the painter's map and `b` (the full redraw).
+    int differences() const { return differences(full.image(view::Image::Map)); }
+    int differences(const QImage& b) const {
         const QImage& a = framed.image(view::Image::Map);
-        const QImage& b = full.image(view::Image::Map);
         int n = 0;
         for (int y = 0; y < a.height(); ++y) {
             if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width()) * 4) == 0)
@@ -110,9 +111,10 @@ public:
 };
 
 // One tick as the window runs it: the map's steps in one batch, the terrain
-// put back early when the tick draws the map.
-void tickOf(GameState& g, TwoMapsHost& host) {
-    host.painter.beginBatch();
+// put back early when the tick draws the map; with drawNow false, the frame
+// is kept for later (frame pacing).
+void tickOf(GameState& g, TwoMapsHost& host, bool drawNow = true) {
+    host.painter.beginBatch(drawNow);
     if (tickDrawsMap(g)) host.painter.restoreEarly(host.framed);
     SimulationTick(g, host);
     host.painter.finish();
@@ -127,6 +129,17 @@ struct Case {
     // the palette, or draws into the map behind the painter's back.
     std::function<void(int, GameState&, TwoMapsHost&)> between;
     bool mostlyPartial;  // most frames start from the previous one, not a full copy
+    // between() changes the palette or draws into the map: the window shows
+    // or drops a kept frame before anything else touches the picture.
+    bool touchesPicture = false;
+};
+
+// How the frames are drawn: at once or on the map thread, every frame or
+// paced (only every fourth frame a tick takes is drawn in its tick; a kept
+// frame is drawn between ticks now and then, as the window's timer does).
+struct Mode {
+    const char* name;
+    bool threaded, paced;
 };
 
 }  // namespace
@@ -170,7 +183,7 @@ TEST(MapPainter, FramesAreTheFullRedrawPixelForPixel) {
              if (t == 20)
                  for (view::BitmapStore* p : {&h.framed, &h.full}) p->spaceTones[0] = 0xFF102030u;
          },
-         true},
+         true, true},
         {"something else drew into the map",
          {427, 452},
          3,
@@ -189,33 +202,58 @@ TEST(MapPainter, FramesAreTheFullRedrawPixelForPixel) {
              if (t == 25)
                  for (view::BitmapStore* p : {&h.framed, &h.full}) p->image(view::Image::Map).fill(Qt::red);
          },
-         true},
+         true, true},
     };
     constexpr int kTicks = 90;
-    for (bool threaded : {false, true}) {
+    const Mode modes[] = {{"", false, false}, {", map thread", true, false}, {", paced", false, true},
+                          {", map thread, paced", true, true}};
+    for (const Mode& m : modes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (threaded ? ", map thread" : ""));
+            SCOPED_TRACE(std::string(c.name) + m.name);
             auto g = std::make_unique<GameState>();
             battleOf(*g, c.fleets, c.ships, c.batteries, c.cx, c.cy, c.map.width(), c.map.height());
             g->viewX = clampViewOrigin(c.cx - c.map.width() / 2, c.map.width());
             g->viewY = clampViewOrigin(c.cy - c.map.height() / 2, c.map.height());
             g->tracking = c.tracking ? 1 : 0;
-            TwoMapsHost host(folder, c.map, threaded);
+            TwoMapsHost host(folder, c.map, m.threaded);
             host.detailed = c.detailed;
-            int worst = 0, worstTick = -1;
+            // What the painter's map must show: the full redraw of the last
+            // frame it drew (with pacing, not always the latest one taken).
+            QImage shown = host.full.image(view::Image::Map).copy();
+            QImage latest = shown;
+            int worst = 0, worstTick = -1, frames = 0, kept = 0;
             for (int t = 0; t < kTicks; ++t) {
+                if (m.paced && (c.touchesPicture || t % 5 == 2) && host.painter.flushPending()) shown = latest;
                 c.between(t, *g, host);
-                tickOf(*g, host);
-                const int d = host.differences();
+                if (c.touchesPicture) {
+                    host.painter.dropPending();
+                    shown = latest = host.full.image(view::Image::Map).copy();
+                }
+                const bool draws = tickDrawsMap(*g);
+                const bool drawNow = !m.paced || frames % 4 == 0;
+                tickOf(*g, host, drawNow);
+                if (draws) {
+                    ++frames;
+                    latest = host.full.image(view::Image::Map).copy();
+                    if (drawNow) shown = latest;
+                    kept += drawNow ? 0 : 1;
+                }
+                const int d = host.differences(shown);
                 if (d > worst) {
                     worst = d;
                     worstTick = t;
                 }
             }
             EXPECT_EQ(worst, 0) << "first at tick " << worstTick;
+            if (m.paced) {
+                EXPECT_GT(kept, frames / 2);
+                // The last frame is never lost.
+                if (host.painter.flushPending()) shown = latest;
+                EXPECT_EQ(host.differences(latest), 0);
+            }
             // The battle really fought on the map: shots were drawn.
             EXPECT_GT(host.shotsDrawn, 0);
-            if (c.mostlyPartial) {
+            if (c.mostlyPartial && !m.paced) {
                 EXPECT_LT(host.painter.painter().fullCopies(), kTicks / 4);
             }
         }

@@ -262,6 +262,9 @@ private:
     void open() {
         form_ = std::make_unique<MainWindow>(dir());
         form_->show();
+        // As the game runs: map frames paced to the display, so frames are
+        // kept, replaced and drawn late among the random actions.
+        form_->paceFramesToDisplay();
         QApplication::setActiveWindow(form_.get());
         settle();
     }
