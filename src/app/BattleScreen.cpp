@@ -263,7 +263,7 @@ void BattleScreen::tick() {
 }
 
 // The map's drawing steps of the tick run on the map thread while the tick
-// goes on; the tick ends with the map drawn.
+// goes on; the tick ends with the map drawn (or its frame kept, below).
 //
 // With frame pacing, a tick that draws the map sooner than one display frame
 // after the last drawing only takes its frame; the frame is drawn when its
