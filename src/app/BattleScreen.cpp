@@ -204,6 +204,7 @@ void BattleScreen::paintRadar() {
     // radar only shows it.
     advanceRadarBlink(g_);
     radar_.draw(g_, store_, panel_->detailedMapInfo());
+    radarOwed_ = false;
 }
 
 void BattleScreen::showStatusMessage(const QString& text) {
@@ -278,12 +279,14 @@ void BattleScreen::simulate() {
     if (draws) map_.restoreEarly(store_);
     SimulationTick(g_, *this);
     map_.finish();
-    if (!draws) return;
-    if (drawNow) {
+    if (draws && drawNow) {
         lastFrame_ = now;
-    } else if (wasRunning && !timer_.running()) {
-        showKeptFrame();  // the battle stops on this frame (a pause, the end)
-    } else if (map_.pending() && !keptFrameTimer_.isActive()) {
+        drawOwedPanels();
+    }
+    if (!map_.pending()) return;
+    if (wasRunning && !timer_.running()) {
+        showKeptFrame();  // the battle stops here (a pause, the end): show its last frame
+    } else if (!keptFrameTimer_.isActive()) {
         const auto due = std::chrono::ceil<std::chrono::milliseconds>(lastFrame_ + frameInterval_ - now);
         keptFrameTimer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(due.count(), 0)));
     }
@@ -299,12 +302,31 @@ void BattleScreen::showKeptFrame() {
     keptFrameTimer_.stop();
     lastFrame_ = std::chrono::steady_clock::now();
     mapView_->update();
+    drawOwedPanels();
+}
+
+// The radar and compass that ticks with kept frames left undrawn, drawn from
+// the battle as the last tick left it.
+void BattleScreen::drawOwedPanels() {
+    if (radarOwed_) {
+        radar_.draw(g_, store_, panel_->detailedMapInfo());
+        radarOwed_ = false;
+        panel_->radarView()->update();
+    }
+    if (compassOwed_) drawCompass(g_);
 }
 
 void BattleScreen::drawTerrain(GameState& g) {
     map_.drawTerrain(g, store_);
 }
 void BattleScreen::drawRadar(GameState&) {
+    // In a tick whose frame is kept, the radar is drawn with the frame (the
+    // blink still advances now: it belongs to the battle).
+    if (map_.keeping()) {
+        advanceRadarBlink(g_);
+        radarOwed_ = true;
+        return;
+    }
     paintRadar();
     panel_->radarView()->update();
 }
@@ -325,6 +347,11 @@ void BattleScreen::showMap(GameState&) {
     if (!map_.keeping()) mapView_->update();
 }
 void BattleScreen::drawCompass(GameState& g) {
+    if (map_.keeping()) {
+        compassOwed_ = true;  // drawn with the kept frame
+        return;
+    }
+    compassOwed_ = false;
     view::AbilityValues v;
     if (g.selectedSlot < kFleetSlots && g.unit(0, g.selectedSlot).inUse() == 1)
         v = abilityValues(g, 0, g.selectedSlot);

@@ -55,7 +55,8 @@ public:
     // Frame pacing: when ticks come faster than the display shows frames,
     // the map is drawn at most once per `interval` (a frame a tick would
     // draw sooner is kept, and drawn when its time comes unless a newer one
-    // replaced it). A zero interval draws every frame (the default).
+    // replaced it; the radar and compass of such ticks are drawn with it).
+    // A zero interval draws every frame (the default).
     void setFramePacing(std::chrono::microseconds interval);
     std::chrono::microseconds framePacing() const { return frameInterval_; }
 
@@ -146,6 +147,7 @@ private:
     void oneShotRedraw();
     // Draws the frame the pacing kept, if any, and shows it.
     void showKeptFrame();
+    void drawOwedPanels();
     void showUnitDetails(int side, int slot, bool full);
     void drawAbilityBars(int side, int slot);
     void showVictoryConditions();
@@ -166,6 +168,9 @@ private:
     std::chrono::microseconds frameInterval_{0};
     std::chrono::steady_clock::time_point lastFrame_{};
     QTimer keptFrameTimer_;
+    // Radar and compass left for the kept frame.
+    bool radarOwed_ = false;
+    bool compassOwed_ = false;
     int pendingPoints_ = 0;
 
     QFrame* mapArea_ = nullptr;

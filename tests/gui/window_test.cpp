@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -393,6 +394,45 @@ TEST(Window, PauseAndResume) {
     EXPECT_EQ(w.p().button(PanelButton::Pause)->text(), QStringLiteral(" 一時停止 "));
     EXPECT_EQ(w.status(), QStringLiteral(" 作戦再開"));
     for (QWidget* c : w.p().hintControls()) EXPECT_TRUE(c->toolTip().isEmpty());
+}
+
+// Frames paced to the display: ticks faster than the frame interval keep
+// their frames (map, radar, compass) instead of drawing them; the kept frame
+// drawn at last (its time come, or the pacing ended) shows what a window that
+// drew every frame of the same battle shows, and so does a pause.
+TEST(Window, PacedFramesEndOnTheLastTickWhole) {
+    Window every, paced;
+    ASSERT_TRUE(every.start());
+    ASSERT_TRUE(paced.start());
+    paced.g() = every.g();  // the same battle (the seed comes from the clock)
+    for (Window* w : {&every, &paced}) w->form->battle().redrawMapAndRadar(true);
+    BattleScreen& battle = paced.form->battle();
+    auto samePictures = [&](int round) {
+        for (view::Image image : {view::Image::Map, view::Image::Radar, view::Image::Compass}) {
+            const QImage& a = paced.form->store().image(image);
+            const QImage& b = every.form->store().image(image);
+            EXPECT_EQ(a, b) << "image " << int(image) << ", round " << round;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        battle.setFramePacing(std::chrono::hours(1));
+        const long before = battle.mapPainter().painter().framesDrawn();
+        for (int i = 0; i < 60; ++i) {
+            every.form->battle().tick();
+            battle.tick();
+            // Turning: the compass and the radar's view change from tick to tick.
+            if (i == 0) every.g().unit(0, 0).orderedHeading() = paced.g().unit(0, 0).orderedHeading() = 90;
+        }
+        ASSERT_EQ(stateHash(paced.g()), stateHash(every.g()));
+        EXPECT_LE(battle.mapPainter().painter().framesDrawn() - before, 1);
+        EXPECT_TRUE(battle.mapPainter().pending());
+        if (round == 0)
+            battle.setFramePacing(std::chrono::microseconds(0));  // the kept frame drawn now
+        else
+            for (Window* w : {&every, &paced}) w->p().button(PanelButton::Pause)->click();
+        EXPECT_FALSE(battle.mapPainter().pending());
+        samePictures(round);
+    }
 }
 
 TEST(Window, RadarDragMovesTheViewAndRestoresTheGame) {
