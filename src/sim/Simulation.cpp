@@ -24,10 +24,6 @@ void followSelectedFleet(GameState& g) {
     g.viewY = viewOriginCentredOn(u.y(), g.viewHeight);
 }
 
-bool drawsMap(const GameState& g) {
-    return (phaseFlag(g.drawPhases, g.tickPhase) && g.paused != 1) || g.mapRedrawRequest == 1;
-}
-
 void runTick(GameState& g, TickHost& host) {
     auto P = [&] { return g.paused == 1; };
     auto S = [&] { return phaseFlag(g.simPhases, g.tickPhase); };
@@ -52,26 +48,26 @@ void runTick(GameState& g, TickHost& host) {
     }
     if (S() && !P()) placeStationsAndMoveShips(g);  // 7 and 8
     if (S() && !P()) chooseTargets(g);              // 9
-    if (drawsMap(g)) host.drawTerrain(g);           // 10
+    if (tickDrawsMap(g)) host.drawTerrain(g);       // 10
     if ((S() && !P()) || R()) host.drawRadar(g);    // 11
-    if (drawsMap(g)) host.drawShips(g);             // 12
+    if (tickDrawsMap(g)) host.drawShips(g);         // 12
     if (D() && O() && !P()) battle(g, host);        // 13
-    if (drawsMap(g)) {                              // 14
+    if (tickDrawsMap(g)) {                          // 14
         host.drawBatteries(g);
         host.showMap(g);
     }
     // Steps 16 and 17 touch neither the reloads nor which ships are in play,
     // so step 18 runs inside step 15's pass over the ships whenever both run.
     const bool removeLost = D() && O() && !P();
-    if (removeLost) removeLostShips(g, true);      // 15 (and 18)
-    if (S() && !P()) repairShips(g);               // 16
-    if (S() && !P()) recoverDisorder(g);           // 17
-    if (!removeLost && !P()) countDownReloads(g);  // 18
-    if (S() || U()) host.drawCompass(g);           // 19
-    host.releasePalette(g);                        // 20
-    if (S() || U()) host.refreshCommandPanel(g);   // 21
-    if (drawsMap(g)) host.refreshInfoPanel(g);     // 22
-    if (S() && !P()) {                             // 23
+    if (removeLost) removeLostShips(g, true);       // 15 (and 18)
+    if (S() && !P()) repairShips(g);                // 16
+    if (S() && !P()) recoverDisorder(g);            // 17
+    if (!removeLost && !P()) countDownReloads(g);   // 18
+    if (S() || U()) host.drawCompass(g);            // 19
+    host.releasePalette(g);                         // 20
+    if (S() || U()) host.refreshCommandPanel(g);    // 21
+    if (tickDrawsMap(g)) host.refreshInfoPanel(g);  // 22
+    if (S() && !P()) {                              // 23
         expireStatusMessage(g, host);
         judgeVictory(g, host);
     }
@@ -87,16 +83,16 @@ void runTick(GameState& g, TickHost& host) {
 
 }  // namespace
 
+bool tickDrawsMap(const GameState& g) {
+    return (phaseFlag(g.drawPhases, g.tickPhase) && g.paused != 1) || g.mapRedrawRequest == 1;
+}
+
 void SimulationTick(GameState& g, TickHost& host) {
     try {
         runTick(g, host);
     } catch (...) {
         host.beep();
     }
-}
-
-bool tickDrawsMap(const GameState& g) {
-    return drawsMap(g);
 }
 
 void showStatusMessage(GameState& g, TickHost& host, const std::string& utf8) {

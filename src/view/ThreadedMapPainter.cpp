@@ -143,13 +143,7 @@ void ThreadedMapPainter::dropPending() {
 
 void ThreadedMapPainter::drawWrittenHere() {
     std::size_t at = drawn_.load();
-    for (; at < written_; ++at) {
-        try {
-            draw(steps_[at % kSteps]);
-        } catch (...) {
-            painter_.forgetFrame();
-        }
-    }
+    for (; at < written_; ++at) draw(steps_[at % kSteps]);
     published_.store(at);
     drawn_.store(at);
 }
@@ -267,23 +261,30 @@ void ThreadedMapPainter::drawBatteries(const GameState& g, BitmapStore& pal, con
 }
 
 void ThreadedMapPainter::draw(Step& step) {
-    switch (step.kind) {
-        case Step::Kind::Restore:
-            painter_.restoreEarly(*step.pal);
-            break;
-        case Step::Kind::Terrain:
-            painter_.drawTerrain(step.terrain, *step.pal);
-            break;
-        case Step::Kind::Ships:
-            painter_.drawShips(step.dots, *step.pal);
-            break;
-        case Step::Kind::Shots:
-            for (const Shot& s : step.shots)
-                painter_.drawShot(*step.pal, s.fromX, s.fromY, s.toX, s.toY, s.side, s.targetSlot, s.phase);
-            break;
-        case Step::Kind::Batteries:
-            painter_.drawBatteries(step.labels, *step.pal, step.hit, step.flash, step.detailed);
-            break;
+    try {
+        switch (step.kind) {
+            case Step::Kind::Restore:
+                painter_.restoreEarly(*step.pal);
+                break;
+            case Step::Kind::Terrain:
+                painter_.drawTerrain(step.terrain, *step.pal);
+                break;
+            case Step::Kind::Ships:
+                painter_.drawShips(step.dots, *step.pal);
+                break;
+            case Step::Kind::Shots:
+                for (const Shot& s : step.shots)
+                    painter_.drawShot(*step.pal, s.fromX, s.fromY, s.toX, s.toY, s.side, s.targetSlot,
+                                      s.phase);
+                break;
+            case Step::Kind::Batteries:
+                painter_.drawBatteries(step.labels, *step.pal, step.hit, step.flash, step.detailed);
+                break;
+        }
+    } catch (...) {
+        // Out of memory for the frame's record: the next frame starts from
+        // the whole prepared terrain instead.
+        painter_.forgetFrame();
     }
 }
 
@@ -301,14 +302,7 @@ void ThreadedMapPainter::run() {
         threadCpu_.store(currentCpu());
         if (published_.load() <= next) return;  // stopped, nothing left
         drawing_.store(true);
-        try {
-            draw(steps_[next % kSteps]);
-
-        } catch (...) {
-            // Out of memory for the frame's record: the next frame starts
-            // from the whole prepared terrain instead.
-            painter_.forgetFrame();
-        }
+        draw(steps_[next % kSteps]);
         drawn_.store(++next);
         wakeIfAsleep(callerAsleep_, mutex_, done_);
     }
