@@ -58,7 +58,6 @@ public:
     // replaced it; the radar and compass of such ticks are drawn with it).
     // A zero interval draws every frame (the default).
     void setFramePacing(std::chrono::microseconds interval);
-    std::chrono::microseconds framePacing() const { return frameInterval_; }
 
     // ---- shown by the window ----
     // The screen opens: information panel closed, hints off, fleet buttons
